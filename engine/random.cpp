@@ -1,0 +1,27 @@
+#include "engine/random.h"
+
+#include <chrono>
+
+namespace tavrel {
+
+namespace {
+
+std::uint64_t splitmix64(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+Random::Random(std::uint64_t seed) {
+    for (auto& word : m_s) word = splitmix64(seed);
+}
+
+Random Random::fromClock() {
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    return Random(static_cast<std::uint64_t>(now));
+}
+
+}  // namespace tavrel
