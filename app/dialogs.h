@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The one place that talks to the player in message boxes, and the program's default error
+// handler. Everything else reports through it, so tests substitute a subclass that records the
+// calls instead of opening modal boxes.
+class Dialogs {
+public:
+    explicit Dialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    virtual ~Dialogs() = default;
+    Dialogs(const Dialogs&) = delete;
+    Dialogs& operator=(const Dialogs&) = delete;
+
+    // The window that owns the boxes; null centres them on the screen.
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+    QWidget* parentWidget() const { return m_parent; }
+
+    // The default error handler: the message in a box with a stop icon and an OK button; the
+    // program runs on afterwards.
+    virtual void error(const QString& message);
+    // A plain message box with an OK button.
+    virtual void message(const QString& text);
+    // A modal single-line input with OK and Cancel; the edited text on OK, nullopt on Cancel.
+    virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
+                                              const QString& text);
+    // Asks the application to quit once control is back in its event loop.
+    virtual void terminate();
+
+    // Runs an event handler's body and hands any exception that escapes it to error(), so that no
+    // exception ever unwinds through Qt's event loop.
+    void guard(const std::function<void()>& body);
+
+private:
+    QWidget* m_parent = nullptr;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The hosts of the three sites and the two handshake secrets. Each comes from the environment
+// (TAVREL_SITE_HOST, TAVREL_NEWS_HOST, TAVREL_GAME_HOST, TAVREL_REQUEST_SECRET,
+// TAVREL_REPLY_SECRET) with a built-in default. The secrets are never logged or shown.
+struct Settings {
+    QString siteHost;  // maker's site, written as battle links write it ("host[:port]")
+    QString newsHost;  // newspaper site
+    QString gameHost;  // game's site
+    QByteArray requestSecret;
+    QByteArray replySecret;
+
+    // Reads the environment; a host that is not set (or set empty) becomes standInHost, the
+    // stand-in site's "127.0.0.1:PORT" (pass an empty text to learn which hosts are unset).
+    static Settings fromEnvironment(const QString& standInHost);
+
+    // True when every host has a value, so the stand-in site is not needed.
+    bool allHostsSet() const;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
+
+class QWebEngineProfile;
+
+// A page that asks its owner about every navigation and every new window instead of deciding
+// itself, and never opens a dialog of its own: script alerts, confirms and prompts are answered
+// silently, so a page cannot block the window or a headless test.
+class WebPage : public QWebEnginePage {
+    Q_OBJECT
+
+public:
+    explicit WebPage(QObject* parent = nullptr);
+    WebPage(QWebEngineProfile* profile, QObject* parent);
+
+signals:
+    // Every navigation of the page and of its frames, before it starts. url is the address as
+    // QUrl::toString(QUrl::FullyEncoded). Setting *cancel to true stops the navigation. Emitted
+    // synchronously: receivers connect with Qt::DirectConnection.
+    void beforeNavigate2(const QString& url, bool* cancel);
+    // The page asks for a new window (a target="_blank" link, window.open). Setting *cancel to
+    // true refuses it. Emitted synchronously, like beforeNavigate2.
+    void newWindow2(bool* cancel);
+    // A main-frame navigation was cancelled by a receiver of beforeNavigate2; the page stays on
+    // its current document.
+    void navigationCancelled(const QUrl& url);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                          const QString& defaultValue, QString* result) override;
+};
