@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/catalogue.h"
+#include "engine/random.h"
+
+namespace tavrel {
+
+// A combat group: all units of one type on one side.
+struct TCF {
+    std::int32_t count = 0, flotid = 0, shipid = 0, speed = 0;
+};
+
+// A speed group: the units of both sides that share one speed and fire in the same stretch.
+struct TSpeed {
+    std::int32_t speed = 0, count = 0, count1 = 0, count2 = 0;
+};
+
+// One combat unit as the rest of the program sees it.
+struct TFlotItem {
+    std::int32_t speed = 0, t = 0;
+    double attack = 0, shield = 0, br = 0;
+};
+
+class DrawScript;
+
+// The state of one battle: the unit counts, the groups built from them and the units that fight.
+// Copyable, so that each thread of a batch simulation can own one.
+class Battle {
+  public:
+    TechLevels tech;                                    // tech.tech1 / tech.tech2 (side 1 / 2)
+    std::array<std::int32_t, kTypeCount + 1> ships1{};  // unit counts by type, index 1..23
+    std::array<std::int32_t, kTypeCount + 1> ships2{};
+
+    // Rebuilds cfList and speedList from the counts and the technology levels.
+    void buildGroups();
+    // Replaces the units of both sides with fresh ones for the groups of cfList.
+    void buildFleets();
+    // Index of the speed group with this speed, or -1.
+    std::int32_t findSpeed(std::int32_t speed) const;
+
+    const std::vector<TCF>& cfList() const { return m_cfList; }
+    const std::vector<TSpeed>& speedList() const { return m_speedList; }
+
+    // The living units of a side (1 or 2) in battle order.
+    std::size_t flotSize(int side) const;
+    TFlotItem flotItem(int side, std::size_t pos) const;
+
+    // Sets the battle up and fights it; returns the rounds fought (1..10) and gives the outcome
+    // (1 side 1 won, -1 side 2 won, 0 no decision). The survivors stay in the unit lists.
+    std::int32_t simulate(std::int32_t& outcome, Random& rng);
+    // The same with draws taken from a script, for repeating exact situations.
+    std::int32_t simulate(std::int32_t& outcome, DrawScript& draws);
+
+    // Units left per type after simulate.
+    std::array<std::int32_t, kTypeCount + 1> survivors(int side) const;
+    // Shots fired by the last simulate, rapid-fire repeats included.
+    std::uint64_t shots() const { return m_shots; }
+
+  private:
+    template <class Draws>
+    std::int32_t run(std::int32_t& outcome, Draws& draws);
+    template <class Draws>
+    bool fightRound(Draws& draws);
+    template <class Draws>
+    std::int32_t chooseTarget(int side, Draws& draws) const;
+    template <class Draws>
+    bool isDestroyed(int type, int side, double hull, Draws& draws) const;
+    std::int32_t regenShields();
+    void decSpeedCount(std::int32_t speed, int side);
+
+    std::vector<TFlotItem>& flot(int side) { return side == 1 ? m_flot1 : m_flot2; }
+    const std::vector<TFlotItem>& flot(int side) const { return side == 1 ? m_flot1 : m_flot2; }
+
+    std::vector<TCF> m_cfList;
+    std::vector<TSpeed> m_speedList;
+    std::vector<TFlotItem> m_flot1;
+    std::vector<TFlotItem> m_flot2;
+    std::uint64_t m_shots = 0;
+};
+
+// A draw source that replays scripted values and logs what was asked of it, so that a test can
+// force a situation and then check how many draws of which size the battle made.
+class DrawScript {
+  public:
+    // After the script runs out every draw gives min(after, n - 1).
+    explicit DrawScript(std::vector<std::uint32_t> script, std::uint32_t after = 0)
+        : m_script(std::move(script)), m_after(after) {}
+
+    // Throws std::logic_error when a scripted value does not fit the draw.
+    std::uint32_t below(std::uint32_t n);
+    std::uint64_t draws() const { return m_bounds.size(); }
+    // The n of every draw so far, in order.
+    const std::vector<std::uint32_t>& bounds() const { return m_bounds; }
+
+    // One shot as the battle fired it: the firing side, the shooter's and the target's positions.
+    struct Shot {
+        int side = 0;
+        std::size_t shooter = 0, target = 0;
+        bool operator==(const Shot&) const = default;
+    };
+    void shot(int side, std::size_t shooter, std::size_t target) {
+        m_shots.push_back({side, shooter, target});
+    }
+    const std::vector<Shot>& shotLog() const { return m_shots; }
+
+  private:
+    std::vector<std::uint32_t> m_script;
+    std::uint32_t m_after = 0;
+    std::vector<std::uint32_t> m_bounds;
+    std::vector<Shot> m_shots;
+};
+
+}  // namespace tavrel
