@@ -1,0 +1,84 @@
+#include "calc/flighttime.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/textnum.h"
+
+namespace tavrel::calc {
+
+std::int64_t distanceFigure(std::int64_t d1, std::int64_t d2, std::int64_t d3) {
+    if (d1 > 0)
+        return 20000000 * d1;
+    if (d2 > 0)
+        return 2700000 + 95000 * d2;
+    if (d3 > 0)
+        return 1000000 + 5000 * d3;
+    return 5000;
+}
+
+std::int64_t flightSeconds(std::int64_t figure, std::int32_t slowest, std::int32_t percent) {
+    // The percentage divides first, so a zero there is reported before anything about the speed.
+    if (percent == 0)
+        throw FloatError(kDivisionByZero);
+    const Extended scale = Extended{35000} / static_cast<Extended>(percent);
+    if (slowest == 0)
+        throw FloatError(kDivisionByZero);
+    const Extended ratio = static_cast<Extended>(figure) / static_cast<Extended>(slowest);
+    if (ratio < 0)
+        throw FloatError(kInvalidOperation);
+    return roundHalfEven(scale * std::sqrt(ratio) + 10);
+}
+
+Hms splitSeconds(std::int64_t seconds) {
+    Hms r;
+    r.h = seconds / 3600;  // integer division truncates toward zero, also for negative times
+    const std::int64_t rest = seconds - 3600 * r.h;
+    r.m = rest / 60;
+    r.s = rest - 60 * r.m;
+    return r;
+}
+
+Triple flightTimeTexts(std::int64_t seconds) {
+    const Hms hms = splitSeconds(seconds);
+    Triple texts{std::to_string(hms.h), std::to_string(hms.m), std::to_string(hms.s)};
+    for (std::string& t : texts) {
+        if (t.size() < 2)
+            t.insert(0, "0");
+    }
+    return texts;
+}
+
+Triple computeFlightTime(const FlightInputs& in, TTech& tech) {
+    // 1. Distance parts, wide so that the magnitude of -2147483648 stays positive.
+    const std::int64_t d1 = std::llabs(strToInt(in.distance[0]));
+    const std::int64_t d2 = std::llabs(strToInt(in.distance[1]));
+    const std::int64_t d3 = std::llabs(strToInt(in.distance[2]));
+
+    // 2. Percentage, before the drive levels: an empty percentage leaves them untouched.
+    const std::int32_t percent = strToInt(in.percent);
+
+    // 3. Drive levels, each stored as soon as it is read.
+    tech.B = strToInt(in.drive[0]);
+    tech.A = strToInt(in.drive[1]);
+    tech.P = strToInt(in.drive[2]);
+
+    // 4. Slowest ticked unit type; equal speeds keep the first.
+    std::int32_t slowest = kNoUnitSpeed;
+    for (int i = 0; i < kShipTypeCount; ++i) {
+        if (!in.ticked[static_cast<std::size_t>(i)])
+            continue;
+        const std::int32_t s = getSpeed(i + 1, tech);
+        if (s < slowest)
+            slowest = s;
+    }
+
+    // 5-6. Distance figure and flight seconds.
+    const std::int64_t t = flightSeconds(distanceFigure(d1, d2, d3), slowest, percent);
+
+    // 7-8. Field texts.
+    return flightTimeTexts(t);
+}
+
+}  // namespace tavrel::calc

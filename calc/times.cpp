@@ -1,0 +1,136 @@
+#include "calc/times.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "engine/textnum.h"
+
+namespace tavrel::calc {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kMsPerDay = 86400000;
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::int64_t floorMod(std::int64_t a, std::int64_t b) {
+    const std::int64_t r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+Triple plainTexts(const TimeOfDay& t) {
+    return {std::to_string(t.hour), std::to_string(t.minute), std::to_string(t.second)};
+}
+
+}  // namespace
+
+double encodeDateTime(int year, int month, int day, int hour, int minute, int second,
+                      int millisecond) {
+    const std::int64_t days = daysFromCivil(year, month, day) + kUnixEpochDay;
+    const std::int64_t ms =
+        ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + millisecond;
+    return static_cast<double>(days) + static_cast<double>(ms) / static_cast<double>(kMsPerDay);
+}
+
+double encodeDateTime(const LocalTime& t) {
+    return encodeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
+}
+
+std::int64_t toUnixSeconds(double dateTime) {
+    return roundHalfEven((static_cast<Extended>(dateTime) - kUnixEpochDay) * kSecondsPerDay);
+}
+
+double fromUnixSeconds(std::int64_t seconds) {
+    return static_cast<double>(seconds) / static_cast<double>(kSecondsPerDay) + kUnixEpochDay;
+}
+
+TimeOfDay timeOfDay(double dateTime) {
+    // Rounding to the millisecond first absorbs the binary error of n / 86400.
+    const std::int64_t ms = roundHalfEven(static_cast<Extended>(dateTime) * kMsPerDay);
+    const std::int64_t secondOfDay = floorMod(ms, kMsPerDay) / 1000;
+    return {static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
+            static_cast<int>(secondOfDay % 60)};
+}
+
+std::optional<TimeOfDay> readTimeOfDay(const Triple& texts) {
+    const auto h = tryStrToInt(texts[0]);
+    const auto m = tryStrToInt(texts[1]);
+    const auto s = tryStrToInt(texts[2]);
+    if (!h || !m || !s)
+        return std::nullopt;
+    if (*h < 0 || *h > 23 || *m < 0 || *m > 59 || *s < 0 || *s > 59)
+        return std::nullopt;
+    return TimeOfDay{*h, *m, *s};
+}
+
+bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
+    const bool enemy = mode == 1;
+    const Triple& arrivalTexts = enemy ? fields.arrival1 : fields.arrival2;
+    const Triple& flightTexts = enemy ? fields.flight1 : fields.flight2;
+
+    // 1-2. Arrival as a time of today.
+    const std::optional<TimeOfDay> arrival = readTimeOfDay(arrivalTexts);
+    if (!arrival)
+        return false;
+
+    // 3. Flight seconds; the leading zeros of the flight-time fields read as decimal.
+    const auto fh = tryStrToInt(flightTexts[0]);
+    const auto fm = tryStrToInt(flightTexts[1]);
+    const auto fs = tryStrToInt(flightTexts[2]);
+    if (!fh || !fm || !fs)
+        return false;
+    const std::int64_t flight = std::int64_t{*fh} * 3600 + std::int64_t{*fm} * 60 + *fs;
+
+    // 4. Arrival in seconds.
+    const std::int64_t a = toUnixSeconds(encodeDateTime(now.year, now.month, now.day, arrival->hour,
+                                                        arrival->minute, arrival->second, 0));
+
+    // 5-6. Departure and return show only their time of day.
+    Triple departure = plainTexts(timeOfDay(fromUnixSeconds(a - flight)));
+    Triple ret = plainTexts(timeOfDay(fromUnixSeconds(a + flight)));
+
+    Triple& departureOut = enemy ? fields.departure1 : fields.departure2;
+    Triple& returnOut = enemy ? fields.return1 : fields.return2;
+    departureOut = std::move(departure);
+    returnOut = std::move(ret);
+
+    // 7. The enemy is back home when the own counter-attack must arrive.
+    if (enemy)
+        fields.arrival2 = fields.return1;
+    return true;
+}
+
+std::optional<std::string> countdownText(std::string_view title, const Triple& target,
+                                         const LocalTime& now) {
+    // 1. Target as a time of today.
+    const std::optional<TimeOfDay> t = readTimeOfDay(target);
+    if (!t)
+        return std::nullopt;
+    const double targetValue =
+        encodeDateTime(now.year, now.month, now.day, t->hour, t->minute, t->second, 0);
+
+    // 2-3. Seconds left, wrapping a passed time to tomorrow.
+    std::int64_t left = toUnixSeconds(targetValue) - toUnixSeconds(encodeDateTime(now));
+    if (left < 0)
+        left += kSecondsPerDay;
+
+    // 4-5. HH:MM:SS with two digits each.
+    const std::int64_t h = left / 3600;
+    const std::int64_t m = left % 3600 / 60;
+    const std::int64_t s = left % 60;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(h),
+                  static_cast<long long>(m), static_cast<long long>(s));
+    return std::string(title) + buffer;
+}
+
+}  // namespace tavrel::calc

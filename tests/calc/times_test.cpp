@@ -1,0 +1,258 @@
+#include "calc/times.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace tavrel::calc {
+namespace {
+
+// Names each generated case after its row.
+struct ByName {
+    template <class P>
+    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
+        return p.param.name;
+    }
+};
+
+LocalTime at(int hour, int minute, int second, int millisecond = 0) {
+    return {2026, 12, 20, hour, minute, second, millisecond};
+}
+
+TEST(DateTime, EncodesDaysSince18991230) {
+    struct Row {
+        LocalTime t;
+        double value;
+    };
+    const std::array rows{
+        Row{{1899, 12, 30, 0, 0, 0, 0}, 0.0},      Row{{1900, 1, 1, 6, 0, 0, 0}, 2.25},
+        Row{{1970, 1, 1, 0, 0, 0, 0}, 25569.0},    Row{{2000, 1, 1, 12, 0, 0, 0}, 36526.5},
+        Row{{2024, 2, 29, 18, 0, 0, 0}, 45351.75}, Row{{2026, 12, 20, 0, 0, 0, 0}, 46376.0},
+    };
+    for (const Row& r : rows)
+        EXPECT_DOUBLE_EQ(encodeDateTime(r.t), r.value) << r.value;
+}
+
+TEST(DateTime, UnixSecondsRoundHalvesToEven) {
+    struct Row {
+        double value;
+        std::int64_t seconds;
+    };
+    const std::array rows{
+        Row{25569.0, 0},
+        Row{25570.5, 129600},
+        Row{25568.0, -86400},
+        Row{25569.0 + 1.0 / 256, 338},   // 337.5
+        Row{25569.0 + 3.0 / 256, 1012},  // 1012.5
+        Row{encodeDateTime(at(11, 59, 59, 600)), toUnixSeconds(encodeDateTime(at(12, 0, 0)))},
+        Row{encodeDateTime(at(11, 59, 59, 400)), toUnixSeconds(encodeDateTime(at(11, 59, 59)))},
+        // Past the 32-bit range the count keeps going instead of wrapping.
+        Row{encodeDateTime({2038, 1, 19, 3, 14, 8, 0}), 2147483648},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(toUnixSeconds(r.value), r.seconds) << r.value;
+}
+
+TEST(DateTime, TimeOfDayOfSecondsCount) {
+    struct Row {
+        std::int64_t seconds;
+        int hour, minute, second;
+    };
+    constexpr std::array rows{
+        Row{0, 0, 0, 0},
+        Row{-1, 23, 59, 59},
+        Row{86399, 23, 59, 59},
+        Row{86400 + 3 * 3600 + 4 * 60 + 5, 3, 4, 5},
+        Row{1797811200 + 14 * 3600 + 48 * 60 + 34, 14, 48, 34},
+        Row{2147483648, 3, 14, 8},
+    };
+    for (const Row& r : rows) {
+        const TimeOfDay t = timeOfDay(fromUnixSeconds(r.seconds));
+        EXPECT_EQ(t.hour, r.hour) << r.seconds;
+        EXPECT_EQ(t.minute, r.minute) << r.seconds;
+        EXPECT_EQ(t.second, r.second) << r.seconds;
+        EXPECT_EQ(toUnixSeconds(fromUnixSeconds(r.seconds)), r.seconds);
+    }
+}
+
+struct TimesCase {
+    const char* name;
+    int mode;
+    TimeFields before;
+    TimeFields after;
+};
+
+// Fields other than those named stay at "x" so that a stray write shows.
+TimeFields fields(Triple flight1, Triple arrival1, Triple flight2, Triple arrival2) {
+    const Triple x{"x", "x", "x"};
+    return {flight1, arrival1, x, x, flight2, arrival2, x, x};
+}
+
+class CalcAllTimes : public ::testing::TestWithParam<TimesCase> {};
+
+TEST_P(CalcAllTimes, WritesDepartureAndReturn) {
+    TimeFields f = GetParam().before;
+    EXPECT_TRUE(calcAllTimes(GetParam().mode, f, at(10, 30, 0, 999)));
+    EXPECT_EQ(f, GetParam().after);
+}
+
+const Triple kX{"x", "x", "x"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, CalcAllTimes,
+    ::testing::Values(TimesCase{"EnemyCopiesReturnToOwnArrival",
+                                1,
+                                fields({"02", "48", "34"}, {"12", "0", "0"}, kX, kX),
+                                {{"02", "48", "34"},
+                                 {"12", "0", "0"},
+                                 {"9", "11", "26"},
+                                 {"14", "48", "34"},
+                                 kX,
+                                 {"14", "48", "34"},
+                                 kX,
+                                 kX}},
+                      TimesCase{"Own",
+                                2,
+                                fields(kX, kX, {"00", "02", "50"}, {"14", "48", "34"}),
+                                {kX,
+                                 kX,
+                                 kX,
+                                 kX,
+                                 {"00", "02", "50"},
+                                 {"14", "48", "34"},
+                                 {"14", "45", "44"},
+                                 {"14", "51", "24"}}},
+                      TimesCase{"DepartureYesterday",
+                                1,
+                                fields({"02", "00", "00"}, {"1", "0", "0"}, kX, kX),
+                                {{"02", "00", "00"},
+                                 {"1", "0", "0"},
+                                 {"23", "0", "0"},
+                                 {"3", "0", "0"},
+                                 kX,
+                                 {"3", "0", "0"},
+                                 kX,
+                                 kX}},
+                      TimesCase{"FlightOfMoreThanADay",
+                                1,
+                                fields({"30", "00", "00"}, {"12", "0", "0"}, kX, kX),
+                                {{"30", "00", "00"},
+                                 {"12", "0", "0"},
+                                 {"6", "0", "0"},
+                                 {"18", "0", "0"},
+                                 kX,
+                                 {"18", "0", "0"},
+                                 kX,
+                                 kX}},
+                      TimesCase{"ReturnTomorrow",
+                                1,
+                                fields({"00", "00", "05"}, {"23", "59", "58"}, kX, kX),
+                                {{"00", "00", "05"},
+                                 {"23", "59", "58"},
+                                 {"23", "59", "53"},
+                                 {"0", "0", "3"},
+                                 kX,
+                                 {"0", "0", "3"},
+                                 kX,
+                                 kX}},
+                      TimesCase{"NegativeFlightTime",
+                                1,
+                                fields({"-2", "-48", "-14"}, {"12", "0", "0"}, kX, kX),
+                                {{"-2", "-48", "-14"},
+                                 {"12", "0", "0"},
+                                 {"14", "48", "14"},
+                                 {"9", "11", "46"},
+                                 kX,
+                                 {"9", "11", "46"},
+                                 kX,
+                                 kX}},
+                      TimesCase{"LeadingZerosAndBlanksAccepted",
+                                2,
+                                fields(kX, kX, {"00", "09", "09"}, {" 08", "07", "$10"}),
+                                {kX,
+                                 kX,
+                                 kX,
+                                 kX,
+                                 {"00", "09", "09"},
+                                 {" 08", "07", "$10"},
+                                 {"7", "58", "7"},
+                                 {"8", "16", "25"}}}),
+    ByName{});
+
+struct RefusedCase {
+    const char* name;
+    Triple arrival;
+    Triple flight;
+};
+
+class CalcAllTimesRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(CalcAllTimesRefused, WritesNothing) {
+    for (int mode : {1, 2}) {
+        const TimeFields before = mode == 1 ? fields(GetParam().flight, GetParam().arrival, kX, kX)
+                                            : fields(kX, kX, GetParam().flight, GetParam().arrival);
+        TimeFields f = before;
+        EXPECT_FALSE(calcAllTimes(mode, f, at(10, 0, 0))) << "mode " << mode;
+        EXPECT_EQ(f, before) << "mode " << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CalcAllTimesRefused,
+    ::testing::Values(RefusedCase{"Hour24", {"24", "0", "0"}, {"01", "00", "00"}},
+                      RefusedCase{"Minute60", {"12", "60", "0"}, {"01", "00", "00"}},
+                      RefusedCase{"Second60", {"12", "0", "60"}, {"01", "00", "00"}},
+                      RefusedCase{"NegativeHour", {"-1", "0", "0"}, {"01", "00", "00"}},
+                      RefusedCase{"EmptyArrival", {"12", "", "0"}, {"01", "00", "00"}},
+                      RefusedCase{"EmptyFlight", {"12", "0", "0"}, {"01", "", "00"}},
+                      RefusedCase{"FlightNotANumber", {"12", "0", "0"}, {"01", "00", "5s"}}),
+    ByName{});
+
+struct CountdownCase {
+    const char* name;
+    LocalTime now;
+    Triple target;
+    std::string shown;
+};
+
+class Countdown : public ::testing::TestWithParam<CountdownCase> {};
+
+TEST_P(Countdown, ShowsTimeLeft) {
+    EXPECT_EQ(countdownText(kArrivalTitle, GetParam().target, GetParam().now),
+              "До прилёта:\r\n" + GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, Countdown,
+    ::testing::Values(
+        CountdownCase{"RoundsUpToTarget", at(11, 59, 59, 600), {"12", "0", "0"}, "00:00:00"},
+        CountdownCase{"JustPassedWrapsToTomorrow", at(12, 0, 0, 600), {"12", "0", "0"}, "23:59:59"},
+        CountdownCase{"RoundsDownBeforeHalf", at(11, 59, 59, 400), {"12", "0", "0"}, "00:00:01"},
+        CountdownCase{"TwoDigitsEach", at(9, 54, 51), {"12", "0", "0"}, "02:05:09"},
+        CountdownCase{"NineSecondsLeft", at(11, 59, 51), {"12", "0", "0"}, "00:00:09"},
+        CountdownCase{"MidnightDefaults", at(0, 0, 1), {"0", "0", "0"}, "23:59:59"},
+        CountdownCase{"ClockRoundsIntoTomorrow", at(23, 59, 59, 700), {"0", "0", "0"}, "00:00:00"},
+        CountdownCase{"LeadingZerosInFields", at(8, 0, 0), {"09", "05", "00"}, "01:05:00"}),
+    ByName{});
+
+TEST(CountdownText, DepartureTitle) {
+    EXPECT_EQ(countdownText(kDepartureTitle, {"14", "45", "44"}, at(14, 0, 0)),
+              "До вылёта:\r\n00:45:44");
+}
+
+TEST(CountdownText, NothingForInvalidTarget) {
+    const std::array<Triple, 6> targets{{{"24", "0", "0"},
+                                         {"12", "60", "0"},
+                                         {"12", "0", "60"},
+                                         {"", "0", "0"},
+                                         {"1", "-", "0"},
+                                         {"1", "0", "-1"}}};
+    for (const Triple& t : targets) {
+        EXPECT_FALSE(countdownText(kArrivalTitle, t, at(10, 0, 0)).has_value())
+            << t[0] << ":" << t[1] << ":" << t[2];
+    }
+}
+
+}  // namespace
+}  // namespace tavrel::calc
