@@ -1,0 +1,223 @@
+#include "site/standinsite.h"
+
+#include "engine/catalogue.h"
+#include "simbridge/params.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <array>
+
+namespace {
+
+constexpr char kHtml[] = "text/html; charset=utf-8";
+
+// One technology level of a side: its request key (side 2 appends "2") and its label.
+struct TechField {
+    const char* key;
+    const char* label;
+};
+
+// clang-format off
+constexpr std::array<TechField, 6> kTechFields{{
+    {"attack", "Оружие"},           // weapons
+    {"br",     "Броня"},            // hull
+    {"shield", "Щиты"},             // shields
+    {"B",      "Двигатель B"},      // drive kind 1
+    {"A",      "Двигатель A"},      // drive kind 2
+    {"P",      "Двигатель P"},      // drive kind 3
+}};
+// clang-format on
+
+QByteArray resource(const QString& name) {
+    QFile file(QStringLiteral(":/site/pages/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString md5Hex(const QByteArray& text) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+QString hiddenField(const QString& name, const QString& value) {
+    return QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">\n")
+        .arg(name, value.toHtmlEscaped());
+}
+
+bool attackerHas(int type) {
+    return type != 11 && type < 16;
+}
+
+QString displayName(int type) {
+    const std::string_view name = tavrel::shipName[static_cast<std::size_t>(type)];
+    const std::string_view code = tavrel::shipCode[static_cast<std::size_t>(type)];
+    return QString::fromUtf8(name.empty() ? code : name);
+}
+
+// The page shows what the program would read from the same address: the last occurrence of a
+// key counts, letter case does not, and anything that is not an integer reads as 0.
+QString techRows(const tavrel::ParamList& params, const QString& suffix) {
+    QString rows;
+    for (const TechField& field : kTechFields) {
+        const QString key = QString::fromLatin1(field.key) + suffix;
+        rows += QStringLiteral(
+                    "<tr><th><label for=\"%1\">%2</label></th>"
+                    "<td><input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
+                    "step=\"1\" value=\"%3\"></td></tr>\n")
+                    .arg(key, QString::fromUtf8(field.label))
+                    .arg(params.getVar(key.toStdString()));
+    }
+    return rows;
+}
+
+QString unitRows(const tavrel::ParamList& params, int side) {
+    const QString suffix = side == 1 ? QString() : QStringLiteral("2");
+    QString rows;
+    for (int type = 1; type <= tavrel::kTypeCount; ++type) {
+        if (side == 1 && !attackerHas(type))
+            continue;
+        if (side == 2 && (type == 1 || type == 16 || type == 22)) {
+            const char* group = type == 1 ? "Флот" : type == 16 ? "Оборона" : "Купола";
+            rows += QStringLiteral("<tr class=\"group\"><th colspan=\"3\">%1</th></tr>\n")
+                        .arg(QString::fromUtf8(group));
+        }
+        const QString code = QString::fromLatin1(tavrel::shipCode[static_cast<std::size_t>(type)]);
+        const QString key = code + suffix;
+        rows += QStringLiteral(
+                    "<tr><th><label for=\"%1\">%2</label> <span class=\"code\">%3</span></th>"
+                    "<td><input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
+                    "step=\"1\" value=\"%4\"></td><td class=\"rez\" id=\"rez_%1\">—</td></tr>\n")
+                    .arg(key, displayName(type), code)
+                    .arg(params.getVar(key.toStdString()));
+    }
+    return rows;
+}
+
+QHttpServerResponse htmlResponse(const QByteArray& body) {
+    return QHttpServerResponse(kHtml, body);
+}
+
+}  // namespace
+
+StandInSite::StandInSite(QByteArray requestSecret, QByteArray replySecret, QObject* parent)
+    : QObject(parent),
+      m_server(std::make_unique<QHttpServer>()),
+      m_requestSecret(std::move(requestSecret)),
+      m_replySecret(std::move(replySecret)) {
+    m_server->route("/simoffline/", [this](const QHttpServerRequest& request) {
+        return htmlResponse(simOfflinePage(request));
+    });
+    m_server->route("/", [this] {
+        return htmlResponse(
+            resource(QStringLiteral("news.html")).replace("@HOST@", host().toUtf8()));
+    });
+    m_server->route("/galaxy/galaxy.php", [](const QHttpServerRequest& request) {
+        const QString gameId =
+            QUrlQuery(request.url()).queryItemValue(QStringLiteral("gameid"), QUrl::FullyDecoded);
+        return htmlResponse(resource(QStringLiteral("galaxy.html"))
+                                .replace("@GAMEID@", gameId.toHtmlEscaped().toUtf8()));
+    });
+    m_server->route("/fleetsim/", [this](const QHttpServerRequest& request) {
+        const QString query = request.url().query(QUrl::FullyDecoded);
+        return htmlResponse(resource(QStringLiteral("fleetsim.html"))
+                                .replace("@HOST@", host().toUtf8())
+                                .replace("@QUERY@", query.toHtmlEscaped().toUtf8()));
+    });
+    m_server->route("/update/",
+                    [] { return htmlResponse(resource(QStringLiteral("update.html"))); });
+    m_server->route("/static/site.css", [] {
+        return QHttpServerResponse("text/css; charset=utf-8", resource(QStringLiteral("site.css")));
+    });
+    m_server->route("/static/simoffline.js", [] {
+        return QHttpServerResponse("text/javascript; charset=utf-8",
+                                   resource(QStringLiteral("simoffline.js")));
+    });
+}
+
+StandInSite::~StandInSite() = default;
+
+bool StandInSite::start() {
+    m_port = m_server->listen(QHostAddress::LocalHost, 0);
+    return m_port != 0;
+}
+
+QString StandInSite::host() const {
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QByteArray StandInSite::simOfflinePage(const QHttpServerRequest& request) {
+    // 1. Check the request checksum over the version and random number exactly as received.
+    const QUrlQuery query(request.url());
+    const QString version = query.queryItemValue(QStringLiteral("version"), QUrl::FullyDecoded);
+    const QString random = query.queryItemValue(QStringLiteral("random"), QUrl::FullyDecoded);
+    const QString checksum = query.queryItemValue(QStringLiteral("checksum"), QUrl::FullyDecoded);
+    const QByteArray signedText = (version + random).toUtf8();
+    const bool verified = !checksum.isEmpty() && checksum == md5Hex(m_requestSecret + signedText);
+
+    // 2. A request that does not verify (a page opened by hand, a forged address) still gets a
+    // usable simulator, but its checksum2 is empty, which no program accepts.
+    const QString reply = verified ? md5Hex(m_replySecret + signedText) : QString();
+
+    // 3. Fill the set-up from the page's own address, so that a battle link opens with it.
+    const QString url = request.url().toString(QUrl::FullyEncoded);
+    tavrel::ParamList params;
+    params.replace(tavrel::splitParams(url.toStdString(), "&"));
+
+    QByteArray page = resource(QStringLiteral("simoffline.html"));
+    page.replace("@REPLY@", replyFields(reply).toUtf8());
+    page.replace("@TECH1@", techRows(params, QString()).toUtf8());
+    page.replace("@UNITS1@", unitRows(params, 1).toUtf8());
+    page.replace("@TECH2@", techRows(params, QStringLiteral("2")).toUtf8());
+    page.replace("@UNITS2@", unitRows(params, 2).toUtf8());
+    emit simOfflineServed(url, verified);
+    return page;
+}
+
+QString StandInSite::replyFields(const QString& checksumText) const {
+    const QString name = QStringLiteral("checksum2");
+    QString fields;
+    if (checksumText.isEmpty()) {
+        if (m_replyChecksum != ReplyChecksum::Missing)
+            fields += hiddenField(name, QString());
+    } else {
+        // A wrong checksum that still looks right: the digest of a neighbouring text.
+        const QString wrong = md5Hex(checksumText.toLatin1());
+        switch (m_replyChecksum) {
+            case ReplyChecksum::Correct:
+                fields += hiddenField(name, checksumText);
+                break;
+            case ReplyChecksum::Wrong:
+                fields += hiddenField(name, wrong);
+                break;
+            case ReplyChecksum::LowerCase:
+                fields += hiddenField(name, checksumText.toLower());
+                break;
+            case ReplyChecksum::LeadingBlank:
+                fields += hiddenField(name, ' ' + checksumText);
+                break;
+            case ReplyChecksum::TrailingBlank:
+                fields += hiddenField(name, checksumText + ' ');
+                break;
+            case ReplyChecksum::DuplicateLastGood:
+                fields += hiddenField(name, wrong) + hiddenField(name, checksumText);
+                break;
+            case ReplyChecksum::DuplicateLastBad:
+                fields += hiddenField(name, checksumText) + hiddenField(name, wrong);
+                break;
+            case ReplyChecksum::Missing:
+                break;
+        }
+    }
+    const QString update = m_updateAddress.value_or(host() + QStringLiteral("/update/"));
+    fields += hiddenField(QStringLiteral("currentversion"), m_currentVersion);
+    fields += hiddenField(QStringLiteral("urltoupdate"), update);
+    return fields;
+}
