@@ -1,0 +1,235 @@
+#include "simbridge/figures.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavrel {
+
+namespace {
+
+// Loss sums can leave the 64-bit range when huge negative counts meet many runs; kept exact.
+__extension__ using WideInt = __int128;
+
+// The keys of one side's six technology levels, in the order they are read.
+struct TechKeys {
+    std::string_view attack, br, shield, b, a, p;
+};
+constexpr TechKeys kTechKeys1{"attack", "br", "shield", "B", "A", "P"};
+constexpr TechKeys kTechKeys2{"attack2", "br2", "shield2", "B2", "A2", "P2"};
+
+TTech readTech(const ParamList& params, const TechKeys& keys) {
+    TTech tech;
+    tech.attack = params.getVar(keys.attack);
+    tech.br = params.getVar(keys.br);
+    tech.shield = params.getVar(keys.shield);
+    tech.B = params.getVar(keys.b);
+    tech.A = params.getVar(keys.a);
+    tech.P = params.getVar(keys.p);
+    return tech;
+}
+
+// The attacker sends ships only: no energy drones (11), no defences or domes (16..23).
+bool attackerMayHave(int type) {
+    return type != 11 && type <= 15;
+}
+
+// Sum over the types of cost x (runs x count - survivors): the cost of everything lost in all
+// runs, as a whole number.
+WideInt lossSum(const ShipCounts& ships, const std::array<std::int64_t, kTypeCount + 1>& left,
+                std::int64_t runs, std::int32_t TShipStats::*cost) {
+    WideInt sum = 0;
+    for (int t = 1; t <= kTypeCount; ++t) {
+        const WideInt lost = static_cast<WideInt>(runs) * ships[t] - left[t];
+        sum += lost * (shipStats[t].*cost);
+    }
+    return sum;
+}
+
+std::string integerText(std::int64_t value) {
+    return std::to_string(value);
+}
+
+}  // namespace
+
+bool isSimulationRequest(const ParamList& params) {
+    return params.value("sim") == "1";
+}
+
+BattleSetup readSetup(const ParamList& params) {
+    BattleSetup setup;
+    setup.tech.tech1 = readTech(params, kTechKeys1);
+    setup.tech.tech2 = readTech(params, kTechKeys2);
+    for (int t = 1; t <= kTypeCount; ++t)
+        if (attackerMayHave(t))
+            setup.ships1[t] = params.getVar(shipCode[t]);
+    for (int t = 1; t <= kTypeCount; ++t)
+        setup.ships2[t] = params.getVar(std::string(shipCode[t]) + "2");
+    return setup;
+}
+
+std::int64_t unitTotal(const BattleSetup& setup) {
+    std::int64_t total = 0;
+    for (int t = 1; t <= kTypeCount; ++t) {
+        if (setup.ships1[t] > 0)
+            total += setup.ships1[t];
+        if (setup.ships2[t] > 0)
+            total += setup.ships2[t];
+    }
+    return total;
+}
+
+std::string sizeRefusal(const BattleSetup& setup) {
+    const std::int64_t total = unitTotal(setup);
+    if (total <= kMaxRequestUnits)
+        return {};
+    return "Бой слишком велик для расчёта: в нём " + std::to_string(total) +
+           " единиц, а допускается не больше " + std::to_string(kMaxRequestUnits) +
+           ". Уменьшите число кораблей или обороны и запустите расчёт снова.";
+}
+
+void Tally::add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& left1,
+                const ShipCounts& left2) {
+    ++runs;
+    rounds += roundsFought;
+    if (outcome > 0)
+        ++wins;
+    else if (outcome < 0)
+        ++losses;
+    else
+        ++draws;
+    for (int t = 1; t <= kTypeCount; ++t) {
+        survivors1[t] += left1[t];
+        survivors2[t] += left2[t];
+    }
+}
+
+void Tally::merge(const Tally& other) {
+    runs += other.runs;
+    wins += other.wins;
+    losses += other.losses;
+    draws += other.draws;
+    rounds += other.rounds;
+    for (int t = 1; t <= kTypeCount; ++t) {
+        survivors1[t] += other.survivors1[t];
+        survivors2[t] += other.survivors2[t];
+    }
+}
+
+PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
+    // Every operation below is an extended-precision one, rounded to nearest with ties to even;
+    // the order of the operations is part of the result (see the collector figure).
+    const Extended runs = static_cast<Extended>(tally.runs);
+    const Extended lossT1 = static_cast<Extended>(
+        lossSum(setup.ships1, tally.survivors1, tally.runs, &TShipStats::costT));
+    const Extended lossK1 = static_cast<Extended>(
+        lossSum(setup.ships1, tally.survivors1, tally.runs, &TShipStats::costK));
+    const Extended lossT2 = static_cast<Extended>(
+        lossSum(setup.ships2, tally.survivors2, tally.runs, &TShipStats::costT));
+    const Extended lossK2 = static_cast<Extended>(
+        lossSum(setup.ships2, tally.survivors2, tally.runs, &TShipStats::costK));
+    constexpr Extended kDebrisShare = 0.3L;
+
+    PageFigures f;
+    f.steps =
+        static_cast<Extended>(roundHalfEven(static_cast<Extended>(tally.rounds) * 10 / runs)) / 10;
+    f.win = roundHalfEven(static_cast<Extended>(tally.wins) * 100 / runs);
+    f.loos = roundHalfEven(static_cast<Extended>(tally.losses) * 100 / runs);
+    f.draw = roundHalfEven(static_cast<Extended>(tally.draws) * 100 / runs);
+    const Extended debrisT = (lossT1 + lossT2) * kDebrisShare / runs;
+    const Extended debrisK = (lossK1 + lossK2) * kDebrisShare / runs;
+    f.scrapT = roundHalfEven(debrisT);
+    f.scrapK = roundHalfEven(debrisK);
+    // Adding 0.5 before rounding is not a ceiling: no debris still needs Round(0.5) = 0 collectors.
+    f.scrapKoll = roundHalfEven((debrisT + debrisK) / 20000 + 0.5L);
+    f.attLoseT = roundHalfEven(lossT1 / runs);
+    f.attLoseK = roundHalfEven(lossK1 / runs);
+    f.defLoseT = roundHalfEven(lossT2 / runs);
+    f.defLoseK = roundHalfEven(lossK2 / runs);
+    f.attLoseAll = roundHalfEven((lossT1 + lossK1) / runs);
+    f.defLoseAll = roundHalfEven((lossT2 + lossK2) / runs);
+    for (int t = 1; t <= kTypeCount; ++t) {
+        f.survivors1[t] = static_cast<Extended>(roundHalfEven(
+                              static_cast<Extended>(tally.survivors1[t]) * 10 / runs)) /
+                          10;
+        f.survivors2[t] = static_cast<Extended>(roundHalfEven(
+                              static_cast<Extended>(tally.survivors2[t]) * 10 / runs)) /
+                          10;
+    }
+    return f;
+}
+
+std::string formatDecimal(Extended value, std::string_view separator) {
+    if (value == 0 || !std::isfinite(value))
+        return "0";
+
+    // 1. Round to 15 significant digits: "d.dddddddddddddde±x".
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14Le", value);
+    std::string_view text(buffer);
+    std::string sign;
+    if (text.front() == '-') {
+        sign = "-";
+        text.remove_prefix(1);
+    }
+    const std::size_t e = text.find('e');
+    std::string digits;
+    digits += text[0];
+    digits += text.substr(2, e - 2);
+    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+
+    // 2. Drop trailing zeros: what is left is the shortest form at that precision.
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    // 3. Place the separator: the first digit stands for 10^exponent.
+    const int intDigits = exponent + 1;
+    std::string result = sign;
+    if (intDigits <= 0) {
+        result += "0";
+        result += separator;
+        result.append(static_cast<std::size_t>(-intDigits), '0');
+        result += digits;
+    } else if (static_cast<std::size_t>(intDigits) >= digits.size()) {
+        result += digits;
+        result.append(static_cast<std::size_t>(intDigits) - digits.size(), '0');
+    } else {
+        result += digits.substr(0, static_cast<std::size_t>(intDigits));
+        result += separator;
+        result += digits.substr(static_cast<std::size_t>(intDigits));
+    }
+    return result;
+}
+
+std::vector<std::string> pageStatements(const PageFigures& f, std::string_view separator) {
+    const std::array<std::string, 13> values{formatDecimal(f.steps, separator),
+                                             integerText(f.win),
+                                             integerText(f.loos),
+                                             integerText(f.draw),
+                                             integerText(f.scrapT),
+                                             integerText(f.scrapK),
+                                             integerText(f.scrapKoll),
+                                             integerText(f.attLoseT),
+                                             integerText(f.attLoseK),
+                                             integerText(f.defLoseT),
+                                             integerText(f.defLoseK),
+                                             integerText(f.attLoseAll),
+                                             integerText(f.defLoseAll)};
+
+    std::vector<std::string> statements;
+    statements.reserve(values.size() + 2 * kTypeCount);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        statements.push_back("document.getElementById(\"" + std::string(kFigureIds[i]) +
+                             "\").innerHTML=\"" + values[i] + "\";");
+    }
+    for (int t = 1; t <= kTypeCount; ++t) {
+        const std::string code(shipCode[t]);
+        statements.push_back("showRez(\"" + code + "\"," +
+                             formatDecimal(f.survivors1[t], separator) + ");");
+        statements.push_back("showRez(\"" + code + "2\"," +
+                             formatDecimal(f.survivors2[t], separator) + ");");
+    }
+    return statements;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/catalogue.h"
+#include "engine/textnum.h"
+#include "simbridge/params.h"
+
+namespace tavrel {
+
+// Unit counts by type, index 1..23; index 0 is unused.
+using ShipCounts = std::array<std::int32_t, kTypeCount + 1>;
+
+// The largest number of units (both sides, positive counts only) that one request may put into a
+// battle. At 20 bytes a unit this keeps the lists of one battle near 1 GB, which fits every machine
+// the program runs on; beyond it the allocation could fail halfway or get the process killed.
+inline constexpr std::int64_t kMaxRequestUnits = 50'000'000;
+
+// The battle inputs that a simulation request carries: both sides' technology and unit counts.
+struct BattleSetup {
+    TechLevels tech;
+    ShipCounts ships1{};
+    ShipCounts ships2{};
+};
+
+// True when the list's "sim" value is exactly the text "1".
+bool isSimulationRequest(const ParamList& params);
+
+// Reads the twelve technology keys and the unit-count keys. The attacker has no keys for type 11
+// and types 16..23: those counts stay 0 whatever the address says.
+BattleSetup readSetup(const ParamList& params);
+
+// Units that the setup would put into the battle: the sum of the positive counts of both sides.
+std::int64_t unitTotal(const BattleSetup& setup);
+
+// The Russian message shown when a request is refused for its size; empty when it is accepted.
+std::string sizeRefusal(const BattleSetup& setup);
+
+// What many runs of one setup add up to. Every field is an integer, so tallies of separate runs
+// can be merged in any order and give the same figures.
+struct Tally {
+    std::int64_t runs = 0;
+    std::int64_t wins = 0;    // side 1 won
+    std::int64_t losses = 0;  // side 2 won
+    std::int64_t draws = 0;
+    std::int64_t rounds = 0;  // rounds fought, summed over the runs
+    std::array<std::int64_t, kTypeCount + 1> survivors1{};
+    std::array<std::int64_t, kTypeCount + 1> survivors2{};
+
+    // Adds one battle: its rounds, its outcome (positive, negative or 0) and its survivors by type.
+    void add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& left1,
+             const ShipCounts& left2);
+    void merge(const Tally& other);
+};
+
+// The 13 page figures and the 46 survivor figures of a request, in numeric form.
+struct PageFigures {
+    Extended steps = 0;
+    std::int64_t win = 0;
+    std::int64_t loos = 0;
+    std::int64_t draw = 0;
+    std::int64_t scrapT = 0;
+    std::int64_t scrapK = 0;
+    std::int64_t scrapKoll = 0;
+    std::int64_t attLoseT = 0;
+    std::int64_t attLoseK = 0;
+    std::int64_t defLoseT = 0;
+    std::int64_t defLoseK = 0;
+    std::int64_t attLoseAll = 0;
+    std::int64_t defLoseAll = 0;
+    std::array<Extended, kTypeCount + 1> survivors1{};
+    std::array<Extended, kTypeCount + 1> survivors2{};
+};
+
+// The element ids of the page figures, in the order in which they are written.
+inline constexpr std::array<std::string_view, 13> kFigureIds{
+    "steps",      "win",          "loos",        "draw",       "scrap_t",
+    "scrap_k",    "scrap_koll",   "att_lose_t",  "att_lose_k", "def_lose_t",
+    "def_lose_k", "att_lose_all", "def_lose_all"};
+
+// Works out the figures from the setup and the tally of its runs (at least one run).
+PageFigures computeFigures(const BattleSetup& setup, const Tally& tally);
+
+// The shortest decimal form of value with at most 15 significant digits: a whole number has no
+// separator; any other value has the separator and its fraction digits without trailing zeros.
+std::string formatDecimal(Extended value, std::string_view separator);
+
+// The 13 element statements followed by the 46 showRez calls, SH, SH2, TR, TR2 ... BK, BK2.
+std::vector<std::string> pageStatements(const PageFigures& figures, std::string_view separator);
+
+}  // namespace tavrel
