@@ -1,5 +1,8 @@
 #include "engine/battle.h"
 
+#include <algorithm>
+#include <bit>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -17,14 +20,20 @@ std::int32_t rapidFireEntry(int firing, int hit) {
     return rapidFire[firing][hit];
 }
 
-// Share of a dome's full shield still standing, in percent. A side whose shield level makes the
-// full shield 0 or negative has domes without a shield: they count as 0 %, like a worn-down
-// dome, instead of dividing by zero or turning a negative shield into a full one.
-Extended domePercent(double shield, double full) {
+// Whether a dome draws the shot: the share of its full shield still standing, in percent, is at
+// least the draw r. A side whose shield level makes the full shield 0 or negative has domes
+// without a shield: they count as 0 %, like a worn-down dome, instead of dividing by zero or
+// turning a negative shield into a full one.
+bool domeDraws(double shield, double full, std::uint32_t r) {
     if (!(full > 0))
-        return 0;
-    return 100.0L * static_cast<Extended>(shield) / static_cast<Extended>(full);
+        return r == 0;
+    // 100 x shield is exact in extended precision, so a full shield gives exactly 100.
+    if (shield == full)
+        return true;
+    return 100.0L * static_cast<Extended>(shield) / static_cast<Extended>(full) >= r;
 }
+
+constexpr std::uint32_t kNoTarget = ~std::uint32_t{0};
 
 }  // namespace
 
@@ -85,31 +94,116 @@ std::int32_t Battle::findSpeed(std::int32_t speed) const {
 }
 
 void Battle::buildFleets() {
-    m_flot1.clear();
-    m_flot2.clear();
-    for (int side = 1; side <= 2; ++side) {
+    for (int s = 1; s <= 2; ++s) {
+        Side& sd = side(s);
+        sd.groups.clear();
+        // 1. One group per combat group of the side, each starting on a fresh 64-slot word so
+        //    that a slot's word names its group.
+        std::uint64_t slot = 0;
         for (const TCF& cf : m_cfList) {
-            if (cf.flotid != side)
+            if (cf.flotid != s)
                 continue;
-            const TFlotItem unit{cf.speed, cf.shipid, getAttack(cf.shipid, side, tech),
-                                 getShield(cf.shipid, side, tech), getBr(cf.shipid, side, tech)};
-            flot(side).insert(flot(side).end(), static_cast<std::size_t>(cf.count), unit);
+            Group g;
+            g.type = cf.shipid;
+            g.speed = cf.speed;
+            g.speedIndex = static_cast<std::uint32_t>(findSpeed(cf.speed));
+            g.attack = getAttack(cf.shipid, s, tech);
+            g.shield = getShield(cf.shipid, s, tech);
+            g.br = getBr(cf.shipid, s, tech);
+            g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
+            g.explodeBound = cf.shipid <= 15 ? 50 : 30;
+            // p = 100 x hull / full is at least the largest explosion draw above this hull, with
+            // a margin far beyond the rounding error of the division.
+            g.safeHull = g.br > 0 ? g.br * g.explodeBound / 100.0 * (1 + 1e-9)
+                                  : std::numeric_limits<double>::infinity();
+            for (int t = 1; t <= kTypeCount; ++t)
+                g.rapid[t] = rapidFireEntry(cf.shipid, t);
+            slot = (slot + 63) / 64 * 64;
+            g.begin = static_cast<std::uint32_t>(slot);
+            slot += static_cast<std::uint64_t>(cf.count);
+            // The counts travel in signed 32-bit fields; a side beyond that is refused.
+            if (slot > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+                throw std::length_error("too many units on one side of a battle");
+            }
+            g.end = static_cast<std::uint32_t>(slot);
+            g.alive = static_cast<std::uint32_t>(cf.count);
+            sd.groups.push_back(g);
+        }
+        // 2. Fresh units and the bitmap over them.
+        const auto slots = static_cast<std::uint32_t>(slot);
+        sd.cells.assign(slots, Cell{});
+        sd.alive.resize(slots);
+        sd.wordGroup.assign(slots / 64 + 1, 0);
+        for (std::size_t gi = 0; gi < sd.groups.size(); ++gi) {
+            const Group& g = sd.groups[gi];
+            std::fill(sd.cells.begin() + g.begin, sd.cells.begin() + g.end, Cell{g.shield, g.br});
+            sd.alive.setAliveRange(g.begin, g.end);
+        }
+        sd.alive.rebuild();
+        sd.mapWords();
+        sd.smallDomeFull = getShield(22, s, tech);
+        sd.largeDomeFull = getShield(23, s, tech);
+        sd.frontSlot = 0;
+    }
+}
+
+void Battle::Side::mapWords() {
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
+        const std::uint32_t lastWord = g.end > g.begin ? (g.end - 1) / 64 : g.begin / 64;
+        for (std::uint32_t w = g.begin / 64; w <= lastWord; ++w) {
+            wordGroup[w] = static_cast<std::uint8_t>(gi);
         }
     }
 }
 
-std::size_t Battle::flotSize(int side) const {
-    return flot(side).size();
+void Battle::Side::compact() {
+    // Units only move towards the front, so one forward pass can copy in place; every survivor's
+    // shield is restored on the way.
+    std::uint32_t next = 0;
+    for (Group& g : groups) {
+        const std::uint32_t begin = (next + 63) / 64 * 64;
+        std::uint32_t dst = begin;
+        for (std::uint32_t w = g.begin / 64; g.end > g.begin && w <= (g.end - 1) / 64; ++w) {
+            std::uint64_t bits = alive.word(w);
+            while (bits != 0) {
+                const std::uint32_t src =
+                    w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
+                bits &= bits - 1;
+                cells[dst] = Cell{g.shield, cells[src].br};
+                ++dst;
+            }
+        }
+        g.begin = begin;
+        g.end = dst;
+        next = dst;
+    }
+    alive.clearAll();
+    for (const Group& g : groups)
+        alive.setAliveRange(g.begin, g.end);
+    alive.rebuild();
+    mapWords();
+    frontSlot = 0;
 }
 
-TFlotItem Battle::flotItem(int side, std::size_t pos) const {
-    return flot(side).at(pos);
+std::size_t Battle::flotSize(int s) const {
+    return side(s).alive.size();
 }
 
-std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int side) const {
+TFlotItem Battle::flotItem(int s, std::size_t pos) const {
+    const Side& sd = side(s);
+    if (pos >= sd.alive.size())
+        throw std::out_of_range("no unit at this position");
+    const std::uint32_t slot = sd.alive.select(static_cast<std::uint32_t>(pos));
+    const Group& g = sd.groups[sd.wordGroup[slot / 64]];
+    return TFlotItem{g.speed, g.type, g.attack, sd.cells[slot].shield, sd.cells[slot].br};
+}
+
+std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int s) const {
     std::array<std::int32_t, kTypeCount + 1> left{};
-    for (const TFlotItem& u : flot(side))
-        ++left[static_cast<std::size_t>(u.t)];
+    for (const Group& g : side(s).groups) {
+        left[static_cast<std::size_t>(g.type)] += static_cast<std::int32_t>(g.alive);
+    }
     return left;
 }
 
@@ -123,12 +217,13 @@ std::int32_t Battle::simulate(std::int32_t& outcome, DrawScript& draws) {
 
 template <class Draws>
 std::int32_t Battle::run(std::int32_t& outcome, Draws& draws) {
+    // 1. Set up afresh.
     m_shots = 0;
     m_speedList.clear();
     buildGroups();
     buildFleets();
+    // 2. Up to ten rounds; only a decided battle stops early.
     std::int32_t round = 1;
-    outcome = 0;
     for (;; ++round) {
         fightRound(draws);
         outcome = regenShields();
@@ -139,137 +234,149 @@ std::int32_t Battle::run(std::int32_t& outcome, Draws& draws) {
 }
 
 template <class Draws>
-bool Battle::fightRound(Draws& draws) {
-    std::array<std::size_t, 3> groupStart{}, inGroup{}, fired{};
-    for (std::size_t g = 0; g < m_speedList.size(); ++g) {
-        const std::int32_t turns = m_speedList[g].count;
-        const std::int32_t gSpeed = m_speedList[g].speed;
-        if (turns > 0) {
-            inGroup[1] = static_cast<std::size_t>(m_speedList[g].count1);
-            inGroup[2] = static_cast<std::size_t>(m_speedList[g].count2);
-            fired[1] = fired[2] = 0;
-            int side = 2;
-            for (std::int32_t turn = 0; turn < turns; ++turn) {
-                side = 3 - side;
-                if (fired[1] >= inGroup[1] && fired[2] >= inGroup[2])
-                    break;
-                if (side == 1 && fired[1] >= inGroup[1])
-                    side = 2;
-                if (side == 2 && fired[2] >= inGroup[2])
-                    side = 1;
-                const int target = 3 - side;
-                const std::size_t shooterPos = groupStart[side] + fired[side];
-                const int shooterType = flot(side)[shooterPos].t;
-                const double attack = flot(side)[shooterPos].attack;
-                for (;;) {
-                    const std::int32_t pos = chooseTarget(target, draws);
-                    if (pos == -1)
-                        return false;
-                    ++m_shots;
-                    if constexpr (requires { draws.shot(side, shooterPos, std::size_t{}); }) {
-                        draws.shot(side, shooterPos, static_cast<std::size_t>(pos));
-                    }
-                    auto& list = flot(target);
-                    const auto upos = static_cast<std::size_t>(pos);
-                    TFlotItem& victim = list[upos];
-                    const int victimType = victim.t;
-                    Extended s = victim.shield;
-                    double h = victim.br;
-                    if (attack >= victim.shield) {
-                        h = static_cast<double>((static_cast<Extended>(h) - attack) + s);
-                        s = 0;
-                    } else {
-                        s = s - attack;
-                    }
-                    if (isDestroyed(victimType, target, h, draws)) {
-                        decSpeedCount(victim.speed, target);
-                        if (victim.speed == gSpeed) {
-                            if (upos < groupStart[target] + fired[target])
-                                --fired[target];
-                            --inGroup[target];
-                        }
-                        if (gSpeed < victim.speed)
-                            --groupStart[target];
-                        list.erase(list.begin() + pos);
-                    } else {
-                        const double full = getShield(victimType, target, tech);
-                        if (s > 0)
-                            s += static_cast<Extended>(roundHalfEven(full / 100.0L));
-                        if (s > full)
-                            s = full;
-                        victim.shield = static_cast<double>(s);
-                        victim.br = h;
-                    }
-                    const std::int32_t v = rapidFireEntry(shooterType, victimType);
-                    if (v < 2)
-                        break;
-                    if (!(draws.below(static_cast<std::uint32_t>(v)) + 1 <
-                          static_cast<std::uint32_t>(v))) {
-                        break;
+std::uint32_t Battle::chooseTarget(Side& sd, Draws& draws) {
+    const std::uint32_t n = sd.alive.size();
+    if (n == 0)
+        return kNoTarget;
+    // 1. Domes are tried only at the first two places of the list.
+    sd.frontSlot = sd.alive.nextAlive(sd.frontSlot, sd.alive.slots());
+    const std::uint32_t first = sd.frontSlot;
+    const std::size_t gi0 = sd.wordGroup[first / 64];
+    const Group& g0 = sd.groups[gi0];
+    if (g0.speed == kLargeDomeSpeed) {
+        const auto r = draws.below(101);
+        if (domeDraws(sd.cells[first].shield, sd.largeDomeFull, r))
+            return first;
+    }
+    if (g0.speed == kSmallDomeSpeed) {
+        const auto r = draws.below(101);
+        if (domeDraws(sd.cells[first].shield, sd.smallDomeFull, r))
+            return first;
+    }
+    if (n >= 2) {
+        std::size_t gi1 = gi0;
+        if (g0.alive < 2) {
+            do {
+                ++gi1;
+            } while (sd.groups[gi1].alive == 0);
+        }
+        if (sd.groups[gi1].speed == kSmallDomeSpeed) {
+            const auto r = draws.below(101);
+            const std::uint32_t second = sd.alive.select(1);
+            if (domeDraws(sd.cells[second].shield, sd.smallDomeFull, r))
+                return second;
+        }
+    }
+    // 2. Otherwise any living unit, uniformly.
+    return sd.alive.select(draws.below(n));
+}
+
+template <class Draws>
+void Battle::fightRound(Draws& draws) {
+    for (std::size_t sg = 0; sg < m_speedList.size(); ++sg) {
+        if (m_speedList[sg].count == 0)
+            continue;
+        // 1. The slot range of each side's units of this speed group, and its first group.
+        std::array<std::uint32_t, 2> cursor{}, limit{};
+        std::array<std::size_t, 2> group{};
+        for (std::size_t s = 0; s < 2; ++s) {
+            const auto& groups = m_sides[s].groups;
+            std::size_t gi = 0;
+            while (gi < groups.size() && groups[gi].speedIndex < sg)
+                ++gi;
+            group[s] = gi;
+            std::size_t last = gi;
+            while (last < groups.size() && groups[last].speedIndex == sg)
+                ++last;
+            cursor[s] = last > gi ? groups[gi].begin : 0;
+            limit[s] = last > gi ? groups[last - 1].end : 0;
+        }
+        // 2. The sides take turns, side 1 first, each unit firing once in list order; a unit
+        //    destroyed before its turn is skipped, and a side that has no unit left to fire in
+        //    the group leaves the rest of the turns to the other side.
+        std::size_t firing = 1;
+        for (;;) {
+            firing ^= 1;
+            cursor[0] = m_sides[0].alive.nextAlive(cursor[0], limit[0]);
+            cursor[1] = m_sides[1].alive.nextAlive(cursor[1], limit[1]);
+            const bool done0 = cursor[0] == limit[0];
+            const bool done1 = cursor[1] == limit[1];
+            if (done0 && done1)
+                break;
+            if (firing == 0 && done0)
+                firing = 1;
+            if (firing == 1 && done1)
+                firing = 0;
+            Side& att = m_sides[firing];
+            Side& def = m_sides[firing ^ 1];
+            while (att.groups[group[firing]].end <= cursor[firing])
+                ++group[firing];
+            const Group& shooter = att.groups[group[firing]];
+            // 3. One shot, and more while rapid fire allows.
+            for (;;) {
+                const std::uint32_t pos = chooseTarget(def, draws);
+                if (pos == kNoTarget)
+                    return;  // the other side is gone: the round is over
+                ++m_shots;
+                if constexpr (requires { draws.shot(1, std::size_t{}, std::size_t{}); }) {
+                    draws.shot(static_cast<int>(firing + 1), att.alive.rank(cursor[firing]),
+                               def.alive.rank(pos));
+                }
+                Group& tg = def.groups[def.wordGroup[pos / 64]];
+                Cell& cell = def.cells[pos];
+                const double a = shooter.attack;
+                Extended shield = cell.shield;
+                double hull = cell.br;
+                if (a >= cell.shield) {
+                    hull = static_cast<double>((static_cast<Extended>(hull) - a) + shield);
+                    shield = 0;
+                } else {
+                    shield -= a;
+                }
+                bool destroyed = hull <= 0;
+                if (!destroyed) {
+                    const std::uint32_t r = draws.below(tg.explodeBound) + 1;
+                    if (hull < tg.safeHull) {
+                        const auto p =
+                            static_cast<double>(100.0L * hull / static_cast<Extended>(tg.br));
+                        destroyed = r > p;
                     }
                 }
-                ++fired[side];
+                if (destroyed) {
+                    def.alive.erase(pos);
+                    --tg.alive;
+                    TSpeed& gs = m_speedList[tg.speedIndex];
+                    --gs.count;
+                    --(firing == 0 ? gs.count2 : gs.count1);
+                } else {
+                    if (shield > 0)
+                        shield += tg.shieldBonus;
+                    if (shield > tg.shield)
+                        shield = tg.shield;
+                    cell.shield = static_cast<double>(shield);
+                    cell.br = hull;
+                }
+                const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+                if (v < 2)
+                    break;
+                if (draws.below(static_cast<std::uint32_t>(v)) + 1 >= static_cast<std::uint32_t>(v))
+                    break;
             }
+            ++cursor[firing];
         }
-        groupStart[1] += static_cast<std::size_t>(m_speedList[g].count1);
-        groupStart[2] += static_cast<std::size_t>(m_speedList[g].count2);
     }
-    return true;
-}
-
-template <class Draws>
-std::int32_t Battle::chooseTarget(int side, Draws& draws) const {
-    const auto& list = flot(side);
-    if (list.empty())
-        return -1;
-    if (list[0].speed == kLargeDomeSpeed) {
-        const auto r = draws.below(101);
-        if (domePercent(list[0].shield, getShield(23, side, tech)) >= r)
-            return 0;
-    }
-    if (list[0].speed == kSmallDomeSpeed) {
-        const auto r = draws.below(101);
-        if (domePercent(list[0].shield, getShield(22, side, tech)) >= r)
-            return 0;
-    }
-    if (list.size() >= 2 && list[1].speed == kSmallDomeSpeed) {
-        const auto r = draws.below(101);
-        if (domePercent(list[1].shield, getShield(22, side, tech)) >= r)
-            return 1;
-    }
-    return static_cast<std::int32_t>(draws.below(static_cast<std::uint32_t>(list.size())));
-}
-
-template <class Draws>
-bool Battle::isDestroyed(int type, int side, double hull, Draws& draws) const {
-    if (hull <= 0)
-        return true;
-    // The hull never grows, so a positive hull implies a positive full hull: p is well defined.
-    const double p =
-        static_cast<double>(100.0L * hull / static_cast<Extended>(getBr(type, side, tech)));
-    const std::uint32_t r = type <= 15 ? draws.below(50) + 1 : draws.below(30) + 1;
-    return r > p;
 }
 
 std::int32_t Battle::regenShields() {
-    for (int side = 1; side <= 2; ++side) {
-        for (TFlotItem& u : flot(side))
-            u.shield = getShield(u.t, side, tech);
-    }
-    if (!m_flot1.empty() && m_flot2.empty())
+    m_sides[0].compact();
+    m_sides[1].compact();
+    const bool any1 = m_sides[0].alive.size() > 0;
+    const bool any2 = m_sides[1].alive.size() > 0;
+    if (any1 && !any2)
         return 1;
-    if (m_flot1.empty() && !m_flot2.empty())
+    if (any2 && !any1)
         return -1;
     return 0;
-}
-
-void Battle::decSpeedCount(std::int32_t speed, int side) {
-    const std::int32_t k = findSpeed(speed);
-    if (k == -1)
-        return;
-    TSpeed& sg = m_speedList[static_cast<std::size_t>(k)];
-    --sg.count;
-    --(side == 1 ? sg.count1 : sg.count2);
 }
 
 }  // namespace tavrel

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/alive_set.h"
 #include "engine/catalogue.h"
 #include "engine/random.h"
+#include "engine/textnum.h"
 
 namespace tavrel {
 
@@ -63,24 +65,53 @@ class Battle {
     std::uint64_t shots() const { return m_shots; }
 
   private:
+    // Per-unit state: what a shot changes. Everything else belongs to the unit's group.
+    struct Cell {
+        double shield = 0, br = 0;
+    };
+
+    // The units of one combat group on one side, with the values they share.
+    struct Group {
+        std::int32_t type = 0, speed = 0;
+        std::uint32_t speedIndex = 0;  // its entry of speedList
+        double attack = 0, shield = 0, br = 0;
+        Extended shieldBonus = 0;          // full shield / 100, halves to even
+        double safeHull = 0;               // above this a hit cannot make the unit explode
+        std::uint32_t explodeBound = 50;   // the explosion draw: 50 for ships, 30 for the rest
+        std::uint32_t begin = 0, end = 0;  // slots; begin is a multiple of 64
+        std::uint32_t alive = 0;
+        std::array<std::int32_t, kTypeCount + 1> rapid{};  // rapid-fire entry by type hit
+    };
+
+    // One side's units: slots grouped by combat group, fastest first, holes where units died
+    // during the round; the holes are closed between rounds.
+    struct Side {
+        std::vector<Group> groups;
+        std::vector<Cell> cells;
+        std::vector<std::uint8_t> wordGroup;  // group of every 64-slot word
+        AliveSet alive;
+        double smallDomeFull = 0, largeDomeFull = 0;
+        std::uint32_t frontSlot = 0;  // no living unit before it
+
+        void mapWords();
+        // Closes the holes of the round's losses and restores every shield.
+        void compact();
+    };
+
     template <class Draws>
     std::int32_t run(std::int32_t& outcome, Draws& draws);
     template <class Draws>
-    bool fightRound(Draws& draws);
+    void fightRound(Draws& draws);
     template <class Draws>
-    std::int32_t chooseTarget(int side, Draws& draws) const;
-    template <class Draws>
-    bool isDestroyed(int type, int side, double hull, Draws& draws) const;
+    std::uint32_t chooseTarget(Side& side, Draws& draws);
     std::int32_t regenShields();
-    void decSpeedCount(std::int32_t speed, int side);
 
-    std::vector<TFlotItem>& flot(int side) { return side == 1 ? m_flot1 : m_flot2; }
-    const std::vector<TFlotItem>& flot(int side) const { return side == 1 ? m_flot1 : m_flot2; }
+    Side& side(int s) { return m_sides[static_cast<std::size_t>(s - 1)]; }
+    const Side& side(int s) const { return m_sides[static_cast<std::size_t>(s - 1)]; }
 
     std::vector<TCF> m_cfList;
     std::vector<TSpeed> m_speedList;
-    std::vector<TFlotItem> m_flot1;
-    std::vector<TFlotItem> m_flot2;
+    std::array<Side, 2> m_sides;
     std::uint64_t m_shots = 0;
 };
 

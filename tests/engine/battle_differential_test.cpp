@@ -1,0 +1,177 @@
+// The engine against the word-for-word model: many random battles, the same draws, the same
+// survivors down to the last bit of every shield and hull.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "engine/battle.h"
+#include "literal_battle.h"
+
+namespace tavrel {
+namespace {
+
+using Counts = std::array<std::int32_t, kTypeCount + 1>;
+
+struct BattleSetup {
+    TechLevels tech;
+    Counts ships1{}, ships2{};
+};
+
+// Levels around zero, now and then the ones where values vanish or turn negative.
+std::int32_t combatLevel(Random& r) {
+    constexpr std::array<std::int32_t, 6> odd{-10, -11, -15, -20, -5, 25};
+    if (r.below(6) == 0)
+        return odd[r.below(odd.size())];
+    return static_cast<std::int32_t>(r.below(21)) - 3;
+}
+
+// Drive levels that move groups into and out of each other, up to type 9 overtaking the domes.
+std::int32_t driveLevel(Random& r) {
+    constexpr std::array<std::int32_t, 6> odd{-10, -12, 40, 41, 5, 8};
+    if (r.below(5) == 0)
+        return odd[r.below(odd.size())];
+    return static_cast<std::int32_t>(r.below(12));
+}
+
+TTech randomTech(Random& r) {
+    TTech t;
+    t.attack = combatLevel(r);
+    t.br = combatLevel(r);
+    t.shield = combatLevel(r);
+    t.B = driveLevel(r);
+    t.A = driveLevel(r);
+    t.P = driveLevel(r);
+    return t;
+}
+
+// Mostly small groups, a few of a few hundred; zero and negative counts create nothing.
+std::int32_t randomCount(Random& r) {
+    switch (r.below(8)) {
+        case 0:
+            return -static_cast<std::int32_t>(r.below(3));
+        case 1:
+            return static_cast<std::int32_t>(r.below(300)) + 1;
+        default:
+            return static_cast<std::int32_t>(r.below(25)) + 1;
+    }
+}
+
+// Side 1 as a request can fill it (no type 11, no installations, no domes); side 2 anything.
+BattleSetup randomSetup(std::uint64_t seed) {
+    Random r(seed);
+    BattleSetup s;
+    s.tech.tech1 = randomTech(r);
+    s.tech.tech2 = randomTech(r);
+    const std::uint32_t density1 = r.below(4) + 1;
+    const std::uint32_t density2 = r.below(4) + 1;
+    for (int type = 1; type <= kTypeCount; ++type) {
+        const bool side1Allowed = type != 11 && type < 16;
+        if (side1Allowed && r.below(8) < density1)
+            s.ships1[type] = randomCount(r);
+        if (r.below(10) < density2)
+            s.ships2[type] = randomCount(r);
+    }
+    // Domes, alone or in numbers, in front of whatever else the defender has.
+    if (r.below(3) == 0)
+        s.ships2[22] = static_cast<std::int32_t>(r.below(3)) + 1;
+    if (r.below(3) == 0)
+        s.ships2[23] = static_cast<std::int32_t>(r.below(3)) + 1;
+    return s;
+}
+
+std::string describe(const BattleSetup& s) {
+    std::ostringstream out;
+    for (const TTech* t : {&s.tech.tech1, &s.tech.tech2}) {
+        out << "[tech " << t->attack << ' ' << t->br << ' ' << t->shield << ' ' << t->B << ' '
+            << t->A << ' ' << t->P << "] ";
+    }
+    for (int side = 1; side <= 2; ++side) {
+        out << "side " << side << ':';
+        for (int type = 1; type <= kTypeCount; ++type) {
+            const std::int32_t n = side == 1 ? s.ships1[type] : s.ships2[type];
+            if (n > 0)
+                out << ' ' << shipCode[type] << '=' << n;
+        }
+        out << ' ';
+    }
+    return out.str();
+}
+
+// Empty when both battles ended alike, otherwise the first difference.
+std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outcome,
+                    std::uint64_t draws, const literal::Result& model, std::uint64_t modelDraws) {
+    std::ostringstream d;
+    if (rounds != model.rounds)
+        d << "rounds " << rounds << " vs " << model.rounds << "; ";
+    if (outcome != model.outcome)
+        d << "outcome " << outcome << " vs " << model.outcome << "; ";
+    if (draws != modelDraws)
+        d << "draws " << draws << " vs " << modelDraws << "; ";
+    if (engine.shots() != model.shots)
+        d << "shots " << engine.shots() << " vs " << model.shots << "; ";
+    for (int side = 1; side <= 2; ++side) {
+        const auto& flot = side == 1 ? model.flot1 : model.flot2;
+        if (engine.flotSize(side) != flot.size()) {
+            d << "side " << side << " size " << engine.flotSize(side) << " vs " << flot.size()
+              << "; ";
+            continue;
+        }
+        Counts byType{};
+        for (std::size_t i = 0; i < flot.size(); ++i) {
+            const TFlotItem e = engine.flotItem(side, i);
+            const literal::Unit& m = flot[i];
+            ++byType[static_cast<std::size_t>(m.t)];
+            if (e.t != m.t || e.speed != m.speed ||
+                std::bit_cast<std::uint64_t>(e.attack) != std::bit_cast<std::uint64_t>(m.attack) ||
+                std::bit_cast<std::uint64_t>(e.shield) != std::bit_cast<std::uint64_t>(m.shield) ||
+                std::bit_cast<std::uint64_t>(e.br) != std::bit_cast<std::uint64_t>(m.br)) {
+                d << "side " << side << " unit " << i << ": type " << e.t << '/' << m.t
+                  << " shield " << e.shield << '/' << m.shield << " hull " << e.br << '/' << m.br
+                  << "; ";
+                break;
+            }
+        }
+        if (engine.survivors(side) != byType)
+            d << "side " << side << " survivor counts differ; ";
+    }
+    const auto& groups = engine.speedList();
+    if (groups.size() != model.speedList.size()) {
+        d << "speed groups " << groups.size() << " vs " << model.speedList.size() << "; ";
+    } else {
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const literal::SpeedGroup& m = model.speedList[g];
+            if (groups[g].speed != m.speed || groups[g].count != m.count ||
+                groups[g].count1 != m.count1 || groups[g].count2 != m.count2) {
+                d << "speed group " << g << " differs; ";
+            }
+        }
+    }
+    return d.str();
+}
+
+TEST(BattleDifferential, RandomBattlesMatchTheLiteralRules) {
+    constexpr std::uint64_t kBattles = 10000;
+    Battle engine;  // one object for all battles: nothing may leak from one battle to the next
+    for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
+        const BattleSetup s = randomSetup(seed);
+        engine.tech = s.tech;
+        engine.ships1 = s.ships1;
+        engine.ships2 = s.ships2;
+        Random engineDraws(seed * 7919);
+        Random modelDraws(seed * 7919);
+        std::int32_t outcome = 99;
+        const std::int32_t rounds = engine.simulate(outcome, engineDraws);
+        const literal::Result model = literal::simulate(s.tech, s.ships1, s.ships2, modelDraws);
+        const std::string diff =
+            compare(engine, rounds, outcome, engineDraws.draws(), model, modelDraws.draws());
+        ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
+    }
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,270 @@
+#include "literal_battle.h"
+
+#include "engine/battle.h"
+#include "engine/random.h"
+#include "engine/textnum.h"
+
+namespace tavrel::literal {
+
+namespace {
+
+struct CombatGroup {
+    std::int32_t count, flotid, shipid, speed;
+};
+
+template <class Draws>
+class LiteralBattle {
+  public:
+    LiteralBattle(const TechLevels& tech, Draws& draws) : m_tech(tech), m_draws(draws) {}
+
+    std::vector<CombatGroup> cfList;
+    std::vector<SpeedGroup> speedList;
+    std::vector<Unit> flot1, flot2;
+    std::uint64_t shots = 0;
+
+    std::vector<Unit>& flot(int side) { return side == 1 ? flot1 : flot2; }
+
+    int findSpeed(std::int32_t speed) const {
+        for (int i = 0; i < static_cast<int>(speedList.size()); ++i) {
+            if (speedList[static_cast<std::size_t>(i)].speed == speed)
+                return i;
+        }
+        return -1;
+    }
+
+    void buildGroups(const std::array<std::int32_t, kTypeCount + 1>& ships1,
+                     const std::array<std::int32_t, kTypeCount + 1>& ships2) {
+        speedList.clear();
+        cfList.clear();
+        for (int side = 1; side <= 2; ++side) {
+            for (int type = 1; type <= 23; ++type) {
+                const std::int32_t n = side == 1 ? ships1[type] : ships2[type];
+                if (n >= 1)
+                    cfList.push_back({n, side, type, getSpeed(type, side, m_tech)});
+            }
+        }
+        const int n = static_cast<int>(cfList.size());
+        for (int i = 0; i < n - 1; ++i) {
+            int best = i;
+            for (int j = i + 1; j < n; ++j) {
+                if (cfList[j].speed > cfList[best].speed)
+                    best = j;
+            }
+            const CombatGroup tmp = cfList[i];
+            cfList[i] = cfList[best];
+            cfList[best] = tmp;
+        }
+        for (const CombatGroup& g : cfList) {
+            int k = findSpeed(g.speed);
+            if (k == -1) {
+                speedList.push_back({g.speed, 0, 0, 0});
+                k = static_cast<int>(speedList.size()) - 1;
+            }
+            speedList[k].count += g.count;
+            if (g.flotid == 1)
+                speedList[k].count1 += g.count;
+            if (g.flotid == 2)
+                speedList[k].count2 += g.count;
+        }
+    }
+
+    void buildFleets() {
+        for (int side = 1; side <= 2; ++side) {
+            for (const CombatGroup& g : cfList) {
+                if (g.flotid != side)
+                    continue;
+                Unit u;
+                u.speed = g.speed;
+                u.t = g.shipid;
+                u.attack = getAttack(g.shipid, side, m_tech);
+                u.shield = getShield(g.shipid, side, m_tech);
+                u.br = getBr(g.shipid, side, m_tech);
+                for (std::int32_t c = 0; c < g.count; ++c)
+                    flot(side).push_back(u);
+            }
+        }
+    }
+
+    int randomTarget(int side) {
+        return static_cast<int>(m_draws.below(static_cast<std::uint32_t>(flot(side).size())));
+    }
+
+    // A dome without a positive full shield counts as worn down to 0 %.
+    bool domeDraws(int domeType, int side, const Unit& dome) {
+        const std::uint32_t r = m_draws.below(101);
+        const double full = getShield(domeType, side, m_tech);
+        Extended percent = 0;
+        if (full > 0)
+            percent = 100.0L * dome.shield / full;
+        return percent >= r;
+    }
+
+    int chooseTarget(int side) {
+        std::vector<Unit>& l = flot(side);
+        if (l.empty())
+            return -1;
+        if (l[0].speed == 500000002 && domeDraws(23, side, l[0]))
+            return 0;
+        if (l[0].speed == 500000001 && domeDraws(22, side, l[0]))
+            return 0;
+        if (l.size() >= 2 && l[1].speed == 500000001 && domeDraws(22, side, l[1]))
+            return 1;
+        return randomTarget(side);
+    }
+
+    bool isDestroyed(int type, int side, double hull) {
+        if (hull <= 0)
+            return true;
+        const double p = static_cast<double>(100.0L * hull / getBr(type, side, m_tech));
+        std::uint32_t r;
+        if (type <= 15) {
+            r = m_draws.below(50) + 1;
+        } else {
+            r = m_draws.below(30) + 1;
+        }
+        return r > p;
+    }
+
+    // Domes stand outside the 21 x 21 table and take the entry 0.
+    bool rapidFireAgain(int firing, int hit) {
+        std::int32_t v = 0;
+        if (firing <= 21 && hit <= 21)
+            v = rapidFire[firing][hit];
+        if (v < 2)
+            return false;
+        const std::uint32_t r = m_draws.below(static_cast<std::uint32_t>(v));
+        return r + 1 < static_cast<std::uint32_t>(v);
+    }
+
+    void delItem(std::vector<Unit>& l, int pos) { l.erase(l.begin() + pos); }
+
+    void decSpeedCount(std::int32_t speed, int side) {
+        const int k = findSpeed(speed);
+        speedList[k].count -= 1;
+        if (side == 1)
+            speedList[k].count1 -= 1;
+        if (side == 2)
+            speedList[k].count2 -= 1;
+    }
+
+    void fightRound() {
+        int groupStart[3] = {0, 0, 0};
+        for (std::size_t gi = 0; gi < speedList.size(); ++gi) {
+            const SpeedGroup& G = speedList[gi];
+            const std::int32_t turns = G.count;
+            if (turns != 0) {
+                int inGroup[3] = {0, G.count1, G.count2};
+                int fired[3] = {0, 0, 0};
+                int firing = 2;
+                for (std::int32_t turn = 1; turn <= turns; ++turn) {
+                    firing = firing == 1 ? 2 : 1;
+                    if (fired[1] >= inGroup[1] && fired[2] >= inGroup[2])
+                        break;
+                    if (firing == 1 && fired[1] >= inGroup[1])
+                        firing = 2;
+                    if (firing == 2 && fired[2] >= inGroup[2])
+                        firing = 1;
+                    const int targetSide = firing == 1 ? 2 : 1;
+                    const int shooterPos = groupStart[firing] + fired[firing];
+                    bool again = true;
+                    while (again) {
+                        const Unit shooter = flot(firing)[shooterPos];
+                        const int pos = chooseTarget(targetSide);
+                        if (pos == -1)
+                            return;
+                        ++shots;
+                        if constexpr (requires { m_draws.shot(1, std::size_t{}, std::size_t{}); }) {
+                            m_draws.shot(firing, static_cast<std::size_t>(shooterPos),
+                                         static_cast<std::size_t>(pos));
+                        }
+                        Unit& target = flot(targetSide)[pos];
+                        const std::int32_t targetSpeed = target.speed;
+                        const int targetType = target.t;
+                        const Extended A = shooter.attack;
+                        Extended S = target.shield;
+                        Extended H = target.br;
+                        if (A >= S) {
+                            H = (H - A) + S;
+                            S = 0;
+                        } else {
+                            S = S - A;
+                        }
+                        const double hull = static_cast<double>(H);
+                        if (isDestroyed(targetType, targetSide, hull)) {
+                            decSpeedCount(targetSpeed, targetSide);
+                            if (targetSpeed == G.speed) {
+                                if (pos < groupStart[targetSide] + fired[targetSide]) {
+                                    fired[targetSide] -= 1;
+                                }
+                                inGroup[targetSide] -= 1;
+                            }
+                            if (G.speed < targetSpeed)
+                                groupStart[targetSide] -= 1;
+                            delItem(flot(targetSide), pos);
+                        } else {
+                            const double full = getShield(targetType, targetSide, m_tech);
+                            if (S > 0)
+                                S = S + roundHalfEven(full / 100.0L);
+                            if (S > full)
+                                S = full;
+                            target.shield = static_cast<double>(S);
+                            target.br = hull;
+                        }
+                        again = rapidFireAgain(shooter.t, targetType);
+                    }
+                    fired[firing] += 1;
+                }
+            }
+            groupStart[1] += G.count1;
+            groupStart[2] += G.count2;
+        }
+    }
+
+    std::int32_t regenShields() {
+        for (Unit& u : flot1)
+            u.shield = getShield(u.t, 1, m_tech);
+        for (Unit& u : flot2)
+            u.shield = getShield(u.t, 2, m_tech);
+        if (!flot1.empty() && flot2.empty())
+            return 1;
+        if (!flot2.empty() && flot1.empty())
+            return -1;
+        return 0;
+    }
+
+  private:
+    const TechLevels& m_tech;
+    Draws& m_draws;
+};
+
+}  // namespace
+
+template <class Draws>
+Result simulate(const TechLevels& tech, const std::array<std::int32_t, kTypeCount + 1>& ships1,
+                const std::array<std::int32_t, kTypeCount + 1>& ships2, Draws& draws) {
+    LiteralBattle<Draws> b(tech, draws);
+    b.buildGroups(ships1, ships2);
+    b.buildFleets();
+    Result r;
+    std::int32_t round = 1;
+    for (; round <= 10; ++round) {
+        b.fightRound();
+        r.outcome = b.regenShields();
+        if (r.outcome != 0)
+            break;
+    }
+    r.rounds = round > 10 ? 10 : round;
+    r.shots = b.shots;
+    r.flot1 = std::move(b.flot1);
+    r.flot2 = std::move(b.flot2);
+    r.speedList = std::move(b.speedList);
+    return r;
+}
+
+template Result simulate<Random>(const TechLevels&, const std::array<std::int32_t, kTypeCount + 1>&,
+                                 const std::array<std::int32_t, kTypeCount + 1>&, Random&);
+template Result simulate<DrawScript>(const TechLevels&,
+                                     const std::array<std::int32_t, kTypeCount + 1>&,
+                                     const std::array<std::int32_t, kTypeCount + 1>&, DrawScript&);
+
+}  // namespace tavrel::literal

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/catalogue.h"
+
+namespace tavrel::literal {
+
+// One combat unit with every field kept per unit, as the rules describe it.
+struct Unit {
+    std::int32_t speed = 0, t = 0;
+    double attack = 0, shield = 0, br = 0;
+};
+
+// A speed group with its unit counts.
+struct SpeedGroup {
+    std::int32_t speed = 0, count = 0, count1 = 0, count2 = 0;
+};
+
+// What one battle leaves behind.
+struct Result {
+    std::int32_t rounds = 0;
+    std::int32_t outcome = 0;
+    std::uint64_t shots = 0;
+    std::vector<Unit> flot1, flot2;
+    std::vector<SpeedGroup> speedList;
+};
+
+// The battle rules followed word for word: plain lists, every destroyed unit erased at once.
+// Quadratic in the number of units; it exists to check the engine, not to be used by it.
+template <class Draws>
+Result simulate(const TechLevels& tech, const std::array<std::int32_t, kTypeCount + 1>& ships1,
+                const std::array<std::int32_t, kTypeCount + 1>& ships2, Draws& draws);
+
+}  // namespace tavrel::literal
