@@ -1,6 +1,8 @@
 #include "calc/times.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "engine/textnum.h"
@@ -32,6 +34,22 @@ Triple plainTexts(const TimeOfDay& t) {
 }
 
 }  // namespace
+
+LocalTime systemLocalTime() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return {local.tm_year + 1900,
+            local.tm_mon + 1,
+            local.tm_mday,
+            local.tm_hour,
+            local.tm_min,
+            local.tm_sec,
+            static_cast<int>(ms.count())};
+}
 
 double encodeDateTime(int year, int month, int day, int hour, int minute, int second,
                       int millisecond) {

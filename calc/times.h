@@ -24,6 +24,9 @@ struct LocalTime {
 // Reads the local wall clock; injected so that tests can stop time where they need it.
 using LocalClock = std::function<LocalTime()>;
 
+// The machine's local wall clock, for the running program.
+LocalTime systemLocalTime();
+
 // The day number of 1970-01-01 in date-time values.
 inline constexpr int kUnixEpochDay = 25569;
 

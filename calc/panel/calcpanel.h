@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFrame>
+#include <memory>
+
+#include "calc/panel/calclogic.h"
+#include "calc/times.h"
+#include "engine/catalogue.h"
+
+class QGroupBox;
+class QLineEdit;
+
+namespace tavrel::calc {
+
+// The counter-attack calculator page: the enemy's attack on the left, the own counter-attack on
+// the right, "=>" between them. Builds the controls and wires their change events to CalcLogic;
+// nothing is computed until the player changes an input.
+class CalcPanel : public QFrame {
+    Q_OBJECT
+
+  public:
+    // tech is shared with the battle engine: a flight-time computation writes the drive levels
+    // of its side there. onError shows a failure to the player. clock reads the local time.
+    CalcPanel(TechLevels& tech, ErrorHandler onError, LocalClock clock = systemLocalTime,
+              QWidget* parent = nullptr);
+    ~CalcPanel() override;
+
+    int editLock() const { return m_logic->editLock(); }
+    void clearEditLock() { m_logic->clearEditLock(); }
+
+  public slots:
+    // Countdown refresh; the window's one-second timer drives it.
+    void Timer1Timer();
+
+  private:
+    SideControls buildSide(QGroupBox* box, int s);
+
+    CalcLogic* m_logic = nullptr;
+};
+
+}  // namespace tavrel::calc

@@ -1,0 +1,502 @@
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+#include <memory>
+
+#include "calc/panel/calcpanel.h"
+
+using tavrel::TechLevels;
+using tavrel::TTech;
+using tavrel::calc::CalcPanel;
+using tavrel::calc::LocalTime;
+
+// Drives the real panel through its widgets. A row's steps are applied in order, then every
+// "name=value" expectation is compared and the messages shown to the player must match exactly.
+//
+// Steps: "Edit4=3" sets a text as code does (an edit's text, a combo box's edit text);
+// "type Edit11 -3" types key by key over the selected text; "tick CheckListBox1 0" flips a check
+// mark from code; "space"/"mouse"/"text" + list + item toggle by keyboard, click the check box,
+// click the item's text; "click SpeedButton1"; "pick ComboBox1 5" picks a drop-down item;
+// "clock 11:59:59.600" sets the local clock; "timer" is a tick of the window's timer; "sentinel"
+// writes -99 into both sides' drive levels, so that "tech1.B=-99" afterwards means side 1's
+// flight time did not run.
+class TestCalcPanel : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void controls_data();
+    void controls() { runRow(); }
+    void flightTime_data();
+    void flightTime() { runRow(); }
+    void failures_data();
+    void failures() { runRow(); }
+    void linkage_data();
+    void linkage() { runRow(); }
+    void unitList_data();
+    void unitList() { runRow(); }
+    void departureReturn_data();
+    void departureReturn() { runRow(); }
+    void countdown_data();
+    void countdown() { runRow(); }
+
+  private:
+    static void columns();
+    void runRow();
+    void apply(const QString& step);
+    QString valueOf(const QString& name) const;
+    template <class W>
+    W* widget(const QString& name) const;
+    QListWidgetItem* item(const QString& list, const QString& row) const;
+
+    TechLevels m_tech;
+    QStringList m_errors;
+    LocalTime m_now;
+    std::unique_ptr<CalcPanel> m_panel;
+};
+
+void TestCalcPanel::init() {
+    m_tech = TechLevels{};
+    m_errors.clear();
+    m_now = {2026, 12, 20, 10, 0, 0, 0};
+    m_panel = std::make_unique<CalcPanel>(
+        m_tech, [this](const QString& message) { m_errors << message; }, [this] { return m_now; });
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+}
+
+void TestCalcPanel::cleanup() {
+    m_panel.reset();
+}
+
+void TestCalcPanel::columns() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("errors");
+}
+
+void TestCalcPanel::runRow() {
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, errors);
+    for (const QString& step : steps)
+        apply(step);
+    for (const QString& e : expected) {
+        const qsizetype eq = e.indexOf(u'=');
+        QVERIFY2(eq > 0, qPrintable(e));
+        const QString name = e.left(eq);
+        QCOMPARE(name + u'=' + valueOf(name), e);
+    }
+    QCOMPARE(m_errors, errors);
+    QCOMPARE(m_panel->editLock(), 0);
+}
+
+template <class W>
+W* TestCalcPanel::widget(const QString& name) const {
+    W* w = m_panel->findChild<W*>(name);
+    if (w == nullptr)
+        qFatal("no control %s", qPrintable(name));
+    return w;
+}
+
+QListWidgetItem* TestCalcPanel::item(const QString& list, const QString& row) const {
+    return widget<QListWidget>(list)->item(row.toInt());
+}
+
+void TestCalcPanel::apply(const QString& step) {
+    const QStringList words = step.split(u' ');
+    const QString& verb = words[0];
+    if (verb == u"sentinel") {
+        for (TTech* t : {&m_tech.tech1, &m_tech.tech2})
+            t->B = t->A = t->P = -99;
+    } else if (verb == u"clock") {
+        const QTime t = QTime::fromString(words[1], QStringLiteral("hh:mm:ss.zzz"));
+        QVERIFY2(t.isValid(), qPrintable(step));
+        m_now.hour = t.hour();
+        m_now.minute = t.minute();
+        m_now.second = t.second();
+        m_now.millisecond = t.msec();
+    } else if (verb == u"timer") {
+        // The window connects its timer by name; go the same way.
+        QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "Timer1Timer"));
+    } else if (verb == u"click") {
+        widget<QAbstractButton>(words[1])->click();
+    } else if (verb == u"pick") {
+        widget<QComboBox>(words[1])->setCurrentIndex(words[2].toInt());
+    } else if (verb == u"type") {
+        auto* e = widget<QLineEdit>(words[1]);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, words[2]);
+    } else if (verb == u"tick") {
+        QListWidgetItem* i = item(words[1], words[2]);
+        i->setCheckState(i->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    } else if (verb == u"space") {
+        auto* list = widget<QListWidget>(words[1]);
+        list->setFocus();
+        list->setCurrentRow(words[2].toInt());
+        QTest::keyClick(list, Qt::Key_Space);
+    } else if (verb == u"mouse" || verb == u"text") {
+        auto* list = widget<QListWidget>(words[1]);
+        const QRect r = list->visualItemRect(item(words[1], words[2]));
+        // The check box sits at the item's left edge, its text well to the right of it.
+        const QPoint at = verb == u"mouse" ? QPoint(r.left() + r.height() / 2, r.center().y())
+                                           : QPoint(r.right() - 10, r.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        const qsizetype eq = step.indexOf(u'=');
+        QVERIFY2(eq > 0, qPrintable(step));
+        const QString name = step.left(eq);
+        const QString text = step.mid(eq + 1);
+        if (auto* combo = m_panel->findChild<QComboBox*>(name)) {
+            combo->setEditText(text);
+        } else {
+            widget<QLineEdit>(name)->setText(text);
+        }
+    }
+}
+
+QString TestCalcPanel::valueOf(const QString& name) const {
+    if (name.startsWith(u"tech")) {
+        const TTech& t = name[4] == u'1' ? m_tech.tech1 : m_tech.tech2;
+        const QChar field = name.back();
+        return QString::number(field == u'B' ? t.B : field == u'A' ? t.A : t.P);
+    }
+    const qsizetype dot = name.indexOf(u'.');
+    const QString control = name.left(dot);
+    const QString aspect = dot < 0 ? QString() : name.mid(dot + 1);
+    QWidget* w = control == u"Panel1" ? m_panel.get() : widget<QWidget>(control);
+    const auto yesNo = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
+
+    if (aspect == u"size")
+        return QStringLiteral("%1x%2").arg(w->width()).arg(w->height());
+    if (aspect == u"visible")
+        return yesNo(w->isVisible());
+    if (aspect == u"readOnly")
+        return yesNo(qobject_cast<QLineEdit*>(w)->isReadOnly());
+    if (aspect == u"bold")
+        return yesNo(w->font().bold());
+    if (aspect == u"editable")
+        return yesNo(qobject_cast<QComboBox*>(w)->isEditable());
+    if (aspect == u"items" || aspect == u"checked") {
+        QStringList out;
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                out << combo->itemText(i);
+        } else {
+            auto* list = qobject_cast<QListWidget*>(w);
+            for (int i = 0; i < list->count(); ++i) {
+                if (aspect == u"items")
+                    out << list->item(i)->text();
+                if (aspect == u"checked" && list->item(i)->checkState() == Qt::Checked)
+                    out << QString::number(i);
+            }
+        }
+        return out.join(u',');
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    return w->objectName();
+}
+
+// Expectations for the three parts of a field: fields("Edit13", "Edit14", "Edit15", "00,02,50").
+QStringList fields(const char* a, const char* b, const char* c, const char* values) {
+    const QStringList v = QString::fromUtf8(values).split(u',');
+    return {QString::fromLatin1(a) + u'=' + v[0], QString::fromLatin1(b) + u'=' + v[1],
+            QString::fromLatin1(c) + u'=' + v[2]};
+}
+QStringList flight1(const char* v) {
+    return fields("Edit13", "Edit14", "Edit15", v);
+}
+QStringList flight2(const char* v) {
+    return fields("Edit37", "Edit38", "Edit39", v);
+}
+QStringList departure1(const char* v) {
+    return fields("Edit22", "Edit23", "Edit24", v);
+}
+QStringList return1(const char* v) {
+    return fields("Edit19", "Edit20", "Edit21", v);
+}
+QStringList arrival2(const char* v) {
+    return fields("Edit40", "Edit41", "Edit42", v);
+}
+QStringList departure2(const char* v) {
+    return fields("Edit46", "Edit47", "Edit48", v);
+}
+QStringList return2(const char* v) {
+    return fields("Edit43", "Edit44", "Edit45", v);
+}
+
+const QString kNotInteger = QStringLiteral("''%1'' is not a valid integer value");
+const QString kDivZero = QStringLiteral("Floating point division by zero");
+const QString kInvalidOp = QStringLiteral("Invalid floating point operation");
+
+void TestCalcPanel::controls_data() {
+    columns();
+    const QStringList none;
+    QTest::newRow("panel") << none
+                           << QStringList{"Panel1.size=745x475",     "GroupBox1=Атака(Враг)",
+                                          "GroupBox9=Контратака(Я)", "SpeedButton1==>",
+                                          "Label39=До прилёта",      "Label40=До вылёта",
+                                          "Label40.bold=yes"}
+                           << none;
+    for (const char* combo : {"ComboBox1", "ComboBox2"}) {
+        const QString c = QString::fromLatin1(combo);
+        QTest::newRow(combo) << none
+                             << QStringList{c + "=100", c + ".editable=yes",
+                                            c + ".items=100,90,80,70,60,50,40,30,20,10"}
+                             << none;
+    }
+    for (const char* list : {"CheckListBox1", "CheckListBox2"}) {
+        const QString l = QString::fromLatin1(list);
+        QTest::newRow(list) << none
+                            << QStringList{l + ".items=Шатл,Транспорт,Истребитель,Штурмовик,"
+                                               "Корвет,Фрегат,Первопроходец,Коллектор,"
+                                               "Разведзонд,Бомбардир,Энергодрон,Разрушитель,"
+                                               "Колосс,Галактион",
+                                           l + ".checked="}
+                            << none;
+    }
+    QTest::newRow("enemy defaults")
+        << none
+        << fields("Edit1", "Edit2", "Edit3", "12,7,8") +
+               fields("Edit4", "Edit5", "Edit6", "1,1,1") +
+               fields("Edit10", "Edit11", "Edit12", "0,0,0") +
+               fields("Edit7", "Edit8", "Edit9", "1,1,1") + flight1("0,0,0") + departure1("0,0,0") +
+               fields("Edit16", "Edit17", "Edit18", "0,0,0") + return1("0,0,0")
+        << none;
+    QTest::newRow("own defaults") << none
+                                  << fields("Edit25", "Edit26", "Edit27", "12,7,8") +
+                                         fields("Edit4_2", "Edit5_2", "Edit6_2", "1,1,1") +
+                                         fields("Edit10_2", "Edit11_2", "Edit12_2", "0,0,0") +
+                                         fields("Edit7_2", "Edit8_2", "Edit9_2", "1,1,1") +
+                                         flight2("0,0,0") + departure2("0,0,0") +
+                                         arrival2("0,0,0") + return2("0,0,0")
+                                  << none;
+    QTest::newRow("typed or filled in")
+        << none << QStringList{"Edit1.readOnly=no",   "Edit4_2.readOnly=no", "Edit10.readOnly=no",
+                               "Edit16.readOnly=no",  "Edit13.readOnly=yes", "Edit39.readOnly=yes",
+                               "Edit22.readOnly=yes", "Edit48.readOnly=yes", "Edit48.bold=yes",
+                               "Edit24.bold=no",      "Edit40.readOnly=yes", "Edit21.readOnly=yes",
+                               "Edit45.readOnly=yes"}
+        << none;
+    QTest::newRow("hidden") << none << QStringList{"Button9.visible=no",
+                                                   "Button10.visible=no",
+                                                   "Button9=Вычислить время полёта",
+                                                   "Edit43.visible=no",
+                                                   "Edit45.visible=no",
+                                                   "Edit19.visible=yes",
+                                                   "Edit46.visible=yes",
+                                                   "SpeedButton1.visible=yes"}
+                            << none;
+}
+
+// Defaults B 12, A 7, P 8: type 1 runs at 24000, type 8 at 4400, type 11 at 1.
+void TestCalcPanel::flightTime_data() {
+    columns();
+    const QStringList none;
+    QTest::newRow("T 11 nothing ticked")
+        << QStringList{"click Button9"}
+        << flight1("00,00,11") + QStringList{"tech1.B=12", "tech1.A=7", "tech1.P=8"} << none;
+    QTest::newRow("T 170 shuttle")
+        << QStringList{"tick CheckListBox1 0"} << flight1("00,02,50") << none;
+    QTest::newRow("T 2286 part 3") << QStringList{"tick CheckListBox1 0", "Edit12=3"}
+                                   << flight1("00,38,06") + QStringList{"Edit9=4"} << none;
+    QTest::newRow("T 10114 from start edit")
+        << QStringList{"tick CheckListBox1 0", "Edit4=2"}
+        << flight1("02,48,34") + QStringList{"Edit10=1", "Edit7=1"} << none;
+    QTest::newRow("T 8643 typed percentage")
+        << QStringList{"tick CheckListBox1 0", "ComboBox1=50", "Edit11=10"}
+        << flight1("02,24,03") + QStringList{"Edit8=11"} << none;
+    QTest::newRow("T 8643 picked percentage")
+        << QStringList{"tick CheckListBox1 0", "pick ComboBox1 5", "Edit11=10"}
+        << flight1("02,24,03") + QStringList{"ComboBox1=50"} << none;
+    QTest::newRow("T 2213604 hours not folded")
+        << QStringList{"tick CheckListBox1 10", "Edit10=2"}
+        << flight1("614,53,24") + QStringList{"Edit7=3"} << none;
+    QTest::newRow("slower of two types")
+        << QStringList{"tick CheckListBox1 0", "tick CheckListBox1 7"} << flight1("00,06,23")
+        << none;
+    QTest::newRow("own side writes tech2 only")
+        << QStringList{"tick CheckListBox2 0", "Edit10_2=1"}
+        << flight2("02,48,34") + flight1("0,0,0") +
+               QStringList{"Edit7_2=2", "tech2.A=7", "tech1.B=0", "tech1.A=0", "tech1.P=0"}
+        << none;
+    // Below A = 5 type 1 falls back to its base drive: (0.1 x 12 + 1) x 5000 = 11000.
+    QTest::newRow("own drive level")
+        << QStringList{"tick CheckListBox2 0", "Edit26=4"}
+        << flight2("00,04,06") + QStringList{"tech2.B=12", "tech2.A=4", "tech2.P=8"} << none;
+}
+
+void TestCalcPanel::failures_data() {
+    columns();
+    QTest::newRow("empty percentage reads no levels")
+        << QStringList{"Edit10=1", "sentinel", "ComboBox1="}
+        << flight1("00,00,59") + QStringList{"tech1.B=-99", "tech1.A=-99", "tech1.P=-99"}
+        << QStringList{kNotInteger.arg("")};
+    QTest::newRow("bad level A keeps B")
+        << QStringList{"Edit10=1", "sentinel", "Edit2=7x"}
+        << flight1("00,00,59") + QStringList{"tech1.B=12", "tech1.A=-99", "tech1.P=-99"}
+        << QStringList{kNotInteger.arg("7x")};
+    QTest::newRow("zero percentage")
+        << QStringList{"sentinel", "ComboBox1=0"}
+        << flight1("0,0,0") + QStringList{"tech1.B=12", "tech1.A=7", "tech1.P=8"}
+        << QStringList{kDivZero};
+    // Type 3 has a kind-1 drive: B = -10 stops it, B = -20 runs it backwards.
+    QTest::newRow("zero speed") << QStringList{"tick CheckListBox1 2", "Edit1=-10"}
+                                << flight1("00,02,39") + QStringList{"tech1.B=-10"}
+                                << QStringList{kDivZero};
+    QTest::newRow("negative speed")
+        << QStringList{"tick CheckListBox1 2", "Edit1=-20"}
+        << flight1("00,02,39") + QStringList{"tech1.B=-20"} << QStringList{kInvalidOp};
+    QTest::newRow("own empty percentage")
+        << QStringList{"sentinel", "ComboBox2="}
+        << QStringList{"tech2.B=-99", "tech2.A=-99", "tech2.P=-99", "tech1.B=-99"}
+        << QStringList{kNotInteger.arg("")};
+    // After a failure neither the times nor the countdown are refreshed.
+    QTest::newRow("failure skips departure and countdown")
+        << QStringList{"Edit16=12", "Edit10=1", "clock 10:00:05.000", "Edit1="}
+        << departure1("11,59,1") + QStringList{"Label39=До прилёта:\r\n02:00:00"}
+        << QStringList{kNotInteger.arg("")};
+}
+
+void TestCalcPanel::linkage_data() {
+    columns();
+    const QStringList none;
+    QTest::newRow("start edit rewrites distance")
+        << QStringList{"sentinel", "Edit4=3"}
+        << flight1("00,01,20") + QStringList{"Edit10=2", "Edit7=1", "tech1.B=12"} << none;
+    QTest::newRow("finish edit with same distance runs nothing")
+        << QStringList{"Edit4=3", "sentinel", "Edit7=5"}
+        << QStringList{"Edit10=2", "Edit7=5", "tech1.B=-99"} << none;
+    QTest::newRow("typed minus three") << QStringList{"type Edit11 -3"}
+                                       << flight1("00,00,29") + QStringList{"Edit11=-3", "Edit8=-2"}
+                                       << QStringList{kNotInteger.arg("-")};
+    QTest::newRow("emptied distance part")
+        << QStringList{"Edit12=5", "Edit12="}
+        << flight1("00,00,21") + QStringList{"Edit9=6", "Edit12="}
+        << QStringList{kNotInteger.arg("")};
+    QTest::newRow("start not a number")
+        << QStringList{"sentinel", "Edit6=x"} << QStringList{"Edit12=0", "tech1.B=-99"} << none;
+    QTest::newRow("distance with bad start still computes")
+        << QStringList{"Edit4=a", "sentinel", "Edit10=2"}
+        << flight1("00,01,20") + QStringList{"Edit7=1", "tech1.B=12"} << none;
+    QTest::newRow("own start edit")
+        << QStringList{"sentinel", "Edit5_2=4"}
+        << QStringList{"Edit11_2=3", "tech2.B=12", "tech1.B=-99"} << none;
+    QTest::newRow("nested failure releases the lock")
+        << QStringList{"ComboBox1=0", "Edit4=3", "Edit5=4"} << QStringList{"Edit10=2", "Edit11=3"}
+        << QStringList{kDivZero, kDivZero, kDivZero};
+    // Differences are taken wide; a distance beyond 32 bits is then refused by the computation.
+    QTest::newRow("difference beyond 32 bits")
+        << QStringList{"Edit4=-2147483648", "Edit7=2147483647"} << QStringList{"Edit10=4294967295"}
+        << QStringList{kNotInteger.arg("2147483649"), kNotInteger.arg("4294967295")};
+    QTest::newRow("arrow when equal runs nothing")
+        << QStringList{"sentinel", "click SpeedButton1"} << QStringList{"Edit10_2=0", "tech2.B=-99"}
+        << none;
+    QTest::newRow("arrow copies and computes")
+        << QStringList{"Edit10=1", "click SpeedButton1"}
+        << flight2("00,00,59") + QStringList{"Edit10_2=1", "Edit7_2=2"} << none;
+    // With the own percentage at 0 every own recomputation shows one message.
+    QTest::newRow("arrow recomputes once per changed part")
+        << QStringList{"Edit10=1", "Edit11=2", "Edit12=3", "ComboBox2=0", "click SpeedButton1"}
+        << fields("Edit10_2", "Edit11_2", "Edit12_2", "1,2,3") +
+               fields("Edit7_2", "Edit8_2", "Edit9_2", "2,3,4")
+        << QStringList{kDivZero, kDivZero, kDivZero, kDivZero};
+    QTest::newRow("arrow with one part different")
+        << QStringList{"Edit11=2", "ComboBox2=0", "click SpeedButton1"}
+        << fields("Edit10_2", "Edit11_2", "Edit12_2", "0,2,0") << QStringList{kDivZero, kDivZero};
+}
+
+void TestCalcPanel::unitList_data() {
+    columns();
+    const QStringList none;
+    QTest::newRow("space ticks") << QStringList{"sentinel", "space CheckListBox1 0"}
+                                 << flight1("00,02,50") +
+                                        QStringList{"CheckListBox1.checked=0", "tech1.B=12"}
+                                 << none;
+    QTest::newRow("space again unticks")
+        << QStringList{"space CheckListBox1 0", "space CheckListBox1 0"}
+        << flight1("00,00,11") + QStringList{"CheckListBox1.checked="} << none;
+    QTest::newRow("click on the check box")
+        << QStringList{"mouse CheckListBox1 0"}
+        << flight1("00,02,50") + QStringList{"CheckListBox1.checked=0"} << none;
+    QTest::newRow("click on the text changes no mark")
+        << QStringList{"sentinel", "text CheckListBox1 0"}
+        << QStringList{"CheckListBox1.checked=", "tech1.B=-99"} << none;
+    QTest::newRow("own list by keyboard")
+        << QStringList{"space CheckListBox2 10"} << flight2("06,52,39") << none;
+}
+
+void TestCalcPanel::departureReturn_data() {
+    columns();
+    const QStringList none;
+    const QStringList enemy{"tick CheckListBox1 0", "Edit10=1", "Edit16=12"};  // flight 02:48:34
+    const QStringList enemyTimes =
+        departure1("9,11,26") + return1("14,48,34") + arrival2("14,48,34");
+    const QStringList own = enemy + QStringList{"tick CheckListBox2 0"};  // flight 00:02:50
+    QTest::newRow("enemy") << enemy
+                           << flight1("02,48,34") + enemyTimes + departure2("0,0,0") +
+                                  QStringList{"Label40=До вылёта:\r\n14:00:00"}
+                           << none;
+    QTest::newRow("own") << own
+                         << flight2("00,02,50") + departure2("14,45,44") + return2("14,51,24") +
+                                QStringList{"Label40=До вылёта:\r\n04:45:44"}
+                         << none;
+    QTest::newRow("departure before midnight")
+        << QStringList{"Edit13=02", "Edit14=00", "Edit15=00", "Edit16=1"}
+        << departure1("23,0,0") + return1("3,0,0") + arrival2("3,0,0") << none;
+    QTest::newRow("thirty hours") << QStringList{"Edit13=30", "Edit16=12"}
+                                  << departure1("6,0,0") + return1("18,0,0") << none;
+    QTest::newRow("hour 24 keeps the times")
+        << enemy + QStringList{"Edit16=24"} << enemyTimes << none;
+    QTest::newRow("empty arrival keeps the times")
+        << enemy + QStringList{"Edit17="} << enemyTimes << none;
+    QTest::newRow("enemy arrival leaves own departure")
+        << own + QStringList{"Edit16=13"}
+        << arrival2("15,48,34") + departure2("14,45,44") +
+               QStringList{"Label40=До вылёта:\r\n04:45:44"}
+        << none;
+}
+
+void TestCalcPanel::countdown_data() {
+    columns();
+    const QStringList none;
+    QTest::newRow("design captions until the first tick")
+        << none << QStringList{"Label39=До прилёта", "Label40=До вылёта"} << none;
+    QTest::newRow("rounds up to the target")
+        << QStringList{"clock 11:59:59.600", "Edit16=12", "timer"}
+        << QStringList{"Label39=До прилёта:\r\n00:00:00", "Label40=До вылёта:\r\n12:00:00"} << none;
+    QTest::newRow("just passed counts to tomorrow")
+        << QStringList{"clock 12:00:00.600", "Edit16=12", "timer"}
+        << QStringList{"Label39=До прилёта:\r\n23:59:59", "Label40=До вылёта:\r\n11:59:59"} << none;
+    QTest::newRow("ticks follow the clock")
+        << QStringList{"Edit16=12", "clock 11:59:51.000", "timer"}
+        << QStringList{"Label39=До прилёта:\r\n00:00:09"} << none;
+    QTest::newRow("invalid arrival keeps the label")
+        << QStringList{"Edit16=12", "clock 10:00:05.000", "Edit17=x", "timer"}
+        << QStringList{"Label39=До прилёта:\r\n02:00:00", "Label40=До вылёта:\r\n13:59:55"} << none;
+    QTest::newRow("hour 24 keeps the label")
+        << QStringList{"Edit16=12", "clock 10:00:05.000", "Edit16=24", "timer"}
+        << QStringList{"Label39=До прилёта:\r\n02:00:00"} << none;
+    QTest::newRow("own departure")
+        << QStringList{"tick CheckListBox2 0"}
+        << departure2("23,57,10") + QStringList{"Label40=До вылёта:\r\n13:57:10"} << none;
+}
+
+QTEST_MAIN(TestCalcPanel)
+#include "tst_calcpanel.moc"
