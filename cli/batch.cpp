@@ -1,0 +1,93 @@
+#include "cli/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/battle.h"
+#include "engine/random.h"
+
+namespace tavrel::cli {
+
+namespace {
+
+std::uint64_t mix64(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+std::uint64_t runSeed(std::uint64_t seed, std::int64_t run) {
+    // Both steps are bijections, so different runs of one seed never share a stream.
+    return mix64(mix64(seed) + static_cast<std::uint64_t>(run));
+}
+
+BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
+                     std::uint64_t seed) {
+    threads = std::clamp(threads, 1u, static_cast<unsigned>(runs));
+
+    // Runs are handed out in small chunks from a shared counter; the sums are integers, so the
+    // order in which the chunks finish does not change the result.
+    const std::int64_t chunk =
+        std::max<std::int64_t>(1, runs / (static_cast<std::int64_t>(threads) * 16));
+    std::atomic<std::int64_t> next{0};
+    std::vector<BatchResult> partial(threads);
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    std::atomic<bool> stop{false};
+
+    auto work = [&](unsigned index) {
+        try {
+            Battle battle;
+            battle.tech = setup.tech;
+            battle.ships1 = setup.ships1;
+            battle.ships2 = setup.ships2;
+            BatchResult& mine = partial[index];
+            while (!stop.load(std::memory_order_relaxed)) {
+                const std::int64_t first = next.fetch_add(chunk, std::memory_order_relaxed);
+                if (first >= runs)
+                    break;
+                const std::int64_t last = std::min<std::int64_t>(runs, first + chunk);
+                for (std::int64_t run = first; run < last; ++run) {
+                    Random rng(runSeed(seed, run));
+                    std::int32_t outcome = 0;
+                    const std::int32_t rounds = battle.simulate(outcome, rng);
+                    mine.tally.add(rounds, outcome, battle.survivors(1), battle.survivors(2));
+                    mine.shots += battle.shots();
+                    mine.draws += rng.draws();
+                }
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    };
+
+    if (threads == 1) {
+        work(0);
+    } else {
+        std::vector<std::jthread> pool;
+        pool.reserve(threads);
+        for (unsigned i = 0; i < threads; ++i)
+            pool.emplace_back(work, i);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    BatchResult total;
+    for (const BatchResult& p : partial) {
+        total.tally.merge(p.tally);
+        total.shots += p.shots;
+        total.draws += p.draws;
+    }
+    return total;
+}
+
+}  // namespace tavrel::cli

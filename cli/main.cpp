@@ -1,0 +1,112 @@
+// tavrel-battle: the battle of a simulator address, fought on the command line.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "engine/random.h"
+#include "simbridge/figures.h"
+#include "simbridge/params.h"
+
+namespace {
+
+using namespace tavrel;
+
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+// Each thread owns a whole battle. Keep all of them within half of the machine's memory, at a
+// generous estimate per unit, rather than let a big battle on many threads exhaust it; the output
+// does not depend on the thread count, so fewer threads only cost time.
+unsigned threadsForMemory(unsigned wanted, std::int64_t units) {
+    constexpr std::int64_t kBytesPerUnitEstimate = 48;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0 || units <= 0)
+        return wanted;
+    const std::int64_t budget = static_cast<std::int64_t>(pages) * pageSize / 2;
+    const std::int64_t fitting = budget / (units * kBytesPerUnitEstimate);
+    return static_cast<unsigned>(std::clamp<std::int64_t>(fitting, 1, wanted));
+}
+
+int run(const cli::Options& options) {
+    ParamList params;
+    params.replace(splitParams(options.address, "&"));
+    if (!isSimulationRequest(params)) {
+        std::cerr << "tavrel-battle: not a simulation request: the address has no sim=1 after "
+                     "an \"&\" (or as the whole query)\n";
+        return kExitRefused;
+    }
+    const BattleSetup setup = readSetup(params);
+    if (const std::string refusal = sizeRefusal(setup); !refusal.empty()) {
+        std::cerr << "tavrel-battle: " << refusal << "\n";
+        return kExitRefused;
+    }
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned wanted =
+        std::min<unsigned>(options.threads.value_or(cores), static_cast<unsigned>(options.runs));
+    const unsigned threads = threadsForMemory(wanted, unitTotal(setup));
+    const std::uint64_t seed = options.seed ? *options.seed : Random::fromClock().next64();
+
+    const auto start = std::chrono::steady_clock::now();
+    const cli::BatchResult batch = cli::runBatch(setup, options.runs, threads, seed);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+
+    const PageFigures figures = computeFigures(setup, batch.tally);
+    if (options.json) {
+        std::cout << cli::figuresJson(figures) << "\n";
+    } else {
+        for (const std::string& statement : pageStatements(figures, "."))
+            std::cout << statement << "\n";
+    }
+    std::cout.flush();
+
+    if (options.stats) {
+        const double nsPerShot =
+            batch.shots == 0 ? 0.0 : wall.count() * 1e9 / static_cast<double>(batch.shots);
+        std::fprintf(stderr,
+                     "runs: %d\nthreads: %u\nseed: %llu\nshots: %llu\ndraws: %llu\n"
+                     "wall time: %.6f s\nns per shot: %.2f\n",
+                     options.runs, threads, static_cast<unsigned long long>(seed),
+                     static_cast<unsigned long long>(batch.shots),
+                     static_cast<unsigned long long>(batch.draws), wall.count(), nsPerShot);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+    const auto parsed = cli::parseOptions(args);
+    if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
+        std::cerr << "tavrel-battle: " << error->message << "\n" << cli::usageLine();
+        return kExitUsage;
+    }
+    const auto& options = std::get<cli::Options>(parsed);
+    if (options.help) {
+        std::cout << cli::helpText();
+        return 0;
+    }
+    try {
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tavrel-battle: not enough memory for this battle\n";
+    } catch (const std::exception& e) {
+        std::cerr << "tavrel-battle: the battle failed: " << e.what() << "\n";
+    }
+    return kExitRefused;
+}

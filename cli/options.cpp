@@ -1,0 +1,169 @@
+#include "cli/options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace tavrel::cli {
+
+namespace {
+
+constexpr unsigned kMaxThreads = 1024;
+
+// A plain decimal number from min to max and nothing else: no sign, no blanks, no hex.
+template <class T>
+std::optional<T> parseNumber(std::string_view text, T min, T max) {
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    if (value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::variant<Options, UsageError> parseOptions(const std::vector<std::string_view>& args) {
+    Options options;
+    bool haveAddress = false;
+    bool optionsEnded = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+
+        // 1. Positional: the address.
+        if (optionsEnded || !arg.starts_with("-") || arg == "-") {
+            if (haveAddress)
+                return UsageError{"more than one ADDRESS given"};
+            options.address = std::string(arg);
+            haveAddress = true;
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+
+        // 2. Switches without a value.
+        const std::size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        if (name == "--json" || name == "--stats" || name == "--help" || name == "-h") {
+            if (eq != std::string_view::npos)
+                return UsageError{std::string(name) + " takes no value"};
+            if (name == "--json")
+                options.json = true;
+            if (name == "--stats")
+                options.stats = true;
+            if (name == "--help" || name == "-h")
+                options.help = true;
+            continue;
+        }
+        if (name != "--runs" && name != "--threads" && name != "--seed")
+            return UsageError{"unknown option " + std::string(name)};
+
+        // 3. Options with a value, given after "=" or as the next argument.
+        std::string_view value;
+        if (eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return UsageError{std::string(name) + " needs a value"};
+        }
+
+        if (name == "--runs") {
+            const auto runs =
+                parseNumber<std::int32_t>(value, 1, std::numeric_limits<std::int32_t>::max());
+            if (!runs)
+                return UsageError{"--runs wants a whole number from 1 to 2147483647, not '" +
+                                  std::string(value) + "'"};
+            options.runs = *runs;
+        } else if (name == "--threads") {
+            const auto threads = parseNumber<unsigned>(value, 1, kMaxThreads);
+            if (!threads)
+                return UsageError{"--threads wants a whole number from 1 to " +
+                                  std::to_string(kMaxThreads) + ", not '" + std::string(value) +
+                                  "'"};
+            options.threads = *threads;
+        } else {
+            const auto seed =
+                parseNumber<std::uint64_t>(value, 0, std::numeric_limits<std::uint64_t>::max());
+            if (!seed)
+                return UsageError{
+                    "--seed wants a whole number from 0 to 18446744073709551615, not '" +
+                    std::string(value) + "'"};
+            options.seed = *seed;
+        }
+    }
+
+    if (!haveAddress && !options.help)
+        return UsageError{"no ADDRESS given"};
+    return options;
+}
+
+std::string_view usageLine() {
+    return "usage: tavrel-battle [--runs N] [--threads N] [--seed S] [--json] [--stats] ADDRESS\n"
+           "       tavrel-battle --help\n";
+}
+
+std::string_view helpText() {
+    return R"(NAME
+    tavrel-battle - fight a battle of the simulator page and print its results
+
+SYNOPSIS
+    tavrel-battle [--runs N] [--threads N] [--seed S] [--json] [--stats] ADDRESS
+    tavrel-battle --help
+
+DESCRIPTION
+    Reads a battle set-up from ADDRESS, the address to which the simulator page
+    navigates or just its query ("sim=1&SH=5&I2=3"), fights the battle and prints
+    what the page would receive: the 13 element statements, then the 46 showRez
+    calls (SH, SH2, TR, TR2 ... BK, BK2), one per line, with "." as the decimal
+    separator.
+
+    ADDRESS must carry sim=1. Keys are read without regard to letter case; a key
+    given twice takes its last value; a missing or malformed value counts as 0.
+    The item right after "?" is never read as a key, so put every key after an
+    "&".
+
+    Technology levels: attack br shield B A P (attacker),
+    attack2 br2 shield2 B2 A2 P2 (defender).
+    Unit counts, attacker: SH TR I SHT KORV FR PP KOL RZ BB RR KLS GAL ARM.
+    Defender: the same codes followed by 2, and ED2 RB2 IKL2 UFL2 GRO2 FP2 LP2
+    MK2 BK2. The attacker has no drones, defences or domes: ED RB IKL UFL GRO FP
+    LP MK BK without the 2 have no effect.
+
+    A request may hold at most 50000000 units, both sides together.
+
+OPTIONS
+    --runs N     Fight N battles (default 1) and print their averages: per cent
+                 of wins, losses and draws, rounds and survivors to one decimal,
+                 losses, debris and collectors per battle.
+    --threads N  Spread the runs over N threads (default: one per core). For a
+                 given --seed the output is the same whatever N is.
+    --seed S     Seed the generator with S (0 to 18446744073709551615) so that
+                 the battles can be repeated; each run draws from its own stream
+                 derived from S. Without it the clock seeds the generator.
+    --json       Print one JSON object instead: the 13 figures under their
+                 element ids and the 46 survivor figures under their codes
+                 ("SH", "SH2", ...), as numbers.
+    --stats      Also print to standard error the runs, threads and seed used,
+                 the shots fired, the random draws made, the wall time and the
+                 nanoseconds per shot.
+    --help       Print this text and exit.
+
+EXIT STATUS
+    0  The battle was fought and its results printed.
+    1  ADDRESS is not a simulation request (no sim=1), it holds too many units,
+       or the battle could not be fought.
+    2  Usage error: unknown option, bad number, missing or extra ADDRESS.
+
+EXAMPLES
+    tavrel-battle "sim=1&I=100&SH=50&RB2=40&LP2=2&MK2=1"
+    tavrel-battle --runs 1000 --seed 7 --json "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
+)";
+}
+
+}  // namespace tavrel::cli

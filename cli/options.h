@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tavrel::cli {
+
+// What the command line asks for.
+struct Options {
+    std::int32_t runs = 1;
+    std::optional<unsigned> threads;    // empty: one per core
+    std::optional<std::uint64_t> seed;  // empty: seeded from the clock
+    bool json = false;
+    bool stats = false;
+    bool help = false;
+    std::string address;
+};
+
+// A command line that cannot be run; message says what is wrong with it.
+struct UsageError {
+    std::string message;
+};
+
+// Reads the arguments after the program name. "--name value" and "--name=value" both work, and
+// "--" ends the options so that an address may start with "-".
+std::variant<Options, UsageError> parseOptions(const std::vector<std::string_view>& args);
+
+// The manual page printed by --help.
+std::string_view helpText();
+
+// The short reminder printed with a usage error.
+std::string_view usageLine();
+
+}  // namespace tavrel::cli

@@ -1,0 +1,67 @@
+#include "cli/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "simbridge/params.h"
+
+namespace tavrel::cli {
+namespace {
+
+BattleSetup setupOf(const char* query) {
+    ParamList params;
+    params.replace(splitParams(query, "&"));
+    return readSetup(params);
+}
+
+void expectSameTally(const Tally& a, const Tally& b) {
+    EXPECT_EQ(a.runs, b.runs);
+    EXPECT_EQ(a.wins, b.wins);
+    EXPECT_EQ(a.losses, b.losses);
+    EXPECT_EQ(a.draws, b.draws);
+    EXPECT_EQ(a.rounds, b.rounds);
+    EXPECT_EQ(a.survivors1, b.survivors1);
+    EXPECT_EQ(a.survivors2, b.survivors2);
+}
+
+TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
+    // An even battle with rapid fire, whose outcome varies from run to run.
+    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&I2=25&SH2=4");
+    const BatchResult one = runBatch(setup, 203, 1, 99);
+    EXPECT_EQ(one.tally.runs, 203);
+    // All three outcomes occur, or equal tallies would prove little.
+    EXPECT_GT(one.tally.wins, 0);
+    EXPECT_GT(one.tally.losses, 0);
+    EXPECT_GT(one.tally.draws, 0);
+    for (const unsigned threads : {2u, 5u, 8u, 300u}) {
+        const BatchResult many = runBatch(setup, 203, threads, 99);
+        expectSameTally(many.tally, one.tally);
+        EXPECT_EQ(many.shots, one.shots) << threads;
+        EXPECT_EQ(many.draws, one.draws) << threads;
+    }
+}
+
+TEST(RunBatch, SeedChangesTheBattles) {
+    const BattleSetup setup = setupOf("sim=1&I=40&RB2=30&LP2=1");
+    EXPECT_NE(runBatch(setup, 20, 2, 1).draws, runBatch(setup, 20, 2, 2).draws);
+}
+
+TEST(RunBatch, RunsAreTalliedOnce) {
+    const BatchResult r = runBatch(setupOf("sim=1&SH=5"), 1000, 7, 3);
+    EXPECT_EQ(r.tally.runs, 1000);
+    EXPECT_EQ(r.tally.wins, 1000);
+    EXPECT_EQ(r.tally.rounds, 1000);
+    EXPECT_EQ(r.tally.survivors1[1], 5000);
+}
+
+TEST(RunSeed, EveryRunHasItsOwnStream) {
+    std::set<std::uint64_t> seen;
+    for (const std::uint64_t seed : {0ull, 1ull, 2ull})
+        for (std::int64_t run = 0; run < 1000; ++run)
+            seen.insert(runSeed(seed, run));
+    EXPECT_EQ(seen.size(), 3000u);
+}
+
+}  // namespace
+}  // namespace tavrel::cli

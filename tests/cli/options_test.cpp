@@ -1,0 +1,108 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tavrel::cli {
+namespace {
+
+std::variant<Options, UsageError> parse(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    return parseOptions(views);
+}
+
+struct GoodCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::int32_t runs;
+    std::optional<unsigned> threads;
+    std::optional<std::uint64_t> seed;
+    bool json, stats, help;
+    std::string address;
+};
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParseGood : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(ParseGood, ReadsEveryOption) {
+    const GoodCase& c = GetParam();
+    const auto parsed = parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
+    const Options& o = std::get<Options>(parsed);
+    EXPECT_EQ(o.runs, c.runs);
+    EXPECT_EQ(o.threads, c.threads);
+    EXPECT_EQ(o.seed, c.seed);
+    EXPECT_EQ(o.json, c.json);
+    EXPECT_EQ(o.stats, c.stats);
+    EXPECT_EQ(o.help, c.help);
+    EXPECT_EQ(o.address, c.address);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseGood,
+    ::testing::Values(
+        //       name             args                                                           runs   threads       seed                         json   stats  help   address
+        GoodCase{"AddressOnly",   {"sim=1&SH=5"},                                                 1,     {},           {},                          false, false, false, "sim=1&SH=5"},
+        GoodCase{"Separate",      {"--runs", "20", "--threads", "3", "--seed", "0", "q"},          20,    3u,           0u,                          false, false, false, "q"},
+        GoodCase{"Joined",        {"--runs=7", "--threads=1", "--seed=18446744073709551615", "q"}, 7,     1u,           18446744073709551615ull,     false, false, false, "q"},
+        GoodCase{"Switches",      {"--json", "q", "--stats"},                                     1,     {},           {},                          true,  true,  false, "q"},
+        GoodCase{"LastRunsWins",  {"--runs", "2", "--runs", "9", "q"},                            9,     {},           {},                          false, false, false, "q"},
+        GoodCase{"HelpAlone",     {"--help"},                                                     1,     {},           {},                          false, false, true,  ""},
+        GoodCase{"AfterDashDash", {"--", "-sim=1"},                                               1,     {},           {},                          false, false, false, "-sim=1"},
+        GoodCase{"MaxRuns",       {"--runs", "2147483647", "q"},                                  2147483647, {},      {},                          false, false, false, "q"}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* mentions;  // a piece of the message that names the fault
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParseBad : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ParseBad, SaysWhatIsWrong) {
+    const auto parsed = parse(GetParam().args);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+    EXPECT_NE(std::get<UsageError>(parsed).message.find(GetParam().mentions), std::string::npos)
+        << std::get<UsageError>(parsed).message;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseBad,
+    ::testing::Values(
+        BadCase{"Nothing",          {},                                  "no ADDRESS"},
+        BadCase{"OptionsOnly",      {"--runs", "3"},                     "no ADDRESS"},
+        BadCase{"TwoAddresses",     {"a", "b"},                          "more than one ADDRESS"},
+        BadCase{"Unknown",          {"--run", "3", "q"},                 "unknown option --run"},
+        BadCase{"ShortUnknown",     {"-x", "q"},                         "unknown option -x"},
+        BadCase{"MissingValue",     {"q", "--runs"},                     "--runs needs a value"},
+        BadCase{"RunsZero",         {"--runs", "0", "q"},                "--runs"},
+        BadCase{"RunsNegative",     {"--runs", "-4", "q"},               "--runs"},
+        BadCase{"RunsTooBig",       {"--runs", "2147483648", "q"},       "--runs"},
+        BadCase{"RunsNotANumber",   {"--runs", "ten", "q"},              "'ten'"},
+        BadCase{"RunsTrailing",     {"--runs=5x", "q"},                  "'5x'"},
+        BadCase{"RunsHex",          {"--runs", "0x10", "q"},             "'0x10'"},
+        BadCase{"RunsEmpty",        {"--runs=", "q"},                    "--runs"},
+        BadCase{"ThreadsZero",      {"--threads", "0", "q"},             "--threads"},
+        BadCase{"ThreadsTooMany",   {"--threads", "1025", "q"},          "--threads"},
+        BadCase{"SeedTooBig",       {"--seed", "18446744073709551616", "q"}, "--seed"},
+        BadCase{"SeedSigned",       {"--seed", "+1", "q"},               "--seed"},
+        BadCase{"SwitchWithValue",  {"--json=1", "q"},                   "--json takes no value"}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
+}  // namespace
+}  // namespace tavrel::cli

@@ -1,0 +1,181 @@
+// Runs the built tavrel-battle and checks what a script sees: exit status, stdout and stderr.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/catalogue.h"
+#include "simbridge/figures.h"
+
+namespace tavrel::cli {
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Outcome runProgram(const std::vector<std::string>& args) {
+    const std::string dir = ::testing::TempDir();
+    const std::string out = dir + "/tavrel-battle.out", err = dir + "/tavrel-battle.err";
+    std::string command = quoted(TAVREL_BATTLE_EXE);
+    for (const std::string& a : args)
+        command += " " + quoted(a);
+    command += " >" + quoted(out) + " 2>" + quoted(err);
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = slurp(out);
+    o.err = slurp(err);
+    return o;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        result.push_back(line);
+    return result;
+}
+
+struct StatusCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* stderrMentions;  // empty: stderr must be empty
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExitStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(ExitStatus, AndMessage) {
+    const StatusCase& c = GetParam();
+    const Outcome o = runProgram(c.args);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (*c.stderrMentions == '\0') {
+        EXPECT_EQ(o.err, "");
+    } else {
+        EXPECT_NE(o.err.find(c.stderrMentions), std::string::npos) << o.err;
+    }
+    if (c.status != 0) {
+        EXPECT_EQ(o.out, "");
+    }
+    if (c.status == 2) {
+        EXPECT_NE(o.err.find("usage: tavrel-battle"), std::string::npos) << o.err;
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ExitStatus,
+    ::testing::Values(
+        StatusCase{"Fought",           {"--seed", "1", "sim=1&SH=5&I2=3"},                   0, ""},
+        StatusCase{"FullAddress",      {"--seed", "1", "http://h/sim.html?l=ru&sim=1&SH=5"}, 0, ""},
+        StatusCase{"Help",             {"--help"},                                           0, ""},
+        StatusCase{"NoSim",            {"SH=5&I2=3"},                                        1, "not a simulation request"},
+        StatusCase{"SimNotOne",        {"x=0&sim=01&SH=5"},                                  1, "not a simulation request"},
+        StatusCase{"SimFirstAfterMark",{"http://h/p?sim=1&SH=5"},                            1, "not a simulation request"},
+        StatusCase{"Enormous",         {"sim=1&I=50000000&I2=1"},                            1, "50000001"},
+        StatusCase{"NoAddress",        {},                                                   2, "no ADDRESS"},
+        StatusCase{"UnknownOption",    {"--fast", "sim=1"},                                  2, "unknown option --fast"},
+        StatusCase{"BadRuns",          {"--runs", "many", "sim=1"},                          2, "'many'"},
+        StatusCase{"BadThreads",       {"--threads", "0", "sim=1"},                          2, "--threads"},
+        StatusCase{"BadSeed",          {"--seed", "-1", "sim=1"},                            2, "--seed"},
+        StatusCase{"TwoAddresses",     {"sim=1", "sim=1&SH=1"},                              2, "more than one ADDRESS"}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
+TEST(Program, PrintsTheStatementsOfThePage) {
+    const Outcome o = runProgram({"--seed", "5", "sim=1&SH=50&LP2=100"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto printed = lines(o.out);
+    ASSERT_EQ(printed.size(), 59u);
+    EXPECT_EQ(printed[0], "document.getElementById(\"steps\").innerHTML=\"1\";");
+    EXPECT_EQ(printed[4], "document.getElementById(\"scrap_t\").innerHTML=\"30000\";");
+    EXPECT_EQ(printed[6], "document.getElementById(\"scrap_koll\").innerHTML=\"4\";");
+    EXPECT_EQ(printed[13], "showRez(\"SH\",0);");
+    EXPECT_EQ(printed[54], "showRez(\"LP2\",100);");
+    EXPECT_EQ(printed[58], "showRez(\"BK2\",0);");
+}
+
+TEST(Program, JsonHasEveryFigureAsANumber) {
+    const Outcome o = runProgram({"--json", "--runs", "4", "--seed", "8", "sim=1&I=30&RB2=20"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(lines(o.out).size(), 1u);
+
+    std::vector<std::string> keys;
+    for (const std::string_view id : kFigureIds)
+        keys.emplace_back(id);
+    for (int t = 1; t <= kTypeCount; ++t) {
+        keys.emplace_back(shipCode[t]);
+        keys.push_back(std::string(shipCode[t]) + "2");
+    }
+    std::string pattern = "\\{";
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        pattern += (i ? "," : "") + ("\"" + keys[i] + "\":") + "-?(0|[1-9][0-9]*)(\\.[0-9]+)?";
+    pattern += "\\}\n";
+    EXPECT_TRUE(std::regex_match(o.out, std::regex(pattern))) << o.out;
+    // A fraction is printed without trailing zeros.
+    EXPECT_EQ(o.out.find(".0,"), std::string::npos);
+}
+
+TEST(Program, SameSeedSameOutputWhateverTheThreads) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const Outcome one = runProgram({"--runs", "97", "--threads", "1", "--seed", "11", address});
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* threads : {"4", "9"}) {
+        const Outcome many =
+            runProgram({"--runs", "97", "--threads", threads, "--seed", "11", address});
+        EXPECT_EQ(many.out, one.out) << threads;
+    }
+    // The averages of 97 uneven battles carry decimals somewhere, or this proves little.
+    EXPECT_NE(one.out.find('.'), std::string::npos) << one.out;
+    EXPECT_NE(runProgram({"--runs", "97", "--seed", "12", address}).out, one.out);
+}
+
+TEST(Program, StatsGoToStandardError) {
+    const Outcome o = runProgram(
+        {"--stats", "--seed", "5", "--threads", "2", "--runs", "3", "sim=1&SH=50&LP2=100"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(lines(o.out).size(), 59u);
+    // 50 shots in each of the three runs; every shot draws its target only.
+    for (const char* line : {"runs: 3\n", "threads: 2\n", "seed: 5\n", "shots: 150\n",
+                             "draws: 150\n", "wall time: ", "ns per shot: "})
+        EXPECT_NE(o.err.find(line), std::string::npos) << line << " in\n" << o.err;
+}
+
+TEST(Program, HelpIsTheManual) {
+    const Outcome o = runProgram({"--help"});
+    EXPECT_EQ(o.status, 0);
+    for (const char* section :
+         {"NAME\n", "SYNOPSIS\n", "DESCRIPTION\n", "OPTIONS\n", "EXIT STATUS\n", "EXAMPLES\n",
+          "--runs N", "--threads N", "--seed S", "--json", "--stats"})
+        EXPECT_NE(o.out.find(section), std::string::npos) << section;
+}
+
+}  // namespace
+}  // namespace tavrel::cli
