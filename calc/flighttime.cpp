@@ -45,7 +45,7 @@ Triple flightTimeTexts(std::int64_t seconds) {
     Triple texts{std::to_string(hms.h), std::to_string(hms.m), std::to_string(hms.s)};
     for (std::string& t : texts) {
         if (t.size() < 2)
-            t.insert(0, "0");
+            t.insert(t.begin(), '0');
     }
     return texts;
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace tavrel::calc {
@@ -236,11 +237,9 @@ SideControls CalcPanel::buildSide(QGroupBox* box, int s) {
     c.units->setObjectName(QString::fromLatin1(n.units));
     c.units->setGeometry(kRightLeft, 22, kRightWidth, kFinishTop + kFieldHeight - 22);
     for (int type = 1; type <= kShipTypeCount; ++type) {
+        const std::string_view name = shipName[static_cast<std::size_t>(type)];
         auto* item = new QListWidgetItem(
-            QString::fromUtf8(
-                shipName[static_cast<std::size_t>(type)].data(),
-                static_cast<qsizetype>(shipName[static_cast<std::size_t>(type)].size())),
-            c.units);
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), c.units);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }

@@ -31,12 +31,14 @@ FlightInputs inputs(Triple distance, std::string percent, std::initializer_list<
     return {std::move(distance), std::move(percent), std::move(drive), tickedTypes(types)};
 }
 
+// One side's inputs and the flight-time texts they must give.
 struct FlightCase {
     const char* name;
     FlightInputs in;
     Triple expected;
 };
 
+// Runs the computation on one row and checks the stored drive levels too.
 class FlightTime : public ::testing::TestWithParam<FlightCase> {};
 
 TEST_P(FlightTime, GivesFieldTexts) {
@@ -73,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
             "NegativePercentage", inputs({"1", "0", "0"}, "-100", {1}), {"-2", "-48", "-14"}}),
     ByName{});
 
+// Inputs that must fail, the message, and the drive levels stored by then.
 struct FailureCase {
     const char* name;
     FlightInputs in;
@@ -80,6 +83,7 @@ struct FailureCase {
     TTech storedAfter;  // starting from B = A = P = -99
 };
 
+// Runs one failing row from drive levels of -99.
 class FlightTimeFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FlightTimeFailure, ThrowsMessageAndKeepsLevelsReadBefore) {
@@ -133,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     ByName{});
 
 TEST(DistanceFigure, HighestNonZeroPartDecides) {
+    // Absolute distance parts and their figure.
     struct Row {
         std::int64_t d1, d2, d3, figure;
     };
@@ -155,6 +160,7 @@ TEST(DistanceFigure, HighestNonZeroPartDecides) {
 
 TEST(FlightSeconds, HalvesGoToEven) {
     // figure = slowest makes the root exactly 1, so 35000 / percent + 10 is the exact result.
+    // A percentage and the seconds it gives.
     struct Row {
         std::int32_t percent;
         std::int64_t seconds;
@@ -170,6 +176,7 @@ TEST(FlightSeconds, HalvesGoToEven) {
 }
 
 TEST(FlightTimeTexts, PadsToTwoCharacters) {
+    // A seconds count and its field texts.
     struct Row {
         std::int64_t seconds;
         Triple texts;

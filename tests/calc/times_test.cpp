@@ -21,6 +21,7 @@ LocalTime at(int hour, int minute, int second, int millisecond = 0) {
 }
 
 TEST(DateTime, EncodesDaysSince18991230) {
+    // A clock reading and its date-time value.
     struct Row {
         LocalTime t;
         double value;
@@ -35,6 +36,7 @@ TEST(DateTime, EncodesDaysSince18991230) {
 }
 
 TEST(DateTime, UnixSecondsRoundHalvesToEven) {
+    // A date-time value and its seconds count.
     struct Row {
         double value;
         std::int64_t seconds;
@@ -55,6 +57,7 @@ TEST(DateTime, UnixSecondsRoundHalvesToEven) {
 }
 
 TEST(DateTime, TimeOfDayOfSecondsCount) {
+    // A seconds count and its time of day.
     struct Row {
         std::int64_t seconds;
         int hour, minute, second;
@@ -76,6 +79,7 @@ TEST(DateTime, TimeOfDayOfSecondsCount) {
     }
 }
 
+// Fields before and after one departure and return computation.
 struct TimesCase {
     const char* name;
     int mode;
@@ -89,6 +93,7 @@ TimeFields fields(Triple flight1, Triple arrival1, Triple flight2, Triple arriva
     return {flight1, arrival1, x, x, flight2, arrival2, x, x};
 }
 
+// Computes one row with the clock at 10:30 of 2026-12-20.
 class CalcAllTimes : public ::testing::TestWithParam<TimesCase> {};
 
 TEST_P(CalcAllTimes, WritesDepartureAndReturn) {
@@ -180,12 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"8", "16", "25"}}}),
     ByName{});
 
+// An arrival and flight time of which one field is not valid.
 struct RefusedCase {
     const char* name;
     Triple arrival;
     Triple flight;
 };
 
+// Runs one refused row in both modes.
 class CalcAllTimesRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(CalcAllTimesRefused, WritesNothing) {
@@ -209,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"FlightNotANumber", {"12", "0", "0"}, {"01", "00", "5s"}}),
     ByName{});
 
+// A clock reading, a target time and the countdown it must show.
 struct CountdownCase {
     const char* name;
     LocalTime now;
@@ -216,6 +224,7 @@ struct CountdownCase {
     std::string shown;
 };
 
+// Runs one countdown row with the arrival title.
 class Countdown : public ::testing::TestWithParam<CountdownCase> {};
 
 TEST_P(Countdown, ShowsTimeLeft) {
