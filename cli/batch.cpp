@@ -27,6 +27,14 @@ std::uint64_t runSeed(std::uint64_t seed, std::int64_t run) {
     return mix64(mix64(seed) + static_cast<std::uint64_t>(run));
 }
 
+unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memoryBytes) {
+    constexpr std::int64_t kBytesPerUnitEstimate = 48;
+    if (units <= 0 || memoryBytes <= 0)
+        return std::max(1u, wanted);
+    const std::int64_t fitting = memoryBytes / 2 / (units * kBytesPerUnitEstimate);
+    return static_cast<unsigned>(std::clamp<std::int64_t>(fitting, 1, std::max(1u, wanted)));
+}
+
 BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
                      std::uint64_t seed) {
     threads = std::clamp(threads, 1u, static_cast<unsigned>(runs));

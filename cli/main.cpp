@@ -27,18 +27,13 @@ using namespace tavrel;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
-// Each thread owns a whole battle. Keep all of them within half of the machine's memory, at a
-// generous estimate per unit, rather than let a big battle on many threads exhaust it; the output
-// does not depend on the thread count, so fewer threads only cost time.
-unsigned threadsForMemory(unsigned wanted, std::int64_t units) {
-    constexpr std::int64_t kBytesPerUnitEstimate = 48;
+// The machine's memory in bytes, 0 when it cannot be told.
+std::int64_t physicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0 || units <= 0)
-        return wanted;
-    const std::int64_t budget = static_cast<std::int64_t>(pages) * pageSize / 2;
-    const std::int64_t fitting = budget / (units * kBytesPerUnitEstimate);
-    return static_cast<unsigned>(std::clamp<std::int64_t>(fitting, 1, wanted));
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::int64_t>(pages) * pageSize;
 }
 
 int run(const cli::Options& options) {
@@ -58,7 +53,7 @@ int run(const cli::Options& options) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned wanted =
         std::min<unsigned>(options.threads.value_or(cores), static_cast<unsigned>(options.runs));
-    const unsigned threads = threadsForMemory(wanted, unitTotal(setup));
+    const unsigned threads = cli::threadsForMemory(wanted, unitTotal(setup), physicalMemory());
     const std::uint64_t seed = options.seed ? *options.seed : Random::fromClock().next64();
 
     const auto start = std::chrono::steady_clock::now();

@@ -55,6 +55,27 @@ TEST(RunBatch, RunsAreTalliedOnce) {
     EXPECT_EQ(r.tally.survivors1[1], 5000);
 }
 
+TEST(ThreadsForMemory, EveryThreadsBattleFitsInHalfTheMemory) {
+    constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+    struct Case {
+        unsigned wanted;
+        std::int64_t units, memory;
+        unsigned threads;
+    };
+    // clang-format off
+    for (const Case& c : {Case{8,  1'000,      16 * kGiB, 8},   // small battles: all threads
+                          Case{8,  50'000'000, 16 * kGiB, 3},   // 8 GiB at 2.4 GB a battle
+                          Case{8,  50'000'000, 1 * kGiB,  1},   // never fewer than one
+                          Case{15, 1'340'000,  23 * kGiB, 15},
+                          Case{4,  0,          16 * kGiB, 4},   // no units, nothing to fit
+                          Case{4,  1'000,      0,         4}})  // memory unknown
+    // clang-format on
+    {
+        EXPECT_EQ(threadsForMemory(c.wanted, c.units, c.memory), c.threads)
+            << c.wanted << " threads, " << c.units << " units, " << c.memory << " bytes";
+    }
+}
+
 TEST(RunSeed, EveryRunHasItsOwnStream) {
     std::set<std::uint64_t> seen;
     for (const std::uint64_t seed : {0ull, 1ull, 2ull})

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,9 +122,23 @@ TEST(Program, PrintsTheStatementsOfThePage) {
 }
 
 TEST(Program, JsonHasEveryFigureAsANumber) {
-    const Outcome o = runProgram({"--json", "--runs", "4", "--seed", "8", "sim=1&I=30&RB2=20"});
+    const std::vector<std::string> args{"--runs", "6", "--seed", "8",
+                                        "sim=1&I=25&SH=4&I2=25&SH2=4"};
+    std::vector<std::string> jsonArgs{"--json"};
+    jsonArgs.insert(jsonArgs.end(), args.begin(), args.end());
+    const Outcome o = runProgram(jsonArgs);
     ASSERT_EQ(o.status, 0) << o.err;
     ASSERT_EQ(lines(o.out).size(), 1u);
+
+    // The values the statements carry, in the same order as the JSON members.
+    std::vector<std::string> statementValues;
+    for (const std::string& line : lines(runProgram(args).out)) {
+        const bool element = line.starts_with("document");
+        const std::size_t from = element ? line.find("=\"") + 2 : line.find(',') + 1;
+        const std::size_t to = element ? line.rfind('"') : line.rfind(')');
+        statementValues.push_back(line.substr(from, to - from));
+    }
+    std::vector<std::string> jsonValues;
 
     std::vector<std::string> keys;
     for (const std::string_view id : kFigureIds)
@@ -134,13 +147,39 @@ TEST(Program, JsonHasEveryFigureAsANumber) {
         keys.emplace_back(shipCode[t]);
         keys.push_back(std::string(shipCode[t]) + "2");
     }
-    std::string pattern = "\\{";
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        pattern += (i ? "," : "") + ("\"" + keys[i] + "\":") + "-?(0|[1-9][0-9]*)(\\.[0-9]+)?";
-    pattern += "\\}\n";
-    EXPECT_TRUE(std::regex_match(o.out, std::regex(pattern))) << o.out;
-    // A fraction is printed without trailing zeros.
-    EXPECT_EQ(o.out.find(".0,"), std::string::npos);
+    std::size_t at = 0;
+    auto take = [&](std::string_view text) {
+        if (o.out.compare(at, text.size(), text) != 0)
+            return false;
+        at += text.size();
+        return true;
+    };
+    auto digits = [&] {
+        const std::size_t start = at;
+        while (at < o.out.size() && o.out[at] >= '0' && o.out[at] <= '9')
+            ++at;
+        return at > start;
+    };
+    ASSERT_TRUE(take("{"));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_TRUE(take((i ? ",\"" : "\"") + keys[i] + "\":"))
+            << "at " << keys[i] << ": " << o.out;
+        take("-");
+        const std::size_t number = at;
+        ASSERT_TRUE(digits()) << keys[i];
+        EXPECT_FALSE(o.out[number] == '0' && at - number > 1) << keys[i];  // no leading zeros
+        if (take(".")) {
+            ASSERT_TRUE(digits()) << keys[i];
+            EXPECT_NE(o.out[at - 1], '0') << keys[i];  // a fraction has no trailing zeros
+        }
+        const std::size_t sign = o.out[number - 1] == '-' ? number - 1 : number;
+        jsonValues.push_back(o.out.substr(sign, at - sign));
+    }
+    EXPECT_TRUE(take("}\n"));
+    EXPECT_EQ(at, o.out.size());
+    EXPECT_EQ(jsonValues, statementValues);
+    // Six uneven battles average to fractions somewhere, so the decimal form is exercised.
+    EXPECT_NE(o.out.find('.'), std::string::npos) << o.out;
 }
 
 TEST(Program, SameSeedSameOutputWhateverTheThreads) {
