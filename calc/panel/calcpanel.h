@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QFrame>
-#include <memory>
 
 #include "calc/panel/calclogic.h"
 #include "calc/times.h"
 #include "engine/catalogue.h"
 
 class QGroupBox;
-class QLineEdit;
 
 namespace tavrel::calc {
 
