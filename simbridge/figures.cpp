@@ -8,7 +8,10 @@ namespace tavrel {
 
 namespace {
 
-// Loss sums can leave the 64-bit range when huge negative counts meet many runs; kept exact.
+// The loss sums are whole numbers and are kept exact. A running total in a 64-bit float would
+// agree with them while it stays below 2^53, which covers every request within the unit limit;
+// past that (huge negative counts, many runs) only an exact sum is independent of the order in
+// which runs are added, and it may also leave the 64-bit integer range.
 __extension__ using WideInt = __int128;
 
 // The keys of one side's six technology levels, in the order they are read.
