@@ -1,0 +1,89 @@
+#include "app/handshake.h"
+
+#include "app/dialogs.h"
+#include "app/settings.h"
+#include "browser/linkredirect.h"
+#include "browser/webbrowser.h"
+#include "engine/random.h"
+#include "engine/textnum.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QWidget>
+
+namespace {
+
+const QString kVersionText = QString::number(Handshake::kProgramVersion);
+constexpr std::uint32_t kRandomBound = 99999999;
+
+}  // namespace
+
+Handshake::Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random,
+                     const Settings& settings, LinkPrefixes& prefixes)
+    : m_targets(targets),
+      m_dialogs(dialogs),
+      m_rng(random),
+      m_settings(settings),
+      m_prefixes(prefixes) {}
+
+QString Handshake::checksum(const QByteArray& secret, std::uint32_t random) {
+    const QByteArray text = secret + kVersionText.toLatin1() + QByteArray::number(random);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+bool Handshake::run() {
+    // 1. The prefixes of battle-link redirection.
+    m_prefixes.from = m_settings.siteHost + QStringLiteral("/fleetsim/?");
+    m_prefixes.to = m_settings.siteHost + QStringLiteral("/simoffline/?qqq=1&");
+
+    // 2.-4. One random number for the whole run, signed with the request secret; every rewritten
+    // battle link carries the same three parameters.
+    m_random = m_rng.below(kRandomBound);
+    m_requestChecksum = checksum(m_settings.requestSecret, m_random);
+    m_prefixes.to += QStringLiteral("version=") + kVersionText + QStringLiteral("&random=") +
+                     QString::number(m_random) + QStringLiteral("&checksum=") + m_requestChecksum +
+                     QStringLiteral("&");
+
+    // 5.-6. Open the offline simulator and wait for its load to end, however long it takes.
+    m_targets.simulator->Navigate(QStringLiteral("http://") + m_prefixes.to);
+    waitForSimulator();
+
+    // 7. The newspaper loads in the background.
+    m_targets.newspaper->Navigate(QStringLiteral("http://") + m_settings.newsHost +
+                                  QStringLiteral("/"));
+
+    // 8.-10. The reply must be the same digest made with the reply secret; only the letter case
+    // of the hex digits may differ.
+    const QString expected = checksum(m_settings.replySecret, m_random);
+    QString answer = m_targets.simulator->getFieldValue(QStringLiteral("checksum2"));
+    for (QChar& c : answer)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    if (answer != expected) {
+        m_dialogs.message(QStringLiteral("Invalid checksum. Closing"));
+        m_dialogs.terminate();
+        return false;
+    }
+
+    // 11.-12. Update check. The conversion comes first so that a bad version hides nothing.
+    const QString current = m_targets.simulator->getFieldValue(QStringLiteral("currentversion"));
+    const QString update = m_targets.simulator->getFieldValue(QStringLiteral("urltoupdate"));
+    const std::int32_t currentVersion = tavrel::strToInt(current.toStdString());
+    if (tavrel::strToInt(kVersionText.toStdString()) < currentVersion) {
+        m_targets.calculatorPage->hide();
+        m_targets.calculatorPanel->hide();
+        m_targets.simulatorPage->hide();
+        m_dialogs.message(QStringLiteral("Необходимо обновить приложение"));
+        m_targets.simulator->Navigate(QStringLiteral("http://") + update);
+    }
+    // 13. Start-up goes on.
+    return true;
+}
+
+void Handshake::waitForSimulator() {
+    // The state is tested before the first wait; WaitForMoreEvents sleeps until something
+    // happens instead of spinning.
+    while (m_targets.simulator->ReadyState() != WebBrowser::kComplete)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}

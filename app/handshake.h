@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+class Dialogs;
+class QWidget;
+class WebBrowser;
+struct LinkPrefixes;
+struct Settings;
+
+namespace tavrel {
+class Random;
+}
+
+// The start-up handshake with the maker's site and the update check: opens the offline simulator
+// with the program version, a random number and a checksum made with the request secret, waits
+// for it, opens the newspaper, and checks the page's reply checksum and current version. Sets the
+// battle-link prefixes on the way, since the rewritten links carry the same handshake parameters.
+class Handshake {
+  public:
+    // The window's parts that the handshake works on.
+    struct Targets {
+        WebBrowser* simulator = nullptr;     // WebBrowser1
+        WebBrowser* newspaper = nullptr;     // WebBrowser4
+        QWidget* calculatorPage = nullptr;   // cxTabSheet5
+        QWidget* calculatorPanel = nullptr;  // Panel1
+        QWidget* simulatorPage = nullptr;    // cxTabSheet1
+    };
+
+    static constexpr int kProgramVersion = 5;
+
+    Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random, const Settings& settings,
+              LinkPrefixes& prefixes);
+
+    // Runs the handshake once. False when the reply checksum did not match: the player has been
+    // told and the application asked to quit, so start-up must stop. A current version that is
+    // not an integer throws tavrel::ConversionError, before anything is hidden.
+    bool run();
+
+    // The random number and request checksum of this run; fixed once run() has drawn them.
+    std::uint32_t random() const { return m_random; }
+    const QString& requestChecksum() const { return m_requestChecksum; }
+
+    // Upper-case MD5 hex of secret + version + random, the form both checksums take.
+    static QString checksum(const QByteArray& secret, std::uint32_t random);
+
+  private:
+    void waitForSimulator();
+
+    Targets m_targets;
+    Dialogs& m_dialogs;
+    tavrel::Random& m_rng;
+    const Settings& m_settings;
+    LinkPrefixes& m_prefixes;
+    std::uint32_t m_random = 0;
+    QString m_requestChecksum;
+};

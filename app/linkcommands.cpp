@@ -1,0 +1,39 @@
+#include "app/linkcommands.h"
+
+#include "app/dialogs.h"
+#include "browser/linkredirect.h"
+#include "browser/webbrowser.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+LinkCommands::LinkCommands(Targets targets, Dialogs& dialogs, const LinkPrefixes& prefixes)
+    : m_targets(targets), m_dialogs(dialogs), m_prefixes(prefixes) {}
+
+void LinkCommands::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) {
+    const std::optional<QString> link = m_prefixes.rewrite(url);
+    if (!link)
+        return;
+    m_targets.pageControl->setCurrentIndex(0);
+    m_targets.simulator->Navigate(*link);
+    *cancel = true;
+}
+
+void LinkCommands::WebBrowser2NewWindow2(bool* cancel) {
+    *cancel = true;
+}
+
+void LinkCommands::N2Click() {
+    // 1. A paste into a one-line field gives the clipboard's text as the player would see it.
+    m_targets.clipboardEdit->clear();
+    m_targets.clipboardEdit->paste();
+    const QString text = m_targets.clipboardEdit->text();
+
+    // 2.-4. Let the player check or edit the link; Cancel or a text without the prefix does
+    // nothing.
+    const std::optional<QString> edited = m_dialogs.inputQuery(kPrompt, kPrompt, text);
+    if (!edited)
+        return;
+    if (const std::optional<QString> link = m_prefixes.rewrite(*edited))
+        m_targets.simulator->Navigate(*link);
+}

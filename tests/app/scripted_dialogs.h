@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+
+#include <unistd.h>
+#include <optional>
+
+// Dialogs that never open a box: they record what the player would have seen and answer input
+// queries from a script.
+class ScriptedDialogs : public Dialogs {
+  public:
+    struct Query {
+        QString caption;
+        QString prompt;
+        QString text;
+    };
+
+    QStringList errors;
+    QStringList messages;
+    QList<Query> queries;
+    int terminations = 0;
+    // The answer to the next input query: the edited text, or nullopt for Cancel.
+    std::optional<QString> answer;
+
+    void error(const QString& text) override { errors << text; }
+    void message(const QString& text) override { messages << text; }
+    std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
+                                      const QString& text) override {
+        queries.append({caption, prompt, text});
+        return answer;
+    }
+    void terminate() override { ++terminations; }
+};
+
+// A test main for tests that start the web engine: its sandbox cannot run as root, which test
+// machines are and players never are.
+#define TAVREL_WEBENGINE_TEST_MAIN(TestClass)                       \
+    int main(int argc, char** argv) {                               \
+        if (geteuid() == 0)                                         \
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");            \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); \
+        QApplication app(argc, argv);                               \
+        TestClass test;                                             \
+        return QTest::qExec(&test, argc, argv);                     \
+    }

@@ -1,0 +1,253 @@
+#include "app/linkcommands.h"
+
+#include "browser/linkredirect.h"
+#include "browser/webbrowser.h"
+#include "scripted_dialogs.h"
+#include "site/standinsite.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWebEngineSettings>
+
+#include <memory>
+
+namespace {
+
+// The simulator page with its browser and hidden edit, the game page and one more page.
+struct Harness {
+    QTabWidget pages;
+    QWidget* simulatorPage = new QWidget;
+    QWidget* gamePage = new QWidget;
+    QWidget* newsPage = new QWidget;
+    WebBrowser* simulator = new WebBrowser(simulatorPage, QStringLiteral("WebBrowser1"));
+    WebBrowser* game = new WebBrowser(gamePage, QStringLiteral("WebBrowser2"));
+    QLineEdit* edit = new QLineEdit(simulatorPage);
+    // Navigations of the simulator browser; they are refused, so nothing has to load there.
+    QStringList simulatorNavigations;
+
+    // Navigate() returns before the browser asks about the navigation, but the browser leaves
+    // its uninitialised state at once; a browser still in it has been given no address.
+    bool simulatorUntouched() const {
+        return simulator->ReadyState() == WebBrowser::kUninitialized;
+    }
+
+    Harness() {
+        (new QVBoxLayout(simulatorPage))->addWidget(simulator);
+        (new QVBoxLayout(gamePage))->addWidget(game);
+        edit->setObjectName(QStringLiteral("Edit29"));
+        edit->hide();
+        pages.addTab(simulatorPage, QStringLiteral("Симулятор"));
+        pages.addTab(gamePage, QStringLiteral("Игра"));
+        pages.addTab(newsPage, QStringLiteral("Газета"));
+        pages.setTabVisible(1, false);
+        pages.resize(800, 600);
+        pages.show();
+        QObject::connect(
+            simulator, &WebBrowser::beforeNavigate2, simulator,
+            [this](const QString& url, bool* cancel) {
+                simulatorNavigations << url;
+                *cancel = true;
+            },
+            Qt::DirectConnection);
+    }
+};
+
+}  // namespace
+
+class TstLinkCommands : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pasteLink_data();
+    void pasteLink();
+    void gameBrowserNavigation_data();
+    void gameBrowserNavigation();
+    void gameBrowserLinksInAPage();
+    void gameBrowserOpensNoWindow();
+    void nothingIsRewrittenBeforeTheHandshake();
+
+  private:
+    QString link(const QString& query) const {
+        return QStringLiteral("http://") + m_prefixes.from + query;
+    }
+    QString rewritten(const QString& query) const {
+        return QStringLiteral("http://") + m_prefixes.to + query;
+    }
+
+    StandInSite m_site{"Req9Sec42", "Rep!y#10ch"};
+    LinkPrefixes m_prefixes;
+    std::unique_ptr<Harness> m_window;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<LinkCommands> m_commands;
+};
+
+void TstLinkCommands::initTestCase() {
+    QVERIFY(m_site.start());
+    // Prefixes as the handshake leaves them.
+    m_prefixes.from = m_site.host() + QStringLiteral("/fleetsim/?");
+    m_prefixes.to =
+        m_site.host() + QStringLiteral("/simoffline/?qqq=1&version=5&random=4711&checksum=0A1B&");
+}
+
+void TstLinkCommands::init() {
+    m_window = std::make_unique<Harness>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_commands = std::make_unique<LinkCommands>(
+        LinkCommands::Targets{&m_window->pages, m_window->simulator, m_window->edit}, *m_dialogs,
+        m_prefixes);
+    Harness* w = m_window.get();
+    LinkCommands* commands = m_commands.get();
+    QObject::connect(
+        w->game, &WebBrowser::beforeNavigate2, w->game,
+        [commands](const QString& url, bool* cancel) {
+            commands->WebBrowser2BeforeNavigate2(url, cancel);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        w->game, &WebBrowser::newWindow2, w->game,
+        [commands](bool* cancel) { commands->WebBrowser2NewWindow2(cancel); },
+        Qt::DirectConnection);
+}
+
+void TstLinkCommands::cleanup() {
+    m_commands.reset();
+    m_window.reset();
+    m_dialogs.reset();
+}
+
+void TstLinkCommands::pasteLink_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<std::optional<QString>>("answer");  // nullopt: Cancel
+    QTest::addColumn<QString>("opened");                 // empty: nothing opened
+    const QString battle = link(QStringLiteral("SH=5&RB2=10"));
+    QTest::newRow("battle link, OK")
+        << battle << std::optional(battle) << rewritten(QStringLiteral("SH=5&RB2=10"));
+    QTest::newRow("battle link, Cancel") << battle << std::optional<QString>() << QString();
+    QTest::newRow("no prefix, OK")
+        << "http://example.test/" << std::optional<QString>("http://example.test/") << QString();
+    QTest::newRow("edited into a link") << "some text" << std::optional(link(QStringLiteral("I=7")))
+                                        << rewritten(QStringLiteral("I=7"));
+    QTest::newRow("edited out of a link") << battle << std::optional<QString>("SH=5") << QString();
+    QTest::newRow("prefix twice") << QString() << std::optional(link("a=1&b=" + m_prefixes.from))
+                                  << rewritten("a=1&b=" + m_prefixes.to);
+    QTest::newRow("javascript text holding the prefix")
+        << QString() << std::optional("javascript:location='" + battle + "'") << QString();
+    QTest::newRow("empty clipboard, OK") << QString() << std::optional(QString()) << QString();
+}
+
+void TstLinkCommands::pasteLink() {
+    QFETCH(QString, clipboard);
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(QString, opened);
+    QApplication::clipboard()->setText(clipboard);
+    m_window->edit->setText(QStringLiteral("left over from before"));
+    m_window->pages.setCurrentIndex(2);
+    m_dialogs->answer = answer;
+
+    m_commands->N2Click();
+
+    QCOMPARE(m_dialogs->queries.size(), 1);
+    QCOMPARE(m_dialogs->queries[0].caption, QStringLiteral("Введите ссылку на бой"));
+    QCOMPARE(m_dialogs->queries[0].prompt, QStringLiteral("Введите ссылку на бой"));
+    QCOMPARE(m_dialogs->queries[0].text, clipboard);
+    // The simulator loads behind whatever page is shown.
+    QCOMPARE(m_window->pages.currentIndex(), 2);
+    QCOMPARE(m_dialogs->errors, QStringList());
+    QCOMPARE(m_window->simulatorUntouched(), opened.isEmpty());
+    if (!opened.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->simulatorNavigations, QStringList{opened}, 30000);
+}
+
+void TstLinkCommands::gameBrowserNavigation_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("opened");  // empty: the game browser goes on itself
+    QTest::newRow("battle link") << link(QStringLiteral("SH=3"))
+                                 << rewritten(QStringLiteral("SH=3"));
+    QTest::newRow("other page") << "http://example.test/galaxy/galaxy.php" << QString();
+    QTest::newRow("javascript text holding the prefix")
+        << "javascript:void('" + link(QString()) + "')" << QString();
+}
+
+void TstLinkCommands::gameBrowserNavigation() {
+    QFETCH(QString, url);
+    QFETCH(QString, opened);
+    m_window->pages.setCurrentIndex(2);
+    bool cancel = false;
+
+    m_commands->WebBrowser2BeforeNavigate2(url, &cancel);
+
+    QCOMPARE(cancel, !opened.isEmpty());
+    QCOMPARE(m_window->pages.currentIndex(), opened.isEmpty() ? 2 : 0);
+    QCOMPARE(m_window->simulatorUntouched(), opened.isEmpty());
+    if (!opened.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->simulatorNavigations, QStringList{opened}, 30000);
+}
+
+void TstLinkCommands::gameBrowserLinksInAPage() {
+    // A real page in the game browser: a click on a battle link opens the simulator and leaves
+    // the game page where it was; any other link is followed.
+    Harness& w = *m_window;
+    const QString gameUrl =
+        QStringLiteral("http://") + m_site.host() + QStringLiteral("/galaxy/galaxy.php?gameid=1");
+    w.game->Navigate(gameUrl);
+    QTRY_COMPARE_WITH_TIMEOUT(w.game->ReadyState(), WebBrowser::kComplete, 60000);
+    w.pages.setCurrentIndex(2);
+
+    w.game->page()->runJavaScript(
+        QStringLiteral("location.href = '%1';").arg(link(QStringLiteral("KLS=1"))));
+    QTRY_COMPARE_WITH_TIMEOUT(w.simulatorNavigations.size(), 1, 30000);
+    QCOMPARE(w.simulatorNavigations[0], rewritten(QStringLiteral("KLS=1")));
+    QCOMPARE(w.pages.currentIndex(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.game->ReadyState(), WebBrowser::kComplete, 30000);
+    QCOMPARE(w.game->url().toString(), gameUrl);
+
+    const QString news = QStringLiteral("http://") + m_site.host() + QStringLiteral("/");
+    w.game->page()->runJavaScript(QStringLiteral("location.href = '%1';").arg(news));
+    QTRY_COMPARE_WITH_TIMEOUT(w.game->url().toString(), news, 30000);
+    QCOMPARE(w.simulatorNavigations.size(), 1);
+}
+
+void TstLinkCommands::gameBrowserOpensNoWindow() {
+    Harness& w = *m_window;
+    w.game->page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    w.game->Navigate(QStringLiteral("http://") + m_site.host() + QStringLiteral("/"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.game->ReadyState(), WebBrowser::kComplete, 60000);
+    QList<bool> answers;
+    QObject::connect(
+        w.game, &WebBrowser::newWindow2, w.game, [&](bool* cancel) { answers << *cancel; },
+        Qt::DirectConnection);
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+
+    w.game->page()->runJavaScript(
+        QStringLiteral("window.open('http://%1/galaxy/galaxy.php?gameid=9', '_blank');")
+            .arg(m_site.host()));
+    QTRY_COMPARE_WITH_TIMEOUT(answers, QList<bool>{true}, 30000);
+    // A refused window is refused on the spot, inside the request for it.
+    QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+}
+
+void TstLinkCommands::nothingIsRewrittenBeforeTheHandshake() {
+    const LinkPrefixes empty;
+    LinkCommands commands({&m_window->pages, m_window->simulator, m_window->edit}, *m_dialogs,
+                          empty);
+    QApplication::clipboard()->setText(link(QStringLiteral("SH=1")));
+    m_dialogs->answer = link(QStringLiteral("SH=1"));
+    bool cancel = false;
+
+    commands.WebBrowser2BeforeNavigate2(link(QStringLiteral("SH=1")), &cancel);
+    commands.N2Click();
+
+    QVERIFY(!cancel);
+    QVERIFY(m_window->simulatorUntouched());
+}
+
+TAVREL_WEBENGINE_TEST_MAIN(TstLinkCommands)
+#include "tst_linkcommands.moc"
