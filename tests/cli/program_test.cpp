@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +36,17 @@ std::string quoted(const std::string& arg) {
     return q + "'";
 }
 
+// A fresh file for one stream of one run: tests may run in parallel processes.
+std::string freshFile(const char* stream) {
+    std::string path = ::testing::TempDir() + "/tavrel-battle-" + stream + "-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd >= 0)
+        close(fd);
+    return path;
+}
+
 Outcome runProgram(const std::vector<std::string>& args) {
-    const std::string dir = ::testing::TempDir();
-    const std::string out = dir + "/tavrel-battle.out", err = dir + "/tavrel-battle.err";
+    const std::string out = freshFile("out"), err = freshFile("err");
     std::string command = quoted(TAVREL_BATTLE_EXE);
     for (const std::string& a : args)
         command += " " + quoted(a);
@@ -47,6 +56,8 @@ Outcome runProgram(const std::vector<std::string>& args) {
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     o.out = slurp(out);
     o.err = slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     return o;
 }
 
