@@ -56,10 +56,14 @@ bool attackerHas(int type) {
     return type != 11 && type < 16;
 }
 
-QString displayName(int type) {
+// The display name with the code beside it, or the bare code where the catalogue has no name.
+QString unitLabel(int type, const QString& key) {
     const std::string_view name = tavrel::shipName[static_cast<std::size_t>(type)];
-    const std::string_view code = tavrel::shipCode[static_cast<std::size_t>(type)];
-    return QString::fromUtf8(name.empty() ? code : name);
+    const QString code = QString::fromLatin1(tavrel::shipCode[static_cast<std::size_t>(type)]);
+    if (name.empty())
+        return QStringLiteral("<label for=\"%1\">%2</label>").arg(key, code);
+    return QStringLiteral("<label for=\"%1\">%2</label> <span class=\"code\">%3</span>")
+        .arg(key, QString::fromUtf8(name), code);
 }
 
 // The page shows what the program would read from the same address: the last occurrence of a
@@ -89,13 +93,13 @@ QString unitRows(const tavrel::ParamList& params, int side) {
             rows += QStringLiteral("<tr class=\"group\"><th colspan=\"3\">%1</th></tr>\n")
                         .arg(QString::fromUtf8(group));
         }
-        const QString code = QString::fromLatin1(tavrel::shipCode[static_cast<std::size_t>(type)]);
-        const QString key = code + suffix;
+        const QString key =
+            QString::fromLatin1(tavrel::shipCode[static_cast<std::size_t>(type)]) + suffix;
         rows += QStringLiteral(
-                    "<tr><th><label for=\"%1\">%2</label> <span class=\"code\">%3</span></th>"
-                    "<td><input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
-                    "step=\"1\" value=\"%4\"></td><td class=\"rez\" id=\"rez_%1\">—</td></tr>\n")
-                    .arg(key, displayName(type), code)
+                    "<tr><th>%2</th><td><input type=\"number\" id=\"%1\" name=\"%1\" data-key "
+                    "min=\"0\" step=\"1\" value=\"%3\"></td>"
+                    "<td class=\"rez\" id=\"rez_%1\">—</td></tr>\n")
+                    .arg(key, unitLabel(type, key))
                     .arg(params.getVar(key.toStdString()));
     }
     return rows;

@@ -228,8 +228,9 @@ void TstStandInSite::fillsSetUpFromItsAddress() {
     QCOMPARE(value("MK"), QStringList{});
     QCOMPARE(value("ED2"), QStringList{QStringLiteral("0")});
     // Display names where the catalogue has them, codes otherwise.
-    QVERIFY(page.body.contains(QStringLiteral("<label for=\"KLS\">Колосс</label>")));
-    QVERIFY(page.body.contains(QStringLiteral("<label for=\"ARM2\">ARM</label>")));
+    QVERIFY(page.body.contains(
+        QStringLiteral("<label for=\"KLS\">Колосс</label> <span class=\"code\">KLS</span>")));
+    QVERIFY(page.body.contains(QStringLiteral("<th><label for=\"ARM2\">ARM</label></th>")));
 }
 
 void TstStandInSite::otherPages_data() {
