@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWebEngineView>
 
 #include <functional>
@@ -16,7 +18,7 @@ class QWebEngineLoadingInfo;
 class WebBrowser : public QWebEngineView {
     Q_OBJECT
 
-public:
+  public:
     // The ready states that callers see; only Complete is compared against.
     static constexpr int kUninitialized = 0;
     static constexpr int kLoading = 1;
@@ -33,7 +35,7 @@ public:
 
     // kComplete once the current real load has ended, successfully or not; a navigation that a
     // handler cancelled neither starts nor ends a load. kUninitialized before the first load.
-    int ReadyState() const { return m_readyState; }
+    int ReadyState() const;
 
     // True once a navigation has been accepted, so there is a current document to work on.
     bool hasDocument() const { return m_hasDocument; }
@@ -51,22 +53,28 @@ public:
     // answer while processing events, so other events may run inside this call.
     QString getFieldValue(const QString& name);
 
-signals:
+  signals:
     void beforeNavigate2(const QString& url, bool* cancel);
     void newWindow2(bool* cancel);
 
-protected:
+  protected:
     // A new window that nobody refused opens as a browser window of its own.
     QWebEngineView* createWindow(QWebEnginePage::WebWindowType type) override;
 
-private:
+  private:
+    void onMainFrameNavigation(const QUrl& url, bool accepted);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
-    void onNavigationCancelled(const QUrl& url);
 
     WebPage* m_page = nullptr;
-    int m_readyState = kUninitialized;
+    // A Navigate() whose navigation the page has not decided on yet: loading is asynchronous, and
+    // the ready state must leave Complete the moment Navigate() returns. A flag, not a count: a
+    // load that a later one overtakes is never decided on at all.
+    bool m_navigatePending = false;
+    QUrl m_pendingUrl;
+    bool m_realLoadActive = false;
+    bool m_loadEnded = false;
     bool m_hasDocument = false;
-    // Load-start/load-end reports the page still owes for navigations that were cancelled; they
-    // must not be taken for the end of a real load.
-    int m_cancelledLoadsPending = 0;
+    // A cancelled main-frame navigation still reports a load start and a stopped load for its
+    // address; those reports are matched against this list and must not end a wait.
+    QList<QUrl> m_cancelledUrls;
 };

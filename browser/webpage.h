@@ -12,11 +12,11 @@ class QWebEngineProfile;
 class WebPage : public QWebEnginePage {
     Q_OBJECT
 
-public:
+  public:
     explicit WebPage(QObject* parent = nullptr);
     WebPage(QWebEngineProfile* profile, QObject* parent);
 
-signals:
+  signals:
     // Every navigation of the page and of its frames, before it starts. url is the address as
     // QUrl::toString(QUrl::FullyEncoded). Setting *cancel to true stops the navigation. Emitted
     // synchronously: receivers connect with Qt::DirectConnection.
@@ -24,11 +24,11 @@ signals:
     // The page asks for a new window (a target="_blank" link, window.open). Setting *cancel to
     // true refuses it. Emitted synchronously, like beforeNavigate2.
     void newWindow2(bool* cancel);
-    // A main-frame navigation was cancelled by a receiver of beforeNavigate2; the page stays on
-    // its current document.
-    void navigationCancelled(const QUrl& url);
+    // What became of a main-frame navigation once the receivers of beforeNavigate2 had their say:
+    // accepted (a load starts) or cancelled (the page stays on its current document).
+    void mainFrameNavigation(const QUrl& url, bool accepted);
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;

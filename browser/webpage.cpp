@@ -1,0 +1,47 @@
+#include "browser/webpage.h"
+
+#include <QDebug>
+
+WebPage::WebPage(QObject* parent) : QWebEnginePage(parent) {}
+
+WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    Q_UNUSED(type);
+    bool cancel = false;
+    emit beforeNavigate2(url.toString(QUrl::FullyEncoded), &cancel);
+    if (isMainFrame) {
+        emit mainFrameNavigation(url, !cancel);
+    }
+    return !cancel;
+}
+
+QWebEnginePage* WebPage::createWindow(WebWindowType type) {
+    bool cancel = false;
+    emit newWindow2(&cancel);
+    if (cancel) {
+        return nullptr;
+    }
+    // Forwarded to the view, which opens a browser window of its own.
+    return QWebEnginePage::createWindow(type);
+}
+
+void WebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
+    Q_UNUSED(securityOrigin);
+    qInfo().noquote() << "page alert:" << msg;
+}
+
+bool WebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+    Q_UNUSED(securityOrigin);
+    qInfo().noquote() << "page confirm (answered no):" << msg;
+    return false;
+}
+
+bool WebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                               const QString& defaultValue, QString* result) {
+    Q_UNUSED(securityOrigin);
+    Q_UNUSED(defaultValue);
+    Q_UNUSED(result);
+    qInfo().noquote() << "page prompt (cancelled):" << msg;
+    return false;
+}

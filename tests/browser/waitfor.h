@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+
+// Waits until the condition holds, running the event loop meanwhile. QTest's own waits sleep
+// between rounds of event processing, and the web engine, whose browser side runs its tasks
+// through this thread's event loop, then needs seconds for a page that loads in milliseconds.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000) {
+    if (condition()) {
+        return true;
+    }
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition()) {
+            loop.quit();
+        }
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    deadline.start(timeoutMs);
+    loop.exec();
+    return condition();
+}
+
+// QTRY_VERIFY and QTRY_COMPARE without the sleeps.
+#define WAIT_VERIFY(expr)                                        \
+    do {                                                         \
+        if (!waitFor([&] { return static_cast<bool>(expr); })) { \
+            QVERIFY2(expr, "still false after waiting: " #expr); \
+        }                                                        \
+    } while (false)
+
+#define WAIT_COMPARE(actual, expected)                   \
+    do {                                                 \
+        waitFor([&] { return (actual) == (expected); }); \
+        QCOMPARE(actual, expected);                      \
+    } while (false)

@@ -1,0 +1,528 @@
+#include <QApplication>
+#include <QHttpServer>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+#include "browser/webbrowser.h"
+#include "browser/webengine.h"
+#include "tests/browser/waitfor.h"
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 60000;
+
+// Small pages served from loopback, by name.
+const QMap<QString, QString>& pages() {
+    static const QMap<QString, QString> map{
+        {"plain",
+         "<html><head><meta charset=utf-8></head><body><p id=marker>plain</p></body></html>"},
+        {"other", "<html><body><p id=marker>other</p></body></html>"},
+        {"form",
+         "<html><body><p id=marker>form</p>"
+         "<form action='/other'><input name=f value=1><input name=sim value=0>"
+         "<button id=go>go</button></form>"
+         "</body></html>"},
+        {"framed",
+         "<html><body><p id=marker>framed</p><iframe id=fr src='/inner'></iframe></body></html>"},
+        {"held",
+         "<html><body><p id=marker>held</p><img src='%HELD%'>"
+         "<script>location.href='/other?&sim=1'</script></body></html>"},
+        {"inner", "<html><body><p id=marker>inner</p></body></html>"},
+        {"inner2", "<html><body><p id=marker>inner2</p></body></html>"},
+        {"fields",
+         "<html><body><form>"
+         "<input name=dup value=first><input name=Dup value=upper><textarea name=dup>area"
+         "</textarea><input name=dup value=last><select name=only><option>o</option></select>"
+         "<input name=blank value=''><input name=spaced value=' x '>"
+         "</form><form><input name=second value=2><input name=dup value=second-form></form>"
+         "</body></html>"},
+        {"noform", "<html><body><input name=dup value=loose></body></html>"},
+        {"svg", "<svg xmlns='http://www.w3.org/2000/svg'><text id='marker'>svg</text></svg>"},
+    };
+    return map;
+}
+
+// Waits for a script's value in the main world of the page.
+QVariant evaluate(WebBrowser& browser, const QString& script) {
+    auto result = std::make_shared<std::optional<QVariant>>();
+    browser.page()->runJavaScript(script, [result](const QVariant& v) { *result = v; });
+    if (!waitFor([&] { return result->has_value(); }, kLoadTimeoutMs)) {
+        return QStringLiteral("<no answer>");
+    }
+    return **result;
+}
+
+QString markerText(WebBrowser& browser) {
+    return evaluate(browser, "document.getElementById('marker').textContent").toString();
+}
+
+QString frameMarkerText(WebBrowser& browser) {
+    return evaluate(browser,
+                    "document.getElementById('fr').contentDocument.getElementById('marker')"
+                    ".textContent")
+        .toString();
+}
+
+// Runs a batch and waits for its report.
+std::optional<QString> runBatch(WebBrowser& browser, const QStringList& statements) {
+    auto report = std::make_shared<std::optional<QString>>();
+    browser.runScripts(statements, [report](const QString& error) { *report = error; });
+    if (!waitFor([&] { return report->has_value(); }, kLoadTimeoutMs)) {
+        return std::nullopt;
+    }
+    return *report;
+}
+
+// A server that answers its one request only when told to, so that a page's load stays
+// unfinished exactly as long as a test needs.
+class HeldResponse : public QObject {
+  public:
+    bool listen() {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                m_sockets.append(socket);
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1/held.gif").arg(m_server.serverPort());
+    }
+    bool isHeld() const { return !m_sockets.isEmpty(); }
+    void release() {
+        for (QTcpSocket* socket : std::as_const(m_sockets)) {
+            socket->write(
+                "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+        m_sockets.clear();
+    }
+
+  private:
+    QTcpServer m_server;
+    QList<QTcpSocket*> m_sockets;
+};
+
+}  // namespace
+
+// The browser operations against real pages on a loopback server.
+class WebBrowserTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void readyStateFollowsRealLoads();
+    void readyStateIgnoresCancelledNavigations();
+    void handlerStartsAnotherNavigation();
+    void cancelledNavigationsKeepTheDocument_data();
+    void cancelledNavigationsKeepTheDocument();
+    void acceptedNavigationsGoOn_data();
+    void acceptedNavigationsGoOn();
+    void addressArrivesFullyEncoded();
+    void newWindows();
+    void runScriptsRunsInOrder();
+    void runScriptsStopsAtFirstFailure_data();
+    void runScriptsStopsAtFirstFailure();
+    void runScriptsRefusesNonHtmlDocument();
+    void getFieldValue_data();
+    void getFieldValue();
+    void withoutDocument();
+
+  private:
+    QString url(const QString& name) const { return m_base + "/" + name; }
+    bool load(const QString& name);
+    void makeBrowser();
+
+    QHttpServer m_server;
+    HeldResponse m_heldImage;
+    QString m_base;
+    std::unique_ptr<WebBrowser> m_browser;
+    // Navigations whose address contains this text are cancelled; empty cancels none.
+    QString m_cancelWhen;
+    QStringList m_navigations;
+};
+
+void WebBrowserTest::initTestCase() {
+    QVERIFY(m_heldImage.listen());
+    const QString heldUrl = m_heldImage.url();
+    m_server.route("/<arg>", [heldUrl](const QString& name) {
+        QString text = pages().value(name, "<html><body>missing</body></html>");
+        text.replace("%HELD%", heldUrl);
+        QHttpServerResponse response("text/html; charset=utf-8", text.toUtf8());
+        if (name == "svg") {
+            response.setHeader("Content-Type", "image/svg+xml");
+        }
+        return response;
+    });
+    const quint16 port = m_server.listen(QHostAddress::LocalHost, 0);
+    QVERIFY(port != 0);
+    m_base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void WebBrowserTest::init() {
+    m_cancelWhen.clear();
+    m_navigations.clear();
+    makeBrowser();
+}
+
+void WebBrowserTest::makeBrowser() {
+    m_browser = std::make_unique<WebBrowser>(nullptr, QStringLiteral("browserUnderTest"));
+    m_browser->resize(800, 600);
+    m_browser->show();
+    connect(
+        m_browser.get(), &WebBrowser::beforeNavigate2, this,
+        [this](const QString& address, bool* cancel) {
+            m_navigations.append(address);
+            if (!m_cancelWhen.isEmpty() && address.contains(m_cancelWhen)) {
+                *cancel = true;
+            }
+        },
+        Qt::DirectConnection);
+}
+
+void WebBrowserTest::cleanup() {
+    m_browser.reset();
+}
+
+bool WebBrowserTest::load(const QString& name) {
+    m_browser->Navigate(url(name));
+    if (m_browser->ReadyState() == WebBrowser::kComplete) {
+        return false;  // the wait would have ended before the load began
+    }
+    return waitFor([&] { return m_browser->ReadyState() == WebBrowser::kComplete; },
+                   kLoadTimeoutMs);
+}
+
+void WebBrowserTest::readyStateFollowsRealLoads() {
+    QVERIFY(load("plain"));
+    QVERIFY(m_browser->hasDocument());
+    QCOMPARE(markerText(*m_browser), QStringLiteral("plain"));
+
+    // A load that fails also ends: the wait of a caller must not hang on an unreachable site.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+    m_browser->Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(deadPort));
+    QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
+    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+}
+
+void WebBrowserTest::readyStateIgnoresCancelledNavigations() {
+    QVERIFY(load("plain"));
+    QSignalSpy finished(m_browser->page(), &QWebEnginePage::loadFinished);
+
+    // A cancelled Navigate() of a loaded browser leaves it complete on its document.
+    m_cancelWhen = "other";
+    m_browser->Navigate(url("other"));
+    QVERIFY(finished.wait(kLoadTimeoutMs));
+    QCOMPARE(finished.first().first().toBool(), false);
+    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QCOMPARE(markerText(*m_browser), QStringLiteral("plain"));
+
+    // A real load is still under way (an image the server holds back) when the page's own script
+    // makes a navigation that gets cancelled: its stopped-load report must not end the wait.
+    m_cancelWhen = "sim=1";
+    finished.clear();
+    m_browser->Navigate(url("held"));
+    QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
+    WAIT_VERIFY(m_heldImage.isHeld());
+    WAIT_VERIFY(m_navigations.contains(url("other?&sim=1")));
+    // A round trip to the page lets whatever the cancellation reports arrive first.
+    QCOMPARE(markerText(*m_browser), QStringLiteral("held"));
+    QCOMPARE(m_browser->ReadyState(), WebBrowser::kLoading);
+    m_heldImage.release();
+    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QCOMPARE(markerText(*m_browser), QStringLiteral("held"));
+
+    // A Navigate() that a second one overtakes before the page decided on it.
+    m_cancelWhen.clear();
+    m_browser->Navigate(url("other"));
+    m_browser->Navigate(url("form"));
+    QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
+    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QCOMPARE(markerText(*m_browser), QStringLiteral("form"));
+}
+
+void WebBrowserTest::handlerStartsAnotherNavigation() {
+    QVERIFY(load("plain"));
+    // The handler cancels the page's navigation and starts one of its own instead; the
+    // cancellation must not count as the end of the new load.
+    const QMetaObject::Connection redirecting = connect(
+        m_browser.get(), &WebBrowser::beforeNavigate2, this,
+        [this](const QString& address, bool* cancel) {
+            if (address.contains("sim=1")) {
+                m_browser->Navigate(url("form"));
+                *cancel = true;
+            }
+        },
+        Qt::DirectConnection);
+    // The browser takes the page's verdict before any later receiver sees it.
+    std::optional<int> stateAfterVerdict;
+    const QMetaObject::Connection watching = connect(
+        m_browser->webPage(), &WebPage::mainFrameNavigation, this,
+        [&](const QUrl& address, bool accepted) {
+            if (!accepted && address.toString().contains("sim=1")) {
+                stateAfterVerdict = m_browser->ReadyState();
+            }
+        },
+        Qt::DirectConnection);
+    const auto disconnectLater = qScopeGuard([&] {
+        disconnect(redirecting);
+        disconnect(watching);
+    });
+    evaluate(*m_browser, "location.href='/other?&sim=1'");
+    WAIT_VERIFY(stateAfterVerdict.has_value());
+    QCOMPARE_NE(*stateAfterVerdict, WebBrowser::kComplete);
+    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QCOMPARE(markerText(*m_browser), QStringLiteral("form"));
+}
+
+void WebBrowserTest::cancelledNavigationsKeepTheDocument_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("inFrame");
+
+    QTest::newRow("script location") << "plain"
+                                     << "location.href='/other?a=1&sim=1'"
+                                     << "/other?a=1&sim=1" << false;
+    QTest::newRow("form submit") << "form"
+                                 << "document.forms[0].sim.value='1';"
+                                    "document.getElementById('go').click()"
+                                 << "/other?f=1&sim=1" << false;
+    QTest::newRow("frame location") << "framed"
+                                    << "frames[0].location.href='/inner2?&sim=1'"
+                                    << "/inner2?&sim=1" << true;
+}
+
+void WebBrowserTest::cancelledNavigationsKeepTheDocument() {
+    QFETCH(QString, page);
+    QFETCH(QString, script);
+    QFETCH(QString, target);
+    QFETCH(bool, inFrame);
+
+    QVERIFY(load(page));
+    if (inFrame) {
+        WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner"));
+    }
+    m_cancelWhen = "sim=1";
+    m_navigations.clear();
+    evaluate(*m_browser, script);
+    WAIT_VERIFY(!m_navigations.isEmpty());
+    QVERIFY2(m_navigations.first().startsWith(m_base + target), qPrintable(m_navigations.first()));
+    QVERIFY(m_navigations.first().contains("sim=1"));
+
+    // The decision is synchronous: a navigation that slipped through would be loading by now.
+    QCOMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QCOMPARE(markerText(*m_browser), page);
+    if (inFrame) {
+        QCOMPARE(frameMarkerText(*m_browser), QStringLiteral("inner"));
+    }
+}
+
+void WebBrowserTest::acceptedNavigationsGoOn_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("inFrame");
+
+    QTest::newRow("script location") << "plain"
+                                     << "location.href='/other?sim=0'" << false;
+    QTest::newRow("frame location") << "framed"
+                                    << "frames[0].location.href='/inner2?sim=01'" << true;
+}
+
+void WebBrowserTest::acceptedNavigationsGoOn() {
+    QFETCH(QString, page);
+    QFETCH(QString, script);
+    QFETCH(bool, inFrame);
+
+    QVERIFY(load(page));
+    if (inFrame) {
+        WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner"));
+    }
+    m_cancelWhen = "sim=1";
+    evaluate(*m_browser, script);
+    if (inFrame) {
+        WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner2"));
+        QCOMPARE(markerText(*m_browser), page);
+    } else {
+        WAIT_COMPARE(markerText(*m_browser), QStringLiteral("other"));
+    }
+}
+
+void WebBrowserTest::addressArrivesFullyEncoded() {
+    QVERIFY(load("plain"));
+    m_cancelWhen = "sim=1";
+    m_navigations.clear();
+    evaluate(*m_browser, "location.href='/other?n=\\u0416 x&sim=1'");
+    WAIT_VERIFY(!m_navigations.isEmpty());
+    QCOMPARE(m_navigations.first(), m_base + "/other?n=%D0%96%20x&sim=1");
+}
+
+void WebBrowserTest::newWindows() {
+    QVERIFY(load("plain"));
+    int asked = 0;
+    bool refuse = true;
+    const QMetaObject::Connection asking = connect(
+        m_browser.get(), &WebBrowser::newWindow2, this,
+        [&](bool* cancel) {
+            ++asked;
+            *cancel = refuse;
+        },
+        Qt::DirectConnection);
+    const auto disconnectLater = qScopeGuard([&] { disconnect(asking); });
+    const auto topLevelBrowsers = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            n += qobject_cast<WebBrowser*>(w) != nullptr ? 1 : 0;
+        }
+        return n;
+    };
+    const int before = topLevelBrowsers();
+
+    // window.open still hands the script a window object; what counts is that none opened.
+    evaluate(*m_browser, "window.open('/other'); 0");
+    QCOMPARE(asked, 1);
+    QCOMPARE(topLevelBrowsers(), before);
+
+    // Nobody refusing: the page gets a window of its own.
+    refuse = false;
+    QCOMPARE(evaluate(*m_browser, "window.open('/other') !== null").toBool(), true);
+    QCOMPARE(asked, 2);
+    WAIT_COMPARE(topLevelBrowsers(), before + 1);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<WebBrowser*>(w) != nullptr && w != m_browser.get()) {
+            w->close();
+        }
+    }
+}
+
+void WebBrowserTest::runScriptsRunsInOrder() {
+    QVERIFY(load("plain"));
+    const QStringList statements{
+        "var trail = [];",
+        "trail.push('a');",
+        "document.getElementById(\"marker\").innerHTML=\"x \\\" y\";",
+        "trail.push(document.getElementById('marker').textContent);",
+        "function later(v) { trail.push(v); }",
+        "later('c');",
+    };
+    QCOMPARE(runBatch(*m_browser, statements), std::optional<QString>(QString()));
+    QCOMPARE(evaluate(*m_browser, "trail.join('|')").toString(), QStringLiteral("a|x \" y|c"));
+}
+
+void WebBrowserTest::runScriptsStopsAtFirstFailure_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("trail");
+
+    const QString missing = "document.getElementById(\"nowhere\").innerHTML=\"1\";";
+    QTest::newRow("missing element")
+        << QStringList{"window.trail=['a'];", missing, "trail.push('b');"} << missing << "a";
+    QTest::newRow("missing function") << QStringList{"window.trail=['a'];", "trail.push('b');",
+                                                     "showRez(\"SH\",0);", "trail.push('c');"}
+                                      << "showRez(\"SH\",0);"
+                                      << "a|b";
+    QTest::newRow("syntax error") << QStringList{"window.trail=[];", "trail.push(",
+                                                 "trail.push('c');"}
+                                  << "trail.push("
+                                  << "";
+    QTest::newRow("thrown value") << QStringList{"window.trail=['a'];", "throw 7;",
+                                                 "trail.push('c');"}
+                                  << "throw 7;"
+                                  << "a";
+}
+
+void WebBrowserTest::runScriptsStopsAtFirstFailure() {
+    QFETCH(QStringList, statements);
+    QFETCH(QString, failing);
+    QFETCH(QString, trail);
+
+    QVERIFY(load("plain"));
+    const std::optional<QString> report = runBatch(*m_browser, statements);
+    QVERIFY(report.has_value());
+    QVERIFY2(report->contains(failing), qPrintable(*report));
+    QCOMPARE(evaluate(*m_browser, "trail.join('|')").toString(), trail);
+}
+
+void WebBrowserTest::runScriptsRefusesNonHtmlDocument() {
+    QVERIFY(load("svg"));
+    const std::optional<QString> report =
+        runBatch(*m_browser, {"document.getElementById('marker').textContent='changed';"});
+    QVERIFY(report.has_value());
+    QVERIFY(!report->isEmpty());
+    QCOMPARE(evaluate(*m_browser, "document.getElementById('marker').textContent").toString(),
+             QStringLiteral("svg"));
+}
+
+void WebBrowserTest::getFieldValue_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("last of two same-named inputs wins") << "fields"
+                                                        << "dup"
+                                                        << "last";
+    QTest::newRow("names compare case-sensitively") << "fields"
+                                                    << "Dup"
+                                                    << "upper";
+    QTest::newRow("select is no input") << "fields"
+                                        << "only"
+                                        << "";
+    QTest::newRow("second form is not read") << "fields"
+                                             << "second"
+                                             << "";
+    QTest::newRow("empty value") << "fields"
+                                 << "blank"
+                                 << "";
+    QTest::newRow("blanks kept") << "fields"
+                                 << "spaced"
+                                 << " x ";
+    QTest::newRow("unknown name") << "fields"
+                                  << "none"
+                                  << "";
+    QTest::newRow("no form") << "noform"
+                             << "dup"
+                             << "";
+}
+
+void WebBrowserTest::getFieldValue() {
+    QFETCH(QString, page);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+
+    QVERIFY(load(page));
+    QCOMPARE(m_browser->getFieldValue(name), value);
+}
+
+void WebBrowserTest::withoutDocument() {
+    WebBrowser fresh(nullptr, QStringLiteral("fresh"));
+    QCOMPARE(fresh.ReadyState(), WebBrowser::kUninitialized);
+    QVERIFY(!fresh.hasDocument());
+    QCOMPARE(fresh.getFieldValue("dup"), QString());
+
+    std::optional<QString> report;
+    fresh.runScripts({"throw 1;"}, [&](const QString& error) { report = error; });
+    QVERIFY(!report.has_value());  // never from inside the call
+    WAIT_VERIFY(report.has_value());
+    QCOMPARE(*report, QString());
+}
+
+int main(int argc, char** argv) {
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    WebBrowserTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "webbrowser_test.moc"
