@@ -27,6 +27,7 @@ class AliveSet {
     void resize(std::uint32_t slots) {
         m_words.assign((slots + 63) / 64 + 1, 0);  // a spare word ends every scan
         m_slots = slots;
+        m_count = 0;
         std::uint32_t n = static_cast<std::uint32_t>(m_words.size());
         m_levels.clear();
         do {
@@ -36,7 +37,7 @@ class AliveSet {
     }
 
     std::uint32_t slots() const { return m_slots; }
-    std::uint32_t size() const { return m_levels.back()[0].cum[15]; }
+    std::uint32_t size() const { return m_count; }
 
     bool alive(std::uint32_t slot) const { return (m_words[slot >> 6] >> (slot & 63)) & 1; }
     void setAliveRaw(std::uint32_t slot) { m_words[slot >> 6] |= std::uint64_t{1} << (slot & 63); }
@@ -74,6 +75,7 @@ class AliveSet {
             }
             below = std::move(totals);
         }
+        m_count = m_levels.back()[0].cum[15];
     }
 
     // Slot of the k-th living unit, k < size().
@@ -106,6 +108,7 @@ class AliveSet {
     void erase(std::uint32_t slot) {
         std::uint32_t w = slot >> 6;
         m_words[w] &= ~(std::uint64_t{1} << (slot & 63));
+        --m_count;
         for (auto& level : m_levels) {
             const std::uint32_t c = w & 15;
             w >>= 4;
@@ -144,7 +147,8 @@ class AliveSet {
         const __m128i ab = _mm_packs_epi32(a, b);
         const __m128i cd = _mm_packs_epi32(c, d);
         const auto above = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(ab, cd)));
-        return 16 - static_cast<std::uint32_t>(std::popcount(above));
+        // The running totals never fall, so the children above k form a tail of the mask.
+        return static_cast<std::uint32_t>(std::countr_zero(above | 0x10000u));
 #else
         std::uint32_t c = 0;
         for (std::uint32_t i = 0; i < 16; ++i)
@@ -164,7 +168,7 @@ class AliveSet {
         const std::uint64_t running = s * ones;  // byte i: set bits in bytes 0..i
         // A byte's high bit survives when its running count is at most k (all counts < 128).
         const std::uint64_t notAbove = ((k * ones) | highs) - running;
-        const auto byte = static_cast<std::uint32_t>(std::popcount(notAbove & highs));
+        const auto byte = static_cast<std::uint32_t>((((notAbove & highs) >> 7) * ones) >> 56);
         const auto before = static_cast<std::uint32_t>(((running << 8) >> (byte * 8)) & 0xFF);
         const auto bits = static_cast<std::uint32_t>((x >> (byte * 8)) & 0xFF);
         return byte * 8 + kSelectInByte[bits][k - before];
@@ -186,6 +190,7 @@ class AliveSet {
     std::vector<std::uint64_t> m_words;
     std::vector<std::vector<Node>> m_levels;  // m_levels[0] counts words; the last holds one node
     std::uint32_t m_slots = 0;
+    std::uint32_t m_count = 0;
 };
 
 }  // namespace tavrel

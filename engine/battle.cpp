@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "engine/textnum.h"
 
@@ -272,6 +273,204 @@ std::uint32_t Battle::chooseTarget(Side& sd, Draws& draws) {
 }
 
 template <class Draws>
+bool Battle::hit(const Group& shooter, Side& def, std::size_t defIndex, std::uint32_t pos,
+                 Draws& draws) {
+    Group& tg = def.groups[def.wordGroup[pos / 64]];
+    Cell& cell = def.cells[pos];
+    // 1. Damage: the shield takes the shot first, the hull what passes it.
+    const double a = shooter.attack;
+    Extended shield = cell.shield;
+    double hull = cell.br;
+    if (a >= cell.shield) {
+        hull = static_cast<double>((static_cast<Extended>(hull) - a) + shield);
+        shield = 0;
+    } else {
+        shield -= a;
+    }
+    // 2. The explosion test, after every hit; no draw once the hull is gone.
+    bool destroyed = hull <= 0;
+    if (!destroyed) {
+        const std::uint32_t r = draws.below(tg.explodeBound) + 1;
+        if (hull < tg.safeHull) {
+            const auto p = static_cast<double>(100.0L * hull / static_cast<Extended>(tg.br));
+            destroyed = r > p;
+        }
+    }
+    // 3. A destroyed unit leaves its list at once; a survivor's shield gains a hundredth of its
+    //    full value while it still stands.
+    if (destroyed) {
+        def.alive.erase(pos);
+        --tg.alive;
+        TSpeed& gs = m_speedList[tg.speedIndex];
+        --gs.count;
+        --(defIndex == 1 ? gs.count2 : gs.count1);
+    } else {
+        if (shield > 0)
+            shield += tg.shieldBonus;
+        if (shield > tg.shield)
+            shield = tg.shield;
+        cell.shield = static_cast<double>(shield);
+        cell.br = hull;
+    }
+    // 4. Rapid fire on the type hit, destroyed or not.
+    const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+    if (v < 2)
+        return false;
+    return draws.below(static_cast<std::uint32_t>(v)) + 1 < static_cast<std::uint32_t>(v);
+}
+
+template <class Draws>
+bool Battle::fireTurn(std::size_t f, std::uint32_t cursor, const Group& shooter, Draws& draws) {
+    Side& def = m_sides[f ^ 1];
+    for (;;) {
+        const std::uint32_t pos = chooseTarget(def, draws);
+        if (pos == kNoTarget)
+            return false;
+        ++m_shots;
+        if constexpr (requires { draws.shot(1, std::size_t{}, std::size_t{}); }) {
+            draws.shot(static_cast<int>(f + 1), m_sides[f].alive.rank(cursor), def.alive.rank(pos));
+        }
+        if (!hit(shooter, def, f ^ 1, pos, draws))
+            return true;
+    }
+}
+
+namespace {
+
+// A target foreseen for a shot that is still to come: valid when the shot finds the generator
+// after the same number of draws and the target side with the same number of units.
+struct Foreseen {
+    std::uint64_t draws = 0;
+    std::uint32_t units = 0, k = 0, slot = 0;
+    bool kills = false;  // the shot destroys its target whatever the target's state
+};
+
+constexpr std::uint32_t kLookAhead = 4;
+
+}  // namespace
+
+template <class Draws>
+bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
+                      Draws& draws) {
+    Side& att = m_sides[f];
+    if constexpr (std::is_same_v<Draws, Random>) {
+        if (!m_sides[f ^ 1].hasDomes())
+            return fireAhead(f, cursor, limit, gi, draws);
+    }
+    for (cursor = att.alive.nextAlive(cursor, limit); cursor < limit;
+         cursor = att.alive.nextAlive(cursor + 1, limit)) {
+        while (att.groups[gi].end <= cursor)
+            ++gi;
+        if (!fireTurn(f, cursor, att.groups[gi], draws))
+            return false;
+    }
+    return true;
+}
+
+bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
+                       Random& draws) {
+    Side& att = m_sides[f];
+    Side& def = m_sides[f ^ 1];
+    {
+        // Only one side fires for the rest of the group, so the shooters are known and each
+        // target depends on the draws alone as long as no target dies unforeseen. A shadow copy of
+        // the generator runs ahead and fetches the targets' units into the cache while earlier
+        // shots are fought; a shot uses its foreseen target only when the real generator and the
+        // target count agree with the forecast, so the results never depend on it. Any surprise
+        // (an explosion, a hull worn out) removes a unit, so the count stays lower and every later
+        // forecast fails its check: the forecast is then restarted from the real state.
+        std::array<Foreseen, kLookAhead> ring;
+        std::array<std::uint32_t, kLookAhead> killed{};  // targets of the forecast kills, in order
+        std::uint32_t head = 0, tail = 0, killHead = 0, killTail = 0;
+        Random shadow = draws;
+        std::uint32_t sUnits = 0, sCursor = 0;
+        std::size_t sGroup = gi;
+        const Cell* cells = def.cells.data();
+
+        auto restart = [&](std::uint32_t from, std::size_t group) {
+            head = tail = killHead = killTail = 0;
+            shadow = draws;
+            sUnits = def.alive.size();
+            sCursor = from;
+            sGroup = group;
+        };
+        // The k-th unit among those the forecast leaves alive.
+        auto slotOf = [&](std::uint32_t k) {
+            std::uint32_t before = 0;
+            std::uint32_t slot = def.alive.select(k);
+            for (;;) {
+                std::uint32_t n = 0;
+                for (std::uint32_t i = killHead; i != killTail; ++i) {
+                    n += killed[i % kLookAhead] <= slot ? 1u : 0u;
+                }
+                if (n == before)
+                    return slot;
+                before = n;
+                slot = def.alive.select(k + n);
+            }
+        };
+        auto forecast = [&]() {
+            if (sCursor >= limit || sUnits == 0 || tail - head == kLookAhead)
+                return false;
+            const Group& shooter = att.groups[sGroup];
+            Foreseen& p = ring[tail % kLookAhead];
+            p.draws = shadow.draws();
+            p.units = sUnits;
+            p.k = shadow.below(sUnits);
+            p.slot = slotOf(p.k);
+            __builtin_prefetch(cells + p.slot, 1);
+            const Group& tg = def.groups[def.wordGroup[p.slot / 64]];
+            p.kills = shooter.attack >= tg.shield &&
+                      (static_cast<Extended>(tg.br) - shooter.attack) + tg.shield <= 0;
+            if (p.kills) {
+                killed[killTail++ % kLookAhead] = p.slot;
+                --sUnits;
+            } else {
+                shadow.below(tg.explodeBound);  // assume the draw is made and the unit holds
+            }
+            ++tail;
+            const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+            if (v < 2 ||
+                shadow.below(static_cast<std::uint32_t>(v)) + 1 >= static_cast<std::uint32_t>(v)) {
+                sCursor = att.alive.nextAlive(sCursor + 1, limit);
+                while (sCursor < limit && att.groups[sGroup].end <= sCursor)
+                    ++sGroup;
+            }
+            return true;
+        };
+
+        cursor = att.alive.nextAlive(cursor, limit);
+        restart(cursor, gi);
+        for (; cursor < limit; cursor = att.alive.nextAlive(cursor + 1, limit)) {
+            while (att.groups[gi].end <= cursor)
+                ++gi;
+            const Group& shooter = att.groups[gi];
+            for (;;) {
+                const std::uint32_t units = def.alive.size();
+                if (units == 0)
+                    return false;  // the other side is gone: the round is over
+                if (head == tail || ring[head % kLookAhead].draws != draws.draws() ||
+                    ring[head % kLookAhead].units != units) {
+                    restart(cursor, gi);
+                }
+                while (forecast()) {
+                }
+                const Foreseen& p = ring[head++ % kLookAhead];
+                const std::uint32_t k = draws.below(units);
+                const std::uint32_t pos = k == p.k ? p.slot : def.alive.select(k);
+                ++m_shots;
+                const bool again = hit(shooter, def, f ^ 1, pos, draws);
+                if (p.kills)
+                    ++killHead;
+                if (!again)
+                    break;
+            }
+        }
+        return true;
+    }
+}
+
+template <class Draws>
 void Battle::fightRound(Draws& draws) {
     for (std::size_t sg = 0; sg < m_speedList.size(); ++sg) {
         if (m_speedList[sg].count == 0)
@@ -292,8 +491,8 @@ void Battle::fightRound(Draws& draws) {
             limit[s] = last > gi ? groups[last - 1].end : 0;
         }
         // 2. The sides take turns, side 1 first, each unit firing once in list order; a unit
-        //    destroyed before its turn is skipped, and a side that has no unit left to fire in
-        //    the group leaves the rest of the turns to the other side.
+        //    destroyed before its turn is skipped. Once a side has no unit left to fire in the
+        //    group, the other side's remaining units fire one after another.
         std::size_t firing = 1;
         for (;;) {
             firing ^= 1;
@@ -301,70 +500,30 @@ void Battle::fightRound(Draws& draws) {
             cursor[1] = m_sides[1].alive.nextAlive(cursor[1], limit[1]);
             const bool done0 = cursor[0] == limit[0];
             const bool done1 = cursor[1] == limit[1];
-            if (done0 && done1)
+            if (done0 || done1) {
+                if (done0 && done1)
+                    break;
+                const std::size_t f = done0 ? 1 : 0;
+                if (!fireRest(f, cursor[f], limit[f], group[f], draws))
+                    return;
                 break;
-            if (firing == 0 && done0)
-                firing = 1;
-            if (firing == 1 && done1)
-                firing = 0;
+            }
             Side& att = m_sides[firing];
-            Side& def = m_sides[firing ^ 1];
             while (att.groups[group[firing]].end <= cursor[firing])
                 ++group[firing];
-            const Group& shooter = att.groups[group[firing]];
-            // 3. One shot, and more while rapid fire allows.
-            for (;;) {
-                const std::uint32_t pos = chooseTarget(def, draws);
-                if (pos == kNoTarget)
-                    return;  // the other side is gone: the round is over
-                ++m_shots;
-                if constexpr (requires { draws.shot(1, std::size_t{}, std::size_t{}); }) {
-                    draws.shot(static_cast<int>(firing + 1), att.alive.rank(cursor[firing]),
-                               def.alive.rank(pos));
-                }
-                Group& tg = def.groups[def.wordGroup[pos / 64]];
-                Cell& cell = def.cells[pos];
-                const double a = shooter.attack;
-                Extended shield = cell.shield;
-                double hull = cell.br;
-                if (a >= cell.shield) {
-                    hull = static_cast<double>((static_cast<Extended>(hull) - a) + shield);
-                    shield = 0;
-                } else {
-                    shield -= a;
-                }
-                bool destroyed = hull <= 0;
-                if (!destroyed) {
-                    const std::uint32_t r = draws.below(tg.explodeBound) + 1;
-                    if (hull < tg.safeHull) {
-                        const auto p =
-                            static_cast<double>(100.0L * hull / static_cast<Extended>(tg.br));
-                        destroyed = r > p;
-                    }
-                }
-                if (destroyed) {
-                    def.alive.erase(pos);
-                    --tg.alive;
-                    TSpeed& gs = m_speedList[tg.speedIndex];
-                    --gs.count;
-                    --(firing == 0 ? gs.count2 : gs.count1);
-                } else {
-                    if (shield > 0)
-                        shield += tg.shieldBonus;
-                    if (shield > tg.shield)
-                        shield = tg.shield;
-                    cell.shield = static_cast<double>(shield);
-                    cell.br = hull;
-                }
-                const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
-                if (v < 2)
-                    break;
-                if (draws.below(static_cast<std::uint32_t>(v)) + 1 >= static_cast<std::uint32_t>(v))
-                    break;
-            }
+            if (!fireTurn(firing, cursor[firing], att.groups[group[firing]], draws))
+                return;
             ++cursor[firing];
         }
     }
+}
+
+bool Battle::Side::hasDomes() const {
+    for (const Group& g : groups) {
+        if ((g.speed == kSmallDomeSpeed || g.speed == kLargeDomeSpeed) && g.alive > 0)
+            return true;
+    }
+    return false;
 }
 
 std::int32_t Battle::regenShields() {

@@ -94,6 +94,7 @@ class Battle {
         std::uint32_t frontSlot = 0;  // no living unit before it
 
         void mapWords();
+        bool hasDomes() const;
         // Closes the holes of the round's losses and restores every shield.
         void compact();
     };
@@ -102,6 +103,22 @@ class Battle {
     std::int32_t run(std::int32_t& outcome, Draws& draws);
     template <class Draws>
     void fightRound(Draws& draws);
+    // The turns of one unit: a shot, and more while rapid fire allows. False when the other side
+    // has no unit left, which ends the round.
+    template <class Draws>
+    bool fireTurn(std::size_t firing, std::uint32_t slot, const Group& shooter, Draws& draws);
+    // The remaining turns of a speed group once only one side has units left to fire in it.
+    template <class Draws>
+    bool fireRest(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
+                  Draws& draws);
+    // fireRest for the generator, looking ahead to fetch targets early; any surprise from the
+    // dome rules is left to the plain path.
+    bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
+                   Random& draws);
+    // One hit on the unit in a slot of the other side; true when the shooter fires again.
+    template <class Draws>
+    bool hit(const Group& shooter, Side& def, std::size_t defIndex, std::uint32_t slot,
+             Draws& draws);
     template <class Draws>
     std::uint32_t chooseTarget(Side& side, Draws& draws);
     std::int32_t regenShields();

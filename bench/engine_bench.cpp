@@ -1,0 +1,203 @@
+// Large battles through the engine (and the smallest through the word-for-word model): shots,
+// time per shot and the peak of heap memory per unit while a battle runs.
+//
+//   cmake --build <dir> --target engine_bench && <dir>/bench/engine_bench
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "engine/battle.h"
+#include "literal_battle.h"
+
+namespace {
+
+// Heap accounting for the whole program: the benchmark reads the peak around one battle.
+std::atomic<std::size_t> g_current{0};
+std::atomic<std::size_t> g_peak{0};
+
+constexpr std::size_t kHeader = 16;  // keeps the block's size; preserves 16-byte alignment
+
+void* allocate(std::size_t n, std::size_t align) {
+    const std::size_t header = align > kHeader ? align : kHeader;
+    void* raw = std::aligned_alloc(header, (n + header + header - 1) / header * header);
+    if (raw == nullptr)
+        throw std::bad_alloc();
+    auto* p = static_cast<unsigned char*>(raw) + header;
+    reinterpret_cast<std::size_t*>(p)[-1] = n;
+    reinterpret_cast<std::size_t*>(p)[-2] = header;
+    const std::size_t now = g_current.fetch_add(n) + n;
+    std::size_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void release(void* ptr) {
+    if (ptr == nullptr)
+        return;
+    auto* p = static_cast<unsigned char*>(ptr);
+    const std::size_t n = reinterpret_cast<std::size_t*>(p)[-1];
+    const std::size_t header = reinterpret_cast<std::size_t*>(p)[-2];
+    g_current.fetch_sub(n);
+    std::free(p - header);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return allocate(n, kHeader);
+}
+void* operator new[](std::size_t n) {
+    return allocate(n, kHeader);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return allocate(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    release(p);
+}
+
+namespace {
+
+using tavrel::Battle;
+using Counts = std::array<std::int32_t, tavrel::kTypeCount + 1>;
+
+struct Scenario {
+    tavrel::TechLevels tech;
+    Counts ships1{}, ships2{};
+};
+
+tavrel::TTech combat(std::int32_t level) {
+    tavrel::TTech t;
+    t.attack = t.br = t.shield = level;
+    return t;
+}
+
+// A: a million fighters against a wall of defences behind both domes, levels 10.
+Scenario scenarioA(std::int32_t divisor) {
+    Scenario s;
+    s.tech.tech1 = combat(10);
+    s.tech.tech2 = combat(10);
+    s.ships1[3] = 1000000 / divisor;
+    s.ships2[16] = 200000 / divisor;
+    s.ships2[17] = 100000 / divisor;
+    s.ships2[18] = 20000 / divisor;
+    s.ships2[19] = 5000 / divisor;
+    s.ships2[20] = 5000 / divisor;
+    s.ships2[21] = 1000 / divisor;
+    s.ships2[22] = 1;
+    s.ships2[23] = 1;
+    return s;
+}
+
+// B: corvettes and frigates against lasers and rocket batteries, levels 0.
+Scenario scenarioB() {
+    Scenario s;
+    s.ships1[5] = 700000;
+    s.ships1[6] = 100000;
+    s.ships2[21] = 20000;
+    s.ships2[16] = 100000;
+    return s;
+}
+
+double units(const Scenario& s) {
+    double n = 0;
+    for (int t = 1; t <= tavrel::kTypeCount; ++t)
+        n += s.ships1[t] + s.ships2[t];
+    return n;
+}
+
+constexpr std::uint64_t kSeed = 20240607;
+
+void report(benchmark::State& state, const Scenario& s, std::uint64_t shots, double seconds,
+            std::size_t peakBytes, std::int32_t rounds, std::int32_t outcome) {
+    state.counters["shots"] = static_cast<double>(shots);
+    state.counters["ns_per_shot"] = seconds * 1e9 / static_cast<double>(shots);
+    state.counters["units"] = units(s);
+    state.counters["peak_bytes_per_unit"] = static_cast<double>(peakBytes) / units(s);
+    state.counters["rounds"] = rounds;
+    state.counters["outcome"] = outcome;
+}
+
+void runEngine(benchmark::State& state, const Scenario& s) {
+    for (auto _ : state) {
+        Battle battle;
+        battle.tech = s.tech;
+        battle.ships1 = s.ships1;
+        battle.ships2 = s.ships2;
+        tavrel::Random rng(kSeed);
+        const std::size_t base = g_current.load();
+        g_peak.store(base);
+        std::int32_t outcome = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const std::int32_t rounds = battle.simulate(outcome, rng);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        report(state, s, battle.shots(), took.count(), g_peak.load() - base, rounds, outcome);
+    }
+}
+
+void runModel(benchmark::State& state, const Scenario& s) {
+    for (auto _ : state) {
+        tavrel::Random rng(kSeed);
+        const std::size_t base = g_current.load();
+        g_peak.store(base);
+        const auto start = std::chrono::steady_clock::now();
+        const tavrel::literal::Result r =
+            tavrel::literal::simulate(s.tech, s.ships1, s.ships2, rng);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        report(state, s, r.shots, took.count(), g_peak.load() - base, r.rounds, r.outcome);
+    }
+}
+
+void BM_EngineA(benchmark::State& state) {
+    runEngine(state, scenarioA(1));
+}
+void BM_EngineB(benchmark::State& state) {
+    runEngine(state, scenarioB());
+}
+void BM_EngineC(benchmark::State& state) {
+    runEngine(state, scenarioA(10));
+}
+void BM_LiteralC(benchmark::State& state) {
+    runModel(state, scenarioA(10));
+}
+
+}  // namespace
+
+BENCHMARK(BM_EngineA)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineC)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralC)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,312 @@
+// Exact situations of the combat rounds, forced with scripted draws: who fires when, which draws
+// are made and of what size, and what they decide.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/battle.h"
+
+namespace tavrel {
+
+void PrintTo(const DrawScript::Shot& s, std::ostream* os) {
+    *os << "side " << s.side << " #" << s.shooter << " at #" << s.target;
+}
+
+namespace {
+
+using Shot = DrawScript::Shot;
+
+struct Units {
+    int type;
+    std::int32_t count;
+};
+
+TTech levels(std::int32_t attack, std::int32_t br, std::int32_t shield) {
+    TTech t;
+    t.attack = attack;
+    t.br = br;
+    t.shield = shield;
+    return t;
+}
+
+// One battle fought on scripted draws.
+struct Fight {
+    Battle battle;
+    DrawScript draws;
+    std::int32_t rounds = 0, outcome = 99;
+
+    Fight(const std::vector<Units>& side1, const std::vector<Units>& side2,
+          std::vector<std::uint32_t> script, TTech tech1 = {}, TTech tech2 = {},
+          std::uint32_t after = 0)
+        : draws(std::move(script), after) {
+        battle.tech.tech1 = tech1;
+        battle.tech.tech2 = tech2;
+        for (const Units& u : side1)
+            battle.ships1[u.type] = u.count;
+        for (const Units& u : side2)
+            battle.ships2[u.type] = u.count;
+        rounds = battle.simulate(outcome, draws);
+    }
+
+    std::vector<std::uint32_t> firstBounds(std::size_t n) const {
+        const auto& b = draws.bounds();
+        return {b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(n, b.size()))};
+    }
+};
+
+TEST(BattleRounds, EmptySidesEndTheBattle) {
+    const Fight attackerAlone({{3, 5}}, {}, {});
+    EXPECT_EQ(attackerAlone.rounds, 1);
+    EXPECT_EQ(attackerAlone.outcome, 1);
+    EXPECT_EQ(attackerAlone.draws.draws(), 0u);  // the first shot finds no target
+    EXPECT_EQ(attackerAlone.battle.shots(), 0u);
+
+    const Fight defenderAlone({}, {{16, 4}}, {});
+    EXPECT_EQ(defenderAlone.rounds, 1);
+    EXPECT_EQ(defenderAlone.outcome, -1);
+    EXPECT_EQ(defenderAlone.draws.draws(), 0u);
+
+    const Fight nobody({}, {}, {});
+    EXPECT_EQ(nobody.rounds, 10);
+    EXPECT_EQ(nobody.outcome, 0);
+    EXPECT_EQ(nobody.draws.draws(), 0u);
+}
+
+// Collectors (attack 1) cannot hurt each other's shields of 10, so nobody is lost: ten rounds.
+TEST(BattleRounds, SidesAlternateWithinASpeedGroup) {
+    const Fight f({{8, 2}}, {{8, 3}}, {});
+    EXPECT_EQ(f.rounds, 10);
+    EXPECT_EQ(f.outcome, 0);
+    EXPECT_EQ(f.battle.shots(), 50u);
+    const std::vector<Shot> round1(f.draws.shotLog().begin(), f.draws.shotLog().begin() + 5);
+    EXPECT_EQ(round1, (std::vector<Shot>{{1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}}));
+    // Every shot: a uniform target among the other side's units, then the explosion test.
+    EXPECT_EQ(f.firstBounds(10), (std::vector<std::uint32_t>{3, 50, 2, 50, 3, 50, 2, 50, 2, 50}));
+    for (int side = 1; side <= 2; ++side) {
+        for (std::size_t i = 0; i < f.battle.flotSize(side); ++i) {
+            EXPECT_EQ(f.battle.flotItem(side, i).br, 1600.0);
+            EXPECT_EQ(f.battle.flotItem(side, i).shield, 10.0);
+        }
+    }
+}
+
+// Side 1 fires first in a shared group. Side 2's fighters (attack 550) destroy any fighter
+// outright; side 1's (attack 50) only scratch.
+TEST(BattleRounds, LossesInTheFiringGroupPassTheTurnOn) {
+    const Fight f({{3, 4}}, {{3, 2}},
+                  {0, 0,   // a1 hits d1, which holds
+                   0,      // d1 destroys a1, who has fired: a2 moves to position 0
+                   0, 0,   // a2 hits d1
+                   1,      // d2 destroys a3, the next shooter: a4 takes its turn
+                   1, 0},  // a4 hits d2
+                  levels(0, 0, 0), levels(100, 0, 0));
+    const std::vector<Shot> round1(f.draws.shotLog().begin(), f.draws.shotLog().begin() + 5);
+    EXPECT_EQ(round1, (std::vector<Shot>{{1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {2, 1, 1}, {1, 1, 1}}));
+    // No explosion draw for a hull knocked below zero.
+    EXPECT_EQ(f.firstBounds(8), (std::vector<std::uint32_t>{2, 50, 4, 2, 50, 3, 2, 50}));
+}
+
+// A corvette of side 2's fast group is destroyed in the middle of the round by a transport
+// (attack 5005); the collectors behind it still fire from their own places, now one forward.
+TEST(BattleRounds, LossFromAFasterGroupShiftsTheLaterUnits) {
+    const Fight f({{2, 1}}, {{5, 2}, {8, 2}}, {}, levels(10000, 1000, 0), {});
+    const std::vector<Shot> round1(f.draws.shotLog().begin(), f.draws.shotLog().begin() + 5);
+    EXPECT_EQ(round1, (std::vector<Shot>{{2, 0, 0}, {2, 1, 0}, {1, 0, 0}, {2, 1, 0}, {2, 2, 0}}));
+    EXPECT_EQ(f.rounds, 4);  // one unit of side 2 per round
+    EXPECT_EQ(f.outcome, 1);
+}
+
+struct DomeCase {
+    std::uint32_t draw;  // the second fighter's dome draw
+    bool domeTakesTheShot;
+};
+
+class LargeDomeAtThreeEighths : public ::testing::TestWithParam<DomeCase> {};
+
+// The first fighter (attack 6350) leaves the dome at 10000 - 6350 + 100 = 3750 of 10000, 37.5 %.
+TEST_P(LargeDomeAtThreeEighths, DrawsTheShotUpTo37) {
+    const TTech fighters = levels(1260, 0, 0);
+    ASSERT_EQ(getAttack(3, fighters), 6350.0);
+    const Fight f({{3, 2}}, {{23, 1}, {16, 1}},
+                  {0, 0,                 // the dome fires at a fighter
+                   1, 0,                 // the rocket battery too
+                   0, 0,                 // fighter 1: a full dome always draws the shot
+                   GetParam().draw, 1},  // fighter 2
+                  fighters, {});
+    const std::vector<std::uint32_t> dome{2, 50, 2, 50, 101, 30, 101, 30};
+    const std::vector<std::uint32_t> uniform{2, 50, 2, 50, 101, 30, 101, 2};
+    EXPECT_EQ(f.firstBounds(8), GetParam().domeTakesTheShot ? dome : uniform);
+    EXPECT_EQ(f.draws.shotLog()[3].target, GetParam().domeTakesTheShot ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, LargeDomeAtThreeEighths,
+                         ::testing::Values(DomeCase{0, true}, DomeCase{37, true},
+                                           DomeCase{38, false}, DomeCase{100, false}));
+
+// Two large domes hold positions 0 and 1; the small dome behind them is never tested. A fighter
+// of attack 10000 breaks the first dome's shield, after which it draws a shot only on 0.
+TEST(BattleDomes, OnlyTheFirstTwoPlacesAreTested) {
+    const TTech fighters = levels(1990, 0, 0);
+    ASSERT_EQ(getAttack(3, fighters), 10000.0);
+    const Fight worn({{3, 2}}, {{23, 2}, {22, 1}},
+                     {0, 0, 0, 0, 0, 0,  // the domes fire; dome shots earn no rapid fire
+                      0, 0,              // fighter 1: the full dome takes it and loses its shield
+                      50, 2},            // fighter 2: the dome at 0 % refuses; uniform pick
+                     fighters, {});
+    EXPECT_EQ(worn.firstBounds(10),
+              (std::vector<std::uint32_t>{2, 50, 2, 50, 2, 50, 101, 30, 101, 3}));
+    EXPECT_EQ(worn.draws.shotLog()[4].target, 2u);
+
+    const Fight broken({{3, 2}}, {{23, 2}, {22, 1}}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, fighters, {});
+    // At 0 % the dome still draws the shot on 0, and its hull (10000 - 10000) is gone: no
+    // explosion draw; the next draw is round 2's first.
+    EXPECT_EQ(broken.firstBounds(10),
+              (std::vector<std::uint32_t>{2, 50, 2, 50, 2, 50, 101, 30, 101, 2}));
+    EXPECT_EQ(broken.draws.shotLog()[4].target, 0u);
+}
+
+struct ExplosionCase {
+    std::uint32_t draw;
+    bool destroyed;
+};
+
+class ExplosionAt40Point5 : public ::testing::TestWithParam<ExplosionCase> {};
+
+// In round 1 the pathfinder (attack 620) brings the assault ship from 1000 to 405, 40.5 %, while
+// the collector (attack 12.4) hits the other collector. In round 2 the collector's shot is taken by
+// the assault ship's restored shield of 25, yet the explosion test runs: 41..50 destroy it, and the
+// pathfinder then picks among one unit instead of two.
+TEST_P(ExplosionAt40Point5, DestroysAbove40Point5) {
+    TTech side1 = levels(114, 0, 0);
+    side1.B = 5;  // the collector overtakes the pathfinder
+    ASSERT_EQ(getAttack(7, side1), 620.0);
+    ASSERT_LT(getAttack(8, side1), 25.0);
+    const Fight f({{8, 1}, {7, 1}}, {{4, 1}, {8, 1}},
+                  {1, 0, 1, 0, 0, 39, 0, 0,  // round 1: 405 holds with r = 40
+                   1, 0, 0, GetParam().draw},
+                  side1, {});
+    const std::vector<std::uint32_t> round1{2, 50, 2, 50, 2, 50, 2, 50};
+    std::vector<std::uint32_t> expected = round1;
+    for (std::uint32_t b : {2u, 50u, 2u, 50u})
+        expected.push_back(b);
+    expected.push_back(GetParam().destroyed ? 1 : 2);
+    EXPECT_EQ(f.firstBounds(expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, ExplosionAt40Point5,
+                         ::testing::Values(ExplosionCase{39, false}, ExplosionCase{40, true},
+                                           ExplosionCase{49, true}));
+
+struct HullCase {
+    std::int32_t attackLevel;
+    std::vector<std::uint32_t> bounds;
+};
+
+class HullAtZero : public ::testing::TestWithParam<HullCase> {};
+
+// A fighter against a shuttle (hull 400, shield 10): 410 leaves exactly 0, destroyed without a
+// draw; 405 leaves 5, and the explosion test is drawn.
+TEST_P(HullAtZero, DestroysWithoutADraw) {
+    const Fight f({{3, 1}}, {{1, 1}}, {0, 0}, levels(GetParam().attackLevel, 0, 0), {});
+    EXPECT_EQ(f.firstBounds(GetParam().bounds.size()), GetParam().bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hits, HullAtZero,
+                         ::testing::Values(HullCase{72, {1}}, HullCase{71, {1, 50}}));
+
+// A probe's attack of 0 changes nothing, but the explosion test still runs.
+TEST(BattleShots, AttackZeroStillTestsForExplosion) {
+    const Fight f({{9, 1}}, {{1, 1}}, {});
+    EXPECT_EQ(f.firstBounds(2), (std::vector<std::uint32_t>{1, 50}));
+}
+
+struct ShieldCase {
+    int type;
+    std::int32_t shieldLevel;  // of the target
+    std::int32_t attackLevel;  // of the two fighters
+    double full, hullAfterBattle;
+};
+
+class ShieldAddition : public ::testing::TestWithParam<ShieldCase> {};
+
+// Two fighters of attack A just below the target's full shield F hit it once each per round:
+// the first leaves F - A + bonus, the second breaks that and takes A - (F - A + bonus) off the
+// hull. Ten rounds of it show the bonus, a hundredth of F with halves to even.
+TEST_P(ShieldAddition, AddsAHundredthRoundedToEven) {
+    const ShieldCase& c = GetParam();
+    const TTech fighters = levels(c.attackLevel, 1000, 0);
+    const TTech target = levels(0, 1000, c.shieldLevel);
+    ASSERT_EQ(getShield(c.type, target), c.full);
+    ASSERT_EQ(getAttack(3, fighters), c.full - 10);
+    const Fight f({{3, 2}}, {{c.type, 1}}, {}, fighters, target);
+    EXPECT_EQ(f.rounds, 10);
+    ASSERT_EQ(f.battle.flotSize(2), 1u);
+    EXPECT_EQ(f.battle.flotItem(2, 0).br, c.hullAfterBattle);
+    EXPECT_EQ(f.battle.flotItem(2, 0).shield, c.full);  // restored after the last round
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shields, ShieldAddition,
+    ::testing::Values(ShieldCase{2, 10, -2, 50, 121200 - 10 * 30},            // 50: gains 0
+                      ShieldCase{7, 5, 18, 150, 303000 - 10 * 128},           // 150: gains 2
+                      ShieldCase{2, 90, 38, 250, 121200 - 10 * 228},          // 250: gains 2
+                      ShieldCase{6, 490, 1988, 10000, 606000 - 10 * 9880}));  // 10000: gains 100
+
+// The type-hit rule of rapid fire: a fighter against shuttles (entry 2) draws from 2 after each
+// hit and fires again on 0; against a dome, which has no entry, it never draws.
+TEST(BattleShots, RapidFireDrawsOnlyForEntriesOfTwoOrMore) {
+    const Fight shuttles({{3, 1}}, {{1, 2}}, {0, 0, 0, 1, 0, 1}, {}, {});
+    EXPECT_EQ(shuttles.firstBounds(6), (std::vector<std::uint32_t>{2, 50, 2, 2, 50, 2}));
+    EXPECT_EQ(shuttles.draws.shotLog()[1].side, 1);  // the second shot is the fighter's again
+}
+
+// Levels that make shields or hulls zero or negative must neither divide by zero nor crash.
+struct OddLevelsCase {
+    std::string name;
+    TTech defender;
+    std::vector<std::uint32_t> script;
+    std::vector<std::uint32_t> bounds;
+};
+
+class OddLevels : public ::testing::TestWithParam<OddLevelsCase> {};
+
+TEST_P(OddLevels, StayFinite) {
+    const OddLevelsCase& c = GetParam();
+    const Fight f({{3, 2}}, {{23, 1}, {1, 2}}, c.script, {}, c.defender);
+    EXPECT_EQ(f.firstBounds(c.bounds.size()), c.bounds);
+    for (int side = 1; side <= 2; ++side) {
+        for (std::size_t i = 0; i < f.battle.flotSize(side); ++i) {
+            EXPECT_TRUE(std::isfinite(f.battle.flotItem(side, i).shield));
+            EXPECT_TRUE(std::isfinite(f.battle.flotItem(side, i).br));
+        }
+    }
+}
+
+void PrintTo(const OddLevelsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, OddLevels,
+    ::testing::Values(
+        // Shield level -10: a dome without a shield counts as 0 % and draws a shot only on 0.
+        OddLevelsCase{
+            "ZeroShieldDomeDrawsOnZero", levels(0, 0, -10), {0, 0, 0, 0, 0, 0}, {2, 50, 101, 30}},
+        OddLevelsCase{
+            "ZeroShieldDomeRefusesOne", levels(0, 0, -10), {0, 0, 1, 1}, {2, 50, 101, 3, 50}},
+        OddLevelsCase{
+            "NegativeShieldDomeCountsAsZero", levels(0, 0, -15), {0, 0, 1, 1}, {2, 50, 101, 3, 50}},
+        // Hull level below -10: the hull starts below zero and the first hit destroys, undrawn.
+        OddLevelsCase{"NegativeHullDiesUndrawn",
+                      levels(0, -15, 0),
+                      {0, 0, 0, 1, 1},
+                      {2, 50, 101, 2, 2, 2, 50}}),
+    [](const auto& testInfo) { return testInfo.param.name; });
+
+}  // namespace
+}  // namespace tavrel

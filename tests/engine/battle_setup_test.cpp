@@ -1,0 +1,164 @@
+// How unit counts become combat groups, speed groups and the two unit lists.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/battle.h"
+
+namespace tavrel {
+namespace {
+
+struct Count {
+    int side, type;
+    std::int32_t n;
+};
+
+struct SetupCase {
+    std::string name;
+    std::vector<Count> counts;
+    TechLevels tech;
+    std::vector<std::pair<int, int>> groups;  // (side, type) in cfList order
+    std::vector<TSpeed> speeds;
+};
+
+TechLevels drive(int side, std::int32_t B, std::int32_t A, std::int32_t P) {
+    TechLevels t;
+    TTech& s = t.side(side);
+    s.B = B;
+    s.A = A;
+    s.P = P;
+    return t;
+}
+
+void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
+
+class BattleSetup : public ::testing::TestWithParam<SetupCase> {};
+
+TEST_P(BattleSetup, GroupsAndListsFollowSpeedOrder) {
+    const SetupCase& c = GetParam();
+    Battle b;
+    b.tech = c.tech;
+    for (const Count& k : c.counts)
+        (k.side == 1 ? b.ships1 : b.ships2)[k.type] = k.n;
+    b.buildGroups();
+    b.buildFleets();
+
+    std::vector<std::pair<int, int>> groups;
+    for (const TCF& g : b.cfList())
+        groups.emplace_back(g.flotid, g.shipid);
+    EXPECT_EQ(groups, c.groups);
+
+    ASSERT_EQ(b.speedList().size(), c.speeds.size());
+    for (std::size_t i = 0; i < c.speeds.size(); ++i) {
+        const TSpeed& s = b.speedList()[i];
+        EXPECT_EQ(s.speed, c.speeds[i].speed) << i;
+        EXPECT_EQ(s.count, c.speeds[i].count) << i;
+        EXPECT_EQ(s.count1, c.speeds[i].count1) << i;
+        EXPECT_EQ(s.count2, c.speeds[i].count2) << i;
+        EXPECT_EQ(b.findSpeed(s.speed), static_cast<std::int32_t>(i));
+    }
+
+    // Each list holds its side's groups in cfList order, count units each, every one with the
+    // values of its type and side.
+    for (int side = 1; side <= 2; ++side) {
+        std::vector<TFlotItem> expected;
+        for (const TCF& g : b.cfList()) {
+            if (g.flotid != side)
+                continue;
+            for (std::int32_t i = 0; i < g.count; ++i) {
+                expected.push_back({g.speed, g.shipid, getAttack(g.shipid, side, c.tech),
+                                    getShield(g.shipid, side, c.tech),
+                                    getBr(g.shipid, side, c.tech)});
+            }
+        }
+        ASSERT_EQ(b.flotSize(side), expected.size()) << "side " << side;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const TFlotItem u = b.flotItem(side, i);
+            EXPECT_EQ(u.t, expected[i].t) << side << ':' << i;
+            EXPECT_EQ(u.speed, expected[i].speed) << side << ':' << i;
+            EXPECT_EQ(u.attack, expected[i].attack) << side << ':' << i;
+            EXPECT_EQ(u.shield, expected[i].shield) << side << ':' << i;
+            EXPECT_EQ(u.br, expected[i].br) << side << ':' << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BattleSetup,
+    ::testing::Values(
+        SetupCase{"Empty", {}, {}, {}, {}},
+        SetupCase{"ZeroAndNegativeCountsCreateNothing",
+                  {{1, 3, 0}, {1, 4, -5}, {2, 16, 0}, {2, 1, 2}},
+                  {},
+                  {{2, 1}},
+                  {{5000, 2, 0, 2}}},
+        // The selection sort carries type 4 behind type 6.
+        SetupCase{"EqualSpeedsFollowTheSelectionSort",
+                  {{1, 4, 1}, {1, 6, 2}, {1, 9, 3}, {1, 14, 4}},
+                  {},
+                  {{1, 9}, {1, 6}, {1, 4}, {1, 14}},
+                  {{100000000, 3, 3, 0}, {10000, 7, 7, 0}}},
+        SetupCase{"BothSidesShareASpeedGroup",
+                  {{1, 3, 2}, {2, 3, 5}},
+                  {},
+                  {{1, 3}, {2, 3}},
+                  {{12500, 7, 2, 5}}},
+        SetupCase{
+            "DomesAheadOfTheInstallations",
+            {{2, 16, 2}, {2, 21, 1}, {2, 22, 1}, {2, 23, 1}, {2, 3, 1}, {1, 3, 1}},
+            {},
+            {{2, 23}, {2, 22}, {2, 16}, {2, 21}, {2, 3}, {1, 3}},
+            {{500000002, 1, 0, 1}, {500000001, 1, 0, 1}, {500000000, 3, 0, 3}, {12500, 2, 1, 1}}},
+        // The dome's exchange moves the probe behind the rocket battery.
+        SetupCase{"ProbeAtDrive40JoinsTheInstallations",
+                  {{2, 9, 2}, {2, 16, 1}, {2, 22, 1}},
+                  drive(2, 40, 0, 0),
+                  {{2, 22}, {2, 16}, {2, 9}},
+                  {{500000001, 1, 0, 1}, {500000000, 3, 0, 3}}},
+        SetupCase{"ProbeAtDrive41OvertakesTheDomes",
+                  {{2, 9, 2}, {2, 16, 1}, {2, 22, 1}, {2, 23, 1}},
+                  drive(2, 41, 0, 0),
+                  {{2, 9}, {2, 23}, {2, 22}, {2, 16}},
+                  {{510000000, 2, 0, 2},
+                   {500000002, 1, 0, 1},
+                   {500000001, 1, 0, 1},
+                   {500000000, 1, 0, 1}}},
+        SetupCase{"ColossusAndArmadaShareAGroup",
+                  {{1, 15, 1}, {1, 13, 2}, {2, 13, 1}},
+                  drive(1, 0, 0, 10),
+                  {{1, 13}, {1, 15}, {2, 13}},
+                  {{400, 3, 3, 0}, {100, 1, 0, 1}}},
+        // Levels differ per side: side 1's shuttles run on the upgraded drive, side 2's do not.
+        SetupCase{"EachSideUsesItsOwnDrives",
+                  {{1, 1, 1}, {2, 1, 1}},
+                  drive(1, 0, 5, 0),
+                  {{1, 1}, {2, 1}},
+                  {{20000, 1, 1, 0}, {5000, 1, 0, 1}}}),
+    [](const auto& testInfo) { return testInfo.param.name; });
+
+TEST(BattleSetup, RebuildingReplacesThePreviousBattle) {
+    Battle b;
+    b.ships1[5] = 3;
+    b.ships2[16] = 2;
+    b.buildGroups();
+    b.buildFleets();
+    b.ships1 = {};
+    b.ships2 = {};
+    b.ships2[1] = 1;
+    b.buildGroups();
+    b.buildFleets();
+    EXPECT_EQ(b.cfList().size(), 1u);
+    EXPECT_EQ(b.speedList().size(), 1u);
+    EXPECT_EQ(b.flotSize(1), 0u);
+    EXPECT_EQ(b.flotSize(2), 1u);
+    EXPECT_EQ(b.findSpeed(15000), -1);
+    EXPECT_THROW(b.flotItem(2, 1), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace tavrel
