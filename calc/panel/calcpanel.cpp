@@ -95,6 +95,26 @@ constexpr int kReturnTop = 416;
 constexpr int kRightLeft = 210;
 constexpr int kRightWidth = 130;
 
+// The unit-type list. A mouse click re-runs the computation whether or not it changed a mark;
+// while the click is being handled the mark it toggles is part of that click, not a change of
+// its own, so that one click computes once.
+class CheckListBox : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+    bool inMouseRelease() const { return m_inMouseRelease; }
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_inMouseRelease = true;
+        QListWidget::mouseReleaseEvent(event);
+        m_inMouseRelease = false;
+    }
+
+  private:
+    bool m_inMouseRelease = false;
+};
+
 QLabel* label(QWidget* parent, const QString& text, QRect geometry) {
     auto* l = new QLabel(text, parent);
     l->setGeometry(geometry);
@@ -182,10 +202,16 @@ CalcPanel::CalcPanel(TechLevels& tech, ErrorHandler onError, LocalClock clock, Q
         }
         // Typed or picked alike: the edit text is what the computation reads.
         connect(c.percent, &QComboBox::editTextChanged, m_logic, h.percent);
-        // Any change of a check mark, by mouse or keyboard, re-runs the computation: the time
-        // must follow the marks however they were set. A click that changes no mark has nothing
-        // new to compute.
-        connect(c.units, &QListWidget::itemChanged, m_logic, h.units);
+        // A click on an item re-runs the computation, also when it changes no mark: the own
+        // side's departure catches up with a changed enemy return that way. Any other change of
+        // a check mark (keyboard, code) re-runs it too: the time must follow the marks however
+        // they were set.
+        auto* list = static_cast<CheckListBox*>(c.units);
+        connect(list, &QListWidget::itemClicked, m_logic, h.units);
+        connect(list, &QListWidget::itemChanged, m_logic, [logic = m_logic, list, run = h.units] {
+            if (!list->inMouseRelease())
+                (logic->*run)();
+        });
         auto* button = findChild<QPushButton*>(
             QString::fromLatin1(kSides[static_cast<std::size_t>(s - 1)].button));
         connect(button, &QPushButton::clicked, m_logic, h.button);
@@ -233,7 +259,7 @@ SideControls CalcPanel::buildSide(QGroupBox* box, int s) {
     c.finish = tripleField(box, QStringLiteral("Финиш:"), kFinishTop, n.finish, "1");
 
     // 3. Unit types of the fleet, none ticked.
-    c.units = new QListWidget(box);
+    c.units = new CheckListBox(box);
     c.units->setObjectName(QString::fromLatin1(n.units));
     c.units->setGeometry(kRightLeft, 22, kRightWidth, kFinishTop + kFieldHeight - 22);
     for (int type = 1; type <= kShipTypeCount; ++type) {

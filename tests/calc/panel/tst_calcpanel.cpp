@@ -435,9 +435,24 @@ void TestCalcPanel::unitList_data() {
     QTest::newRow("click on the check box")
         << QStringList{"mouse CheckListBox1 0"}
         << flight1("00,02,50") + QStringList{"CheckListBox1.checked=0"} << none;
+    // A click re-runs the computation even when it changes no mark.
     QTest::newRow("click on the text changes no mark")
         << QStringList{"sentinel", "text CheckListBox1 0"}
-        << QStringList{"CheckListBox1.checked=", "tech1.B=-99"} << none;
+        << flight1("00,00,11") + QStringList{"CheckListBox1.checked=", "tech1.B=12"} << none;
+    // That is how the own departure catches up with a changed enemy arrival.
+    QTest::newRow("own click follows the enemy's return")
+        << QStringList{"tick CheckListBox1 0", "Edit10=1", "Edit16=12", "tick CheckListBox2 0",
+                       "Edit16=13", "text CheckListBox2 0"}
+        << arrival2("15,48,34") + departure2("15,45,44") +
+               QStringList{"CheckListBox2.checked=0", "Label40=До вылёта:\r\n05:45:44"}
+        << none;
+    // One click that ticks a mark is one computation, not one for the mark and one for the click.
+    QTest::newRow("click on the check box runs once")
+        << QStringList{"ComboBox1=0", "mouse CheckListBox1 0"}
+        << QStringList{"CheckListBox1.checked=0"} << QStringList{kDivZero, kDivZero};
+    QTest::newRow("click on the text runs once")
+        << QStringList{"ComboBox1=0", "text CheckListBox1 0"}
+        << QStringList{"CheckListBox1.checked="} << QStringList{kDivZero, kDivZero};
     QTest::newRow("own list by keyboard")
         << QStringList{"space CheckListBox2 10"} << flight2("06,52,39") << none;
 }
