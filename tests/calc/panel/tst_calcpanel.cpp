@@ -441,8 +441,8 @@ void TestCalcPanel::unitList_data() {
         << flight1("00,00,11") + QStringList{"CheckListBox1.checked=", "tech1.B=12"} << none;
     // That is how the own departure catches up with a changed enemy arrival.
     QTest::newRow("own click follows the enemy's return")
-        << QStringList{"tick CheckListBox1 0", "Edit10=1", "Edit16=12", "tick CheckListBox2 0",
-                       "Edit16=13", "text CheckListBox2 0"}
+        << QStringList{"tick CheckListBox1 0", "Edit10=1",  "Edit16=12",
+                       "tick CheckListBox2 0", "Edit16=13", "text CheckListBox2 0"}
         << arrival2("15,48,34") + departure2("15,45,44") +
                QStringList{"CheckListBox2.checked=0", "Label40=До вылёта:\r\n05:45:44"}
         << none;
