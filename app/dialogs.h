@@ -11,7 +11,7 @@ class QWidget;
 // handler. Everything else reports through it, so tests substitute a subclass that records the
 // calls instead of opening modal boxes.
 class Dialogs {
-public:
+  public:
     explicit Dialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     virtual ~Dialogs() = default;
     Dialogs(const Dialogs&) = delete;
@@ -36,6 +36,6 @@ public:
     // exception ever unwinds through Qt's event loop.
     void guard(const std::function<void()>& body);
 
-private:
+  private:
     QWidget* m_parent = nullptr;
 };

@@ -11,7 +11,7 @@
 
 #include "browser/webbrowser.h"
 #include "browser/webengine.h"
-#include "tests/browser/waitfor.h"
+#include "tests/browser/webtesting.h"
 
 namespace {
 
@@ -48,14 +48,8 @@ const QMap<QString, QString>& pages() {
     return map;
 }
 
-// Waits for a script's value in the main world of the page.
 QVariant evaluate(WebBrowser& browser, const QString& script) {
-    auto result = std::make_shared<std::optional<QVariant>>();
-    browser.page()->runJavaScript(script, [result](const QVariant& v) { *result = v; });
-    if (!waitFor([&] { return result->has_value(); }, kLoadTimeoutMs)) {
-        return QStringLiteral("<no answer>");
-    }
-    return **result;
+    return evaluate(browser.page(), script, kLoadTimeoutMs);
 }
 
 QString markerText(WebBrowser& browser) {

@@ -2,8 +2,12 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QVariant>
+#include <QWebEnginePage>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 // Waits until the condition holds, running the event loop meanwhile. QTest's own waits sleep
 // between rounds of event processing, and the web engine, whose browser side runs its tasks
@@ -42,3 +46,13 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 6000
         waitFor([&] { return (actual) == (expected); }); \
         QCOMPARE(actual, expected);                      \
     } while (false)
+
+// A script's value in the page's main world, waited for; "<no answer>" when none came.
+inline QVariant evaluate(QWebEnginePage* page, const QString& script, int timeoutMs = 60000) {
+    auto result = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [result](const QVariant& v) { *result = v; });
+    if (!waitFor([&] { return result->has_value(); }, timeoutMs)) {
+        return QStringLiteral("<no answer>");
+    }
+    return **result;
+}

@@ -1,0 +1,304 @@
+// The engine comes before every Qt header: it uses "slots" as a name, which Qt defines as a macro.
+#include "engine/battle.h"
+#include "engine/catalogue.h"
+#include "engine/random.h"
+#include "simbridge/request.h"
+
+#include "app/tform1.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "browser/webbrowser.h"
+#include "calc/panel/calcpanel.h"
+
+namespace {
+
+// One page of the strip: its caption and whether its tab is shown.
+struct PageRow {
+    const char* name;
+    const char* caption;
+    bool tabShown;
+};
+
+// clang-format off
+constexpr std::array<PageRow, 6> kPages{{
+    {"cxTabSheet1", "Симулятор",                   true},   // 0: simulator browser
+    {"cxTabSheet2", "Игра",                        false},  // 1: game browser
+    {"cxTabSheet3", "Биржа(курсы)",                false},  // 2: exchange rates browser
+    {"cxTabSheet4", "Газета \"В Галактике\"",      true},   // 3: newspaper browser
+    {"cxTabSheet5", "Калькулятор контратак",       true},   // 4: counter-attack calculator
+    {"cxTabSheet6", "Добавить акк",                false},  // 5: add-game page
+}};
+// clang-format on
+
+constexpr int kClientWidth = 1060;
+constexpr int kClientHeight = 718;
+constexpr int kPanelLeft = 147;
+constexpr int kPanelTop = 3;
+constexpr int kPanelWidth = 745;
+constexpr int kPanelHeight = 475;
+constexpr int kTimerIntervalMs = 1000;
+
+// A dark strip with gradient tabs; only the strip is styled, the pages keep the system look.
+constexpr char kStripStyle[] = R"CSS(
+QTabBar::tab {
+  color: #e6e6e6;
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #505050, stop:1 #1c1c1c);
+  border: 1px solid #0c0c0c;
+  border-bottom: none;
+  padding: 4px 14px;
+}
+QTabBar::tab:selected {
+  color: #ffffff;
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #767676, stop:1 #303030);
+}
+QTabBar::tab:hover:!selected {
+  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5e5e5e, stop:1 #262626);
+}
+)CSS";
+
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+WebBrowser* fillWithBrowser(QWidget* page, const QString& name) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* browser = new WebBrowser(page, name);
+    layout->addWidget(browser);
+    return browser;
+}
+
+}  // namespace
+
+TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      m_settings(std::move(settings)),
+      m_dialogs(std::move(dialogs)),
+      m_battle(std::make_unique<tavrel::Battle>()),
+      m_random(std::make_unique<tavrel::Random>(0)),
+      m_requests(std::make_unique<tavrel::SimulationRequestHandler>(*m_battle, *m_random)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
+    m_dialogs->setParentWidget(this);
+    buildPages();
+    buildMenu();
+    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // Boxes opened while the window goes away must not get it as their parent.
+    m_dialogs->setParentWidget(nullptr);
+}
+
+void TForm1::buildPages() {
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    cxPageControl1->setDocumentMode(true);
+    cxPageControl1->tabBar()->setStyleSheet(QString::fromLatin1(kStripStyle));
+    setCentralWidget(cxPageControl1);
+
+    std::array<QWidget*, kPages.size()> pages{};
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+        auto* page = new QWidget(cxPageControl1);
+        page->setObjectName(QString::fromLatin1(kPages[i].name));
+        cxPageControl1->addTab(page, QString::fromUtf8(kPages[i].caption));
+        pages[i] = page;
+    }
+    cxTabSheet1 = pages[0];
+    cxTabSheet2 = pages[1];
+    cxTabSheet3 = pages[2];
+    cxTabSheet4 = pages[3];
+    cxTabSheet5 = pages[4];
+    cxTabSheet6 = pages[5];
+    // A hidden tab keeps its index, so page numbers stay those of the full list.
+    for (std::size_t i = 0; i < kPages.size(); ++i) {
+        cxPageControl1->setTabVisible(static_cast<int>(i), kPages[i].tabShown);
+    }
+
+    WebBrowser1 = fillWithBrowser(cxTabSheet1, QStringLiteral("WebBrowser1"));
+    WebBrowser2 = fillWithBrowser(cxTabSheet2, QStringLiteral("WebBrowser2"));
+    WebBrowser3 = fillWithBrowser(cxTabSheet3, QStringLiteral("WebBrowser3"));
+    WebBrowser4 = fillWithBrowser(cxTabSheet4, QStringLiteral("WebBrowser4"));
+    connect(WebBrowser1, &WebBrowser::beforeNavigate2, this, &TForm1::WebBrowser1BeforeNavigate2,
+            Qt::DirectConnection);
+
+    // Receives the clipboard's text for the battle-link command; never shown.
+    Edit29 = new QLineEdit(cxTabSheet1);
+    Edit29->setObjectName(QStringLiteral("Edit29"));
+    Edit29->hide();
+
+    ListBox1 = new QListWidget(cxTabSheet1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    for (int t = 1; t <= tavrel::kTypeCount; ++t) {
+        ListBox1->addItem(QString::fromLatin1(tavrel::shipCode[t].data(),
+                                              static_cast<int>(tavrel::shipCode[t].size())));
+    }
+    ListBox1->hide();
+
+    Panel1 = new tavrel::calc::CalcPanel(
+        m_battle->tech, [this](const QString& message) { m_dialogs->error(message); },
+        tavrel::calc::systemLocalTime, cxTabSheet5);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, kPanelTop, kPanelWidth, kPanelHeight);
+    Panel1->hide();
+
+    // The strip's corner: a button listing the pages that have a tab, and the one close button.
+    auto* corner = new QWidget(cxPageControl1);
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(0, 0, 2, 0);
+    cornerLayout->setSpacing(2);
+    auto* goButton = new QToolButton(corner);
+    goButton->setObjectName(QStringLiteral("goButton"));
+    goButton->setArrowType(Qt::DownArrow);
+    goButton->setAutoRaise(true);
+    goButton->setPopupMode(QToolButton::InstantPopup);
+    goButton->setToolTip(tr("Перейти к странице"));
+    auto* goMenu = new QMenu(goButton);
+    connect(goMenu, &QMenu::aboutToShow, this, [this, goMenu] {
+        goMenu->clear();
+        for (int i = 0; i < cxPageControl1->count(); ++i) {
+            if (cxPageControl1->isTabVisible(i)) {
+                goMenu->addAction(cxPageControl1->tabText(i),
+                                  [this, i] { cxPageControl1->setCurrentIndex(i); });
+            }
+        }
+    });
+    goButton->setMenu(goMenu);
+    closeButton = new QToolButton(corner);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setText(QStringLiteral("✕"));
+    closeButton->setAutoRaise(true);
+    closeButton->setToolTip(tr("Закрыть страницу"));
+    cornerLayout->addWidget(goButton);
+    cornerLayout->addWidget(closeButton);
+    cxPageControl1->setCornerWidget(corner, Qt::TopRightCorner);
+    connect(closeButton, &QToolButton::clicked, this, &TForm1::closeActivePage);
+    // The strip starts with its close button; the first change of page takes it away.
+    closeButton->setVisible(true);
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TForm1::cxPageControl1Change);
+}
+
+void TForm1::buildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    N2 = MainMenu1->addAction(QStringLiteral("Вставить ссылку на бой"));
+    N2->setObjectName(QStringLiteral("N2"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kTimerIntervalMs);
+    connect(Timer1, &QTimer::timeout, Panel1, &tavrel::calc::CalcPanel::Timer1Timer);
+}
+
+void TForm1::FormCreate() {
+    // 1. Qt needs no registration of the browser class.
+    // 2. One generator for the whole process: the battles and the handshake draw from it.
+    *m_random = tavrel::Random::fromClock();
+    // 3.
+    Panel1->clearEditLock();
+    // 4.
+    Panel1->move(kPanelLeft, Panel1->y());
+    Timer1->start();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        // Start-up waits for pages while running the event loop; it runs from the loop, not from
+        // inside show(), so that a request to quit during it reaches the main loop.
+        QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::FormShow() {
+    m_dialogs->guard([this] {
+        // 1.
+        Panel1->show();
+        // 2. Each change runs the close-button rule, which takes the initial button away.
+        cxPageControl1->setCurrentIndex(1);
+        cxPageControl1->setCurrentIndex(0);
+        // 3. The simulator and the newspaper.
+        WebBrowser1->Navigate(QStringLiteral("http://") + m_settings.siteHost +
+                              QStringLiteral("/simoffline/"));
+        WebBrowser4->Navigate(QStringLiteral("http://") + m_settings.newsHost +
+                              QStringLiteral("/"));
+        // 4.
+        m_gameCount = 1;
+    });
+    m_startupDone = true;
+    emit startupFinished();
+}
+
+void TForm1::cxPageControl1Change(int index) {
+    closeButton->setVisible(index >= kFirstClosablePage);
+}
+
+void TForm1::closeActivePage() {
+    const int index = cxPageControl1->currentIndex();
+    if (index < kFirstClosablePage) {
+        return;
+    }
+    QWidget* page = cxPageControl1->widget(index);
+    cxPageControl1->removeTab(index);
+    // Its browser may still be inside one of its own events.
+    page->deleteLater();
+}
+
+void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
+    try {
+        const QString separator = QLocale::system().decimalPoint();
+        const tavrel::RequestResult result =
+            m_requests->handle(url.toStdString(), separator.toStdString(), 1);
+        switch (result.kind) {
+            case tavrel::RequestKind::NotARequest:
+                return;
+            case tavrel::RequestKind::Refused:
+                *cancel = true;
+                reportLater(QString::fromStdString(result.refusal));
+                return;
+            case tavrel::RequestKind::Simulated: {
+                *cancel = true;
+                QStringList statements;
+                statements.reserve(static_cast<qsizetype>(result.statements.size()));
+                for (const std::string& s : result.statements) {
+                    statements.append(QString::fromStdString(s));
+                }
+                WebBrowser1->runScripts(statements, [this](const QString& error) {
+                    if (!error.isEmpty()) {
+                        reportLater(error);
+                    }
+                });
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        // The navigation goes on to the request's address; the player learns why.
+        reportLater(errorText(e));
+    } catch (...) {
+        reportLater(tr("Неизвестная ошибка"));
+    }
+}
+
+void TForm1::reportLater(const QString& message) {
+    QMetaObject::invokeMethod(
+        this, [this, message] { m_dialogs->error(message); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "app/dialogs.h"
+#include "app/settings.h"
+
+class QLineEdit;
+class QListWidget;
+class QMenuBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class WebBrowser;
+
+// The engine's headers use "slots" as a name, which Qt defines as a macro; they are included only
+// in sources that take them before any Qt header.
+namespace tavrel {
+class Battle;
+class Random;
+class SimulationRequestHandler;
+namespace calc {
+class CalcPanel;
+}
+}  // namespace tavrel
+
+// The program's one window: a strip of pages with the simulator, the newspaper and the
+// counter-attack calculator, and the hidden game and add-game pages. It builds the widgets and
+// wires their events to the subsystems; the logic lives in those.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    static inline const QString kCaption = QStringLiteral("[Tavrel] Симулятор боя");
+    // The close button shows on the add-game page and the game pages behind it.
+    static constexpr int kFirstClosablePage = 5;
+
+    TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The controls, by the names the rest of the program knows them by.
+    QTabWidget* cxPageControl1 = nullptr;
+    QWidget* cxTabSheet1 = nullptr;
+    QWidget* cxTabSheet2 = nullptr;
+    QWidget* cxTabSheet3 = nullptr;
+    QWidget* cxTabSheet4 = nullptr;
+    QWidget* cxTabSheet5 = nullptr;
+    QWidget* cxTabSheet6 = nullptr;
+    WebBrowser* WebBrowser1 = nullptr;
+    WebBrowser* WebBrowser2 = nullptr;
+    WebBrowser* WebBrowser3 = nullptr;
+    WebBrowser* WebBrowser4 = nullptr;
+    QLineEdit* Edit29 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* N2 = nullptr;
+    QTimer* Timer1 = nullptr;
+    tavrel::calc::CalcPanel* Panel1 = nullptr;
+    // The one close button of the strip; it closes the active page.
+    QToolButton* closeButton = nullptr;
+
+    Dialogs& dialogs() { return *m_dialogs; }
+    const Settings& settings() const { return m_settings; }
+    tavrel::Battle& battle() { return *m_battle; }
+    tavrel::Random& random() { return *m_random; }
+    // 0 until start-up has finished, 1 afterwards.
+    std::int32_t gameCount() const { return m_gameCount; }
+    bool startupDone() const { return m_startupDone; }
+
+  signals:
+    // FormShow has run to its end, or stopped at an error that was reported.
+    void startupFinished();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildPages();
+    void buildMenu();
+    void FormCreate();
+    void FormShow();
+    void cxPageControl1Change(int index);
+    void closeActivePage();
+    void WebBrowser1BeforeNavigate2(const QString& url, bool* cancel);
+    // Shows an error once the current event has returned, for handlers that run inside the
+    // browser's navigation decision, where a modal box must not open.
+    void reportLater(const QString& message);
+
+    Settings m_settings;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<tavrel::Battle> m_battle;
+    std::unique_ptr<tavrel::Random> m_random;
+    std::unique_ptr<tavrel::SimulationRequestHandler> m_requests;
+    std::int32_t m_gameCount = 0;
+    bool m_shown = false;
+    bool m_startupDone = false;
+};

@@ -1,0 +1,312 @@
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+#include "app/settings.h"
+#include "app/tform1.h"
+#include "browser/webbrowser.h"
+#include "browser/webengine.h"
+#include "calc/panel/calcpanel.h"
+#include "scripted_dialogs.h"
+#include "site/standinsite.h"
+#include "tests/browser/webtesting.h"
+
+namespace {
+
+const QByteArray kRequestSecret = "Tq3Wd8Lp1";
+const QByteArray kReplySecret = "v%7Hn2!rKc";
+
+// A page that keeps the page contract but for the ids it is told to leave out, and counts the
+// showRez calls it receives.
+QString contractPage(const QStringList& missingIds, const QString& extraBody = QString()) {
+    static const QStringList ids{"steps",       "win",        "loos",       "draw",
+                                 "scrap_t",     "scrap_k",    "scrap_koll", "att_lose_t",
+                                 "att_lose_k",  "def_lose_t", "def_lose_k", "att_lose_all",
+                                 "def_lose_all"};
+    QString body = "<p id=marker>contract</p>";
+    for (const QString& id : ids) {
+        if (!missingIds.contains(id)) {
+            body += QStringLiteral("<span id='%1'>?</span>").arg(id);
+        }
+    }
+    return "<html><head><meta charset=utf-8><script>var rez = {}; var rezCalls = 0;"
+           "function showRez(code, value) { rez[code] = value; rezCalls++; }</script></head>"
+           "<body>" +
+           body + extraBody + "</body></html>";
+}
+
+// The element texts of the 13 figures, joined with "|".
+constexpr char kFiguresScript[] =
+    "['steps','win','loos','draw','scrap_t','scrap_k','scrap_koll','att_lose_t','att_lose_k',"
+    "'def_lose_t','def_lose_k','att_lose_all','def_lose_all']"
+    ".map(function (id) { var e = document.getElementById(id); return e ? e.textContent : '-'; })"
+    ".join('|')";
+
+// 100 of type 13 against 10 of type 1: type 13's rapid fire against type 1 and its 200000 damage
+// leave no shuttle standing after the first round, and a shuttle's 5 damage never gets through a
+// shield of 50000. The defender loses 10 x (2000 + 2000): the debris is 30 % of that, one
+// collector's worth after the + 0.5 rule.
+constexpr char kOneSidedBattle[] = "KLS=100&SH2=10";
+constexpr char kOneSidedFigures[] = "1|100|0|0|6000|6000|1|0|0|20000|20000|0|40000";
+
+}  // namespace
+
+// The real window against the stand-in site.
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void stripAfterStartUp();
+    void closeButtonRule();
+    void closeButtonClosesTheActivePage();
+    void submittingThePageFightsABattle();
+    void missingElementStopsAtItsStatement();
+    void otherNavigationsGoOn_data();
+    void otherNavigationsGoOn();
+    void framesAreHandledLikeThePage();
+
+  private:
+    QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
+    // Shows the window and waits for start-up and the simulator page.
+    bool start();
+    bool loadHtml(const QString& html);
+    QString figures() { return evaluate(m_form->WebBrowser1->page(), kFiguresScript).toString(); }
+
+    std::unique_ptr<StandInSite> m_site;
+    std::unique_ptr<TForm1> m_form;
+    ScriptedDialogs* m_dialogs = nullptr;
+};
+
+void WindowTest::initTestCase() {
+    m_site = std::make_unique<StandInSite>(kRequestSecret, kReplySecret);
+    QVERIFY(m_site->start());
+}
+
+void WindowTest::init() {
+    Settings settings;
+    settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
+    settings.requestSecret = kRequestSecret;
+    settings.replySecret = kReplySecret;
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
+    QVERIFY(start());
+}
+
+void WindowTest::cleanup() {
+    m_form.reset();
+    m_dialogs = nullptr;
+}
+
+bool WindowTest::start() {
+    m_form->show();
+    if (!waitFor([&] { return m_form->startupDone(); })) {
+        return false;
+    }
+    WebBrowser* simulator = m_form->WebBrowser1;
+    return waitFor([&] {
+        return simulator->ReadyState() == WebBrowser::kComplete &&
+               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
+    });
+}
+
+bool WindowTest::loadHtml(const QString& html) {
+    WebBrowser* simulator = m_form->WebBrowser1;
+    simulator->page()->setHtml(html, QUrl(siteUrl("/contract")));
+    return waitFor([&] {
+        return evaluate(simulator->page(), "document.getElementById('marker') ? 1 : 0").toInt() ==
+               1;
+    });
+}
+
+void WindowTest::stripAfterStartUp() {
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("[Tavrel] Симулятор боя"));
+    QCOMPARE(m_form->centralWidget()->size(), QSize(1060, 718));
+    QVERIFY(!m_form->windowIcon().isNull());
+
+    struct Page {
+        QWidget* widget;
+        const char* caption;
+        bool tab;
+    };
+    const Page pages[] = {
+        {m_form->cxTabSheet1, "Симулятор", true},
+        {m_form->cxTabSheet2, "Игра", false},
+        {m_form->cxTabSheet3, "Биржа(курсы)", false},
+        {m_form->cxTabSheet4, "Газета \"В Галактике\"", true},
+        {m_form->cxTabSheet5, "Калькулятор контратак", true},
+        {m_form->cxTabSheet6, "Добавить акк", false},
+    };
+    QTabWidget* strip = m_form->cxPageControl1;
+    QCOMPARE(strip->count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(strip->widget(i), pages[i].widget);
+        QCOMPARE(strip->tabText(i), QString::fromUtf8(pages[i].caption));
+        QCOMPARE(strip->isTabVisible(i), pages[i].tab);
+    }
+    QCOMPARE(strip->currentIndex(), 0);
+    QVERIFY(m_form->closeButton->isHidden());
+
+    // The browsers fill their pages; the newspaper was opened on the news site.
+    QCOMPARE(m_form->WebBrowser1->parentWidget(), m_form->cxTabSheet1);
+    QCOMPARE(m_form->WebBrowser4->parentWidget(), m_form->cxTabSheet4);
+    QVERIFY(m_form->WebBrowser1->url().toString().startsWith(siteUrl("/simoffline/")));
+    QVERIFY(m_form->WebBrowser4->url().toString().startsWith(siteUrl("/")));
+
+    QCOMPARE(m_form->MainMenu1, m_form->menuBar());
+    QVERIFY(m_form->MainMenu1->actions().contains(m_form->N2));
+    QCOMPARE(m_form->N2->text(), QStringLiteral("Вставить ссылку на бой"));
+    QCOMPARE(m_form->Timer1->interval(), 1000);
+    QVERIFY(m_form->Timer1->isActive());
+
+    QVERIFY(m_form->Edit29->isHidden());
+    QCOMPARE(m_form->Edit29->parentWidget(), m_form->cxTabSheet1);
+    QVERIFY(m_form->ListBox1->isHidden());
+    const QStringList codes{"SH",  "TR",  "I",   "SHT", "KORV", "FR",  "PP",  "KOL",
+                            "RZ",  "BB",  "ED",  "RR",  "KLS",  "GAL", "ARM", "RB",
+                            "IKL", "UFL", "GRO", "FP",  "LP",   "MK",  "BK"};
+    QCOMPARE(m_form->ListBox1->count(), codes.size());
+    for (int i = 0; i < codes.size(); ++i) {
+        QCOMPARE(m_form->ListBox1->item(i)->text(), codes[i]);
+    }
+
+    QCOMPARE(m_form->Panel1->parentWidget(), m_form->cxTabSheet5);
+    QCOMPARE(m_form->Panel1->geometry(), QRect(147, 3, 745, 475));
+    QVERIFY(!m_form->Panel1->isHidden());
+    QCOMPARE(m_form->gameCount(), 1);
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void WindowTest::closeButtonRule() {
+    // Each step selects a page and says whether the close button shows afterwards.
+    struct Step {
+        int index;
+        bool shown;
+    };
+    constexpr Step steps[] = {{4, false}, {5, true},  {4, false}, {5, true},
+                              {3, false}, {0, false}, {5, true},  {0, false}};
+    for (const Step& step : steps) {
+        m_form->cxPageControl1->setCurrentIndex(step.index);
+        QCOMPARE(m_form->cxPageControl1->currentIndex(), step.index);
+        QVERIFY2(m_form->closeButton->isHidden() != step.shown,
+                 qPrintable(QStringLiteral("after page %1").arg(step.index)));
+    }
+}
+
+void WindowTest::closeButtonClosesTheActivePage() {
+    QPointer<QWidget> addGame = m_form->cxTabSheet6;
+    QTabWidget* strip = m_form->cxPageControl1;
+    strip->setCurrentIndex(5);
+    QVERIFY(!m_form->closeButton->isHidden());
+    QTest::mouseClick(m_form->closeButton, Qt::LeftButton);
+    QCOMPARE(strip->count(), 5);
+    QCOMPARE(strip->indexOf(addGame), -1);
+    WAIT_VERIFY(addGame.isNull());
+    QVERIFY(strip->currentIndex() < 5);
+    QVERIFY(m_form->closeButton->isHidden());
+    // The five pages before it never close.
+    QCOMPARE(strip->widget(0), m_form->cxTabSheet1);
+    QCOMPARE(strip->widget(4), m_form->cxTabSheet5);
+}
+
+void WindowTest::submittingThePageFightsABattle() {
+    QWebEnginePage* page = m_form->WebBrowser1->page();
+    const QUrl before = page->url();
+    evaluate(page,
+             "document.getElementById('KLS').value = '100';"
+             "document.getElementById('SH2').value = '10';"
+             "document.getElementById('fight').click(); 0");
+    WAIT_COMPARE(figures(), QString::fromLatin1(kOneSidedFigures));
+
+    // The survivors of every type and side reached the page; the page itself stayed.
+    WAIT_COMPARE(evaluate(page, "document.getElementById('rez_BK2').textContent").toString(),
+                 QStringLiteral("0"));
+    const QString survivors =
+        evaluate(page,
+                 "['KLS','SH2','SH','KLS2','RB2'].map(function (c) {"
+                 " return document.getElementById('rez_' + c).textContent; }).join('|')")
+            .toString();
+    QCOMPARE(survivors, QStringLiteral("100|0|0|0|0"));
+    QCOMPARE(evaluate(page, "document.getElementById('KLS').value").toString(),
+             QStringLiteral("100"));
+    QCOMPARE(page->url(), before);
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+}
+
+void WindowTest::missingElementStopsAtItsStatement() {
+    QVERIFY(loadHtml(contractPage({"scrap_k"})));
+    QWebEnginePage* page = m_form->WebBrowser1->page();
+    evaluate(page, QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0")
+                       .arg(QString::fromLatin1(kOneSidedBattle)));
+    WAIT_VERIFY(!m_dialogs->errors.isEmpty());
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors.first().contains("getElementById(\"scrap_k\")"),
+             qPrintable(m_dialogs->errors.first()));
+
+    // The five statements before it ran, none after it.
+    QCOMPARE(figures(), QStringLiteral("1|100|0|0|6000|-|?|?|?|?|?|?|?"));
+    QCOMPARE(evaluate(page, "rezCalls").toInt(), 0);
+    QCOMPARE(evaluate(page, "document.getElementById('marker').textContent").toString(),
+             QStringLiteral("contract"));
+}
+
+void WindowTest::otherNavigationsGoOn_data() {
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("sim 0") << "/galaxy/galaxy.php?qqq=1&sim=0&KLS=5";
+    QTest::newRow("sim 01") << "/galaxy/galaxy.php?qqq=1&sim=01&KLS=5";
+    QTest::newRow("sim first after the question mark") << "/galaxy/galaxy.php?sim=1&KLS=5";
+    QTest::newRow("no sim") << "/galaxy/galaxy.php?gameid=3";
+}
+
+void WindowTest::otherNavigationsGoOn() {
+    QFETCH(QString, address);
+
+    WebBrowser* simulator = m_form->WebBrowser1;
+    evaluate(simulator->page(), QStringLiteral("location.href = '%1'; 0").arg(address));
+    WAIT_COMPARE(simulator->url().toString(), siteUrl(address));
+    WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void WindowTest::framesAreHandledLikeThePage() {
+    QVERIFY(
+        loadHtml(contractPage({}, "<iframe id=fr src='/galaxy/galaxy.php?gameid=1'></iframe>")));
+    QWebEnginePage* page = m_form->WebBrowser1->page();
+    const QString framePath = "document.getElementById('fr').contentWindow.location.pathname";
+    WAIT_COMPARE(evaluate(page, framePath).toString(), QStringLiteral("/galaxy/galaxy.php"));
+    WAIT_COMPARE(
+        evaluate(page, "document.getElementById('fr').contentDocument.readyState").toString(),
+        QStringLiteral("complete"));
+
+    evaluate(page, QStringLiteral("frames[0].location.href = '/simoffline/?qqq=1&sim=1&%1'; 0")
+                       .arg(QString::fromLatin1(kOneSidedBattle)));
+    // The figures go to the window's document, and the frame stays where it was.
+    WAIT_COMPARE(figures(), QString::fromLatin1(kOneSidedFigures));
+    WAIT_COMPARE(evaluate(page, "rezCalls").toInt(), 46);
+    QCOMPARE(evaluate(page, "rez['KLS'] + '|' + rez['SH2']").toString(), QStringLiteral("100|0"));
+    QCOMPARE(evaluate(page, framePath).toString(), QStringLiteral("/galaxy/galaxy.php"));
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+int main(int argc, char** argv) {
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
