@@ -12,80 +12,88 @@
 
 namespace tavrel {
 
-// The living units of one side as a bitmap over their slots, with a 16-way tree of running
-// counts above it, so that the k-th living unit is found and a unit removed in a few cache lines
-// each instead of moving every later unit forward.
+// The living units of one side as a bitmap over their slots, with a 16-way tree of counts above
+// it, so that the k-th living unit is found and a unit removed by touching a few cache lines
+// instead of moving every later unit forward.
 class AliveSet {
   public:
-    // One tree node: running totals over its 16 children, cum[i] = living units in children 0..i.
-    // One cache line, so a step down the tree costs one load.
+    // One tree node: before[i] = living units in the children ahead of child i (before[0] = 0).
+    // One cache line, so a step down the tree costs one load and no branch.
     struct alignas(64) Node {
-        std::uint32_t cum[16];
+        std::uint32_t before[16];
     };
 
-    // All slots dead; rebuild() brings the chosen ones to life.
+    // All slots dead; setAliveRange() and rebuild() bring units to life.
     void resize(std::uint32_t slots) {
         m_words.assign((slots + 63) / 64 + 1, 0);  // a spare word ends every scan
         m_slots = slots;
         m_count = 0;
+        // Level 0 counts words; each further level counts the nodes of the one below, up to a
+        // single root. Nodes are stored root first.
+        std::vector<std::uint32_t> sizes;
         std::uint32_t n = static_cast<std::uint32_t>(m_words.size());
-        m_levels.clear();
         do {
             n = (n + 15) / 16;
-            m_levels.emplace_back(n);
+            sizes.push_back(n);
         } while (n > 1);
+        m_depth = static_cast<std::uint32_t>(sizes.size());
+        std::uint32_t offset = 0;
+        for (std::uint32_t l = m_depth; l-- > 0;) {
+            m_offset[l] = offset;
+            offset += sizes[l];
+        }
+        m_nodes.assign(offset, Node{});
     }
 
     std::uint32_t slots() const { return m_slots; }
     std::uint32_t size() const { return m_count; }
 
     bool alive(std::uint32_t slot) const { return (m_words[slot >> 6] >> (slot & 63)) & 1; }
-    void setAliveRaw(std::uint32_t slot) { m_words[slot >> 6] |= std::uint64_t{1} << (slot & 63); }
     void clearAll() { std::fill(m_words.begin(), m_words.end(), std::uint64_t{0}); }
     // Brings the slots begin..end-1 to life; the counts follow with rebuild().
     void setAliveRange(std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t slot = begin; slot < end;) {
             const std::uint32_t bit = slot & 63;
             const std::uint32_t n = std::min<std::uint32_t>(64 - bit, end - slot);
-            const std::uint64_t mask =
-                n == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << n) - 1) << bit;
-            m_words[slot >> 6] |= mask;
+            const std::uint64_t ones = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+            m_words[slot >> 6] |= ones << bit;
             slot += n;
         }
     }
     std::uint64_t word(std::uint32_t w) const { return m_words[w]; }
 
-    // Recomputes the counts after setAliveRaw / clearAll.
+    // Recomputes the counts after setAliveRange / clearAll.
     void rebuild() {
         std::vector<std::uint32_t> below(m_words.size());
         for (std::size_t w = 0; w < m_words.size(); ++w) {
             below[w] = static_cast<std::uint32_t>(std::popcount(m_words[w]));
         }
-        for (auto& level : m_levels) {
-            std::vector<std::uint32_t> totals(level.size());
-            for (std::size_t n = 0; n < level.size(); ++n) {
+        for (std::uint32_t l = 0; l < m_depth; ++l) {
+            Node* level = m_nodes.data() + m_offset[l];
+            const std::size_t count = (below.size() + 15) / 16;
+            std::vector<std::uint32_t> totals(count);
+            for (std::size_t n = 0; n < count; ++n) {
                 std::uint32_t run = 0;
                 for (std::size_t c = 0; c < 16; ++c) {
+                    level[n].before[c] = run;
                     const std::size_t child = n * 16 + c;
                     if (child < below.size())
                         run += below[child];
-                    level[n].cum[c] = run;
                 }
                 totals[n] = run;
             }
             below = std::move(totals);
         }
-        m_count = m_levels.back()[0].cum[15];
+        m_count = below[0];
     }
 
     // Slot of the k-th living unit, k < size().
     std::uint32_t select(std::uint32_t k) const {
         std::uint32_t idx = 0;
-        for (std::size_t l = m_levels.size(); l-- > 0;) {
-            const Node& node = m_levels[l][idx];
-            const std::uint32_t c = countNotAbove(node, k);
-            if (c > 0)
-                k -= node.cum[c - 1];
+        for (std::uint32_t l = m_depth; l-- > 0;) {
+            const Node& node = m_nodes[m_offset[l] + idx];
+            const std::uint32_t c = lastNotAbove(node, k);
+            k -= node.before[c];
             idx = idx * 16 + c;
         }
         return idx * 64 + selectInWord(m_words[idx], k);
@@ -95,12 +103,10 @@ class AliveSet {
     std::uint32_t rank(std::uint32_t slot) const {
         std::uint32_t w = slot >> 6;
         const std::uint64_t mask = (std::uint64_t{1} << (slot & 63)) - 1;
-        std::uint32_t r = static_cast<std::uint32_t>(std::popcount(m_words[w] & mask));
-        for (const auto& level : m_levels) {
-            const std::uint32_t c = w & 15;
+        std::uint32_t r = popcount(m_words[w] & mask);
+        for (std::uint32_t l = 0; l < m_depth; ++l) {
+            r += m_nodes[m_offset[l] + (w >> 4)].before[w & 15];
             w >>= 4;
-            if (c > 0)
-                r += level[w].cum[c - 1];
         }
         return r;
     }
@@ -109,12 +115,12 @@ class AliveSet {
         std::uint32_t w = slot >> 6;
         m_words[w] &= ~(std::uint64_t{1} << (slot & 63));
         --m_count;
-        for (auto& level : m_levels) {
+        for (std::uint32_t l = 0; l < m_depth; ++l) {
             const std::uint32_t c = w & 15;
             w >>= 4;
-            Node& node = level[w];
+            Node& node = m_nodes[m_offset[l] + w];
             for (std::uint32_t i = 0; i < 16; ++i)
-                node.cum[i] -= i >= c ? 1u : 0u;
+                node.before[i] -= i > c ? 1u : 0u;
         }
     }
 
@@ -135,24 +141,34 @@ class AliveSet {
     }
 
   private:
-    static std::uint32_t countNotAbove(const Node& node, std::uint32_t k) {
+    // Without a popcount instruction in the baseline instruction set, the library call would
+    // cost more than this.
+    static std::uint32_t popcount(std::uint64_t x) {
+        x = x - ((x >> 1) & 0x5555555555555555ull);
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        return static_cast<std::uint32_t>((x * 0x0101010101010101ull) >> 56);
+    }
+
+    // The last child whose units start at or before the k-th: before[] never falls, and
+    // before[0] = 0 <= k, so the answer is one less than the number of entries not above k.
+    static std::uint32_t lastNotAbove(const Node& node, std::uint32_t k) {
 #if defined(__SSE2__)
         // Counts stay below 2^31, so the signed comparison is exact.
         const __m128i key = _mm_set1_epi32(static_cast<int>(k));
-        const auto* p = reinterpret_cast<const __m128i*>(node.cum);
+        const auto* p = reinterpret_cast<const __m128i*>(node.before);
         const __m128i a = _mm_cmpgt_epi32(_mm_load_si128(p + 0), key);
         const __m128i b = _mm_cmpgt_epi32(_mm_load_si128(p + 1), key);
         const __m128i c = _mm_cmpgt_epi32(_mm_load_si128(p + 2), key);
         const __m128i d = _mm_cmpgt_epi32(_mm_load_si128(p + 3), key);
-        const __m128i ab = _mm_packs_epi32(a, b);
-        const __m128i cd = _mm_packs_epi32(c, d);
-        const auto above = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(ab, cd)));
-        // The running totals never fall, so the children above k form a tail of the mask.
-        return static_cast<std::uint32_t>(std::countr_zero(above | 0x10000u));
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        const auto above = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+        // The entries above k form a tail of the mask.
+        return static_cast<std::uint32_t>(std::countr_zero(above | 0x10000u)) - 1;
 #else
         std::uint32_t c = 0;
-        for (std::uint32_t i = 0; i < 16; ++i)
-            c += node.cum[i] <= k ? 1u : 0u;
+        for (std::uint32_t i = 1; i < 16; ++i)
+            c += node.before[i] <= k ? 1u : 0u;
         return c;
 #endif
     }
@@ -188,7 +204,9 @@ class AliveSet {
     }();
 
     std::vector<std::uint64_t> m_words;
-    std::vector<std::vector<Node>> m_levels;  // m_levels[0] counts words; the last holds one node
+    std::vector<Node> m_nodes;                // all levels, root first
+    std::array<std::uint32_t, 8> m_offset{};  // first node of each level, level 0 = above words
+    std::uint32_t m_depth = 0;
     std::uint32_t m_slots = 0;
     std::uint32_t m_count = 0;
 };

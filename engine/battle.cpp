@@ -1,8 +1,13 @@
 #include "engine/battle.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -37,6 +42,45 @@ bool domeDraws(double shield, double full, std::uint32_t r) {
 constexpr std::uint32_t kNoTarget = ~std::uint32_t{0};
 
 }  // namespace
+
+void* Battle::allocateUnits(std::size_t bytes) {
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    void* p = ::operator new (bytes, std::align_val_t{kHugePage});
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);  // a hint only
+#endif
+    return p;
+}
+
+void Battle::releaseUnits(void* p, std::size_t bytes) {
+    if (bytes < kHugePage) {
+        ::operator delete(p);
+    } else {
+        ::operator delete (p, std::align_val_t{kHugePage});
+    }
+}
+
+void Battle::damage(double attack, const Cell& cell, Extended& shield, double& hull) {
+    shield = cell.shield;
+    hull = cell.br;
+    if (attack >= cell.shield) {
+        hull = static_cast<double>((static_cast<Extended>(hull) - attack) + shield);
+        shield = 0;
+    } else {
+        shield -= attack;
+    }
+}
+
+Extended Battle::restoredShield(Extended shield, const Group& g) {
+    if (shield > 0)
+        shield += g.shieldBonus;
+    if (shield > g.shield)
+        shield = g.shield;
+    return shield;
+}
+
+namespace {}  // namespace
 
 std::uint32_t DrawScript::below(std::uint32_t n) {
     m_bounds.push_back(n);
@@ -278,15 +322,9 @@ bool Battle::hit(const Group& shooter, Side& def, std::size_t defIndex, std::uin
     Group& tg = def.groups[def.wordGroup[pos / 64]];
     Cell& cell = def.cells[pos];
     // 1. Damage: the shield takes the shot first, the hull what passes it.
-    const double a = shooter.attack;
-    Extended shield = cell.shield;
-    double hull = cell.br;
-    if (a >= cell.shield) {
-        hull = static_cast<double>((static_cast<Extended>(hull) - a) + shield);
-        shield = 0;
-    } else {
-        shield -= a;
-    }
+    Extended shield = 0;
+    double hull = 0;
+    damage(shooter.attack, cell, shield, hull);
     // 2. The explosion test, after every hit; no draw once the hull is gone.
     bool destroyed = hull <= 0;
     if (!destroyed) {
@@ -305,11 +343,7 @@ bool Battle::hit(const Group& shooter, Side& def, std::size_t defIndex, std::uin
         --gs.count;
         --(defIndex == 1 ? gs.count2 : gs.count1);
     } else {
-        if (shield > 0)
-            shield += tg.shieldBonus;
-        if (shield > tg.shield)
-            shield = tg.shield;
-        cell.shield = static_cast<double>(shield);
+        cell.shield = static_cast<double>(restoredShield(shield, tg));
         cell.br = hull;
     }
     // 4. Rapid fire on the type hit, destroyed or not.
@@ -337,15 +371,15 @@ bool Battle::fireTurn(std::size_t f, std::uint32_t cursor, const Group& shooter,
 
 namespace {
 
-// A target foreseen for a shot that is still to come: valid when the shot finds the generator
-// after the same number of draws and the target side with the same number of units.
+// A shot still to come as the look-ahead sees it: the draws made before it and whether it is
+// expected to destroy its target whatever the target's state.
 struct Foreseen {
     std::uint64_t draws = 0;
-    std::uint32_t units = 0, k = 0, slot = 0;
-    bool kills = false;  // the shot destroys its target whatever the target's state
+    std::uint32_t slot = 0;
+    bool kills = false;
 };
 
-constexpr std::uint32_t kLookAhead = 4;
+constexpr std::uint32_t kLookAhead = 16;
 
 }  // namespace
 
@@ -363,111 +397,168 @@ bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, 
             ++gi;
         if (!fireTurn(f, cursor, att.groups[gi], draws))
             return false;
+        if constexpr (std::is_same_v<Draws, Random>) {
+            // A dome that takes every shot of this group and comes out of each unchanged leaves
+            // nothing to the group's other units but their draws.
+            const std::uint32_t end = std::min(att.groups[gi].end, limit);
+            if (cursor + 1 < end && unchangedDome(att.groups[gi], m_sides[f ^ 1])) {
+                const Side& def = m_sides[f ^ 1];
+                const std::uint32_t bound =
+                    def.groups[def.wordGroup[def.frontSlot / 64]].explodeBound;
+                const std::uint32_t shooters = att.alive.rank(end) - att.alive.rank(cursor + 1);
+                for (std::uint32_t i = 0; i < shooters; ++i) {
+                    draws.below(101);
+                    draws.below(bound);
+                }
+                m_shots += shooters;
+                cursor = end - 1;
+            }
+        }
     }
     return true;
 }
 
+bool Battle::unchangedDome(const Group& shooter, Side& def) const {
+    if (def.alive.size() == 0)
+        return false;
+    // 1. The first unit is a dome at its full shield, so its test draws every shot.
+    def.frontSlot = def.alive.nextAlive(def.frontSlot, def.alive.slots());
+    const Group& dome = def.groups[def.wordGroup[def.frontSlot / 64]];
+    const double full = dome.speed == kLargeDomeSpeed   ? def.largeDomeFull
+                        : dome.speed == kSmallDomeSpeed ? def.smallDomeFull
+                                                        : 0;
+    const Cell& cell = def.cells[def.frontSlot];
+    if (!(full > 0) || cell.shield != full)
+        return false;
+    // 2. No rapid fire, and a hit leaves shield and hull as they were, above any explosion.
+    if (shooter.rapid[static_cast<std::size_t>(dome.type)] >= 2)
+        return false;
+    Extended shield = 0;
+    double hull = 0;
+    damage(shooter.attack, cell, shield, hull);
+    return hull > 0 && hull >= dome.safeHull && hull == cell.br &&
+           static_cast<double>(restoredShield(shield, dome)) == cell.shield;
+}
+
 bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
                        Random& draws) {
+    // Only one side fires for the rest of the group, so the shooters are known and the targets
+    // follow from the draws alone until a target dies unforeseen. A copy of the generator runs
+    // a few shots ahead and fetches those targets' units into the cache while the earlier shots
+    // are fought. The forecast only warms the cache: every shot still draws and looks up its own
+    // target, so no result depends on it.
     Side& att = m_sides[f];
     Side& def = m_sides[f ^ 1];
-    {
-        // Only one side fires for the rest of the group, so the shooters are known and each
-        // target depends on the draws alone as long as no target dies unforeseen. A shadow copy of
-        // the generator runs ahead and fetches the targets' units into the cache while earlier
-        // shots are fought; a shot uses its foreseen target only when the real generator and the
-        // target count agree with the forecast, so the results never depend on it. Any surprise
-        // (an explosion, a hull worn out) removes a unit, so the count stays lower and every later
-        // forecast fails its check: the forecast is then restarted from the real state.
-        std::array<Foreseen, kLookAhead> ring;
-        std::array<std::uint32_t, kLookAhead> killed{};  // targets of the forecast kills, in order
-        std::uint32_t head = 0, tail = 0, killHead = 0, killTail = 0;
-        Random shadow = draws;
-        std::uint32_t sUnits = 0, sCursor = 0;
-        std::size_t sGroup = gi;
-        const Cell* cells = def.cells.data();
+    std::array<Foreseen, kLookAhead> ring;
+    std::array<std::uint32_t, kLookAhead> killed{};  // targets of the foreseen kills, in order
+    std::uint32_t head = 0, tail = 0, killHead = 0, killTail = 0;
+    Random shadow = draws;
+    std::uint32_t sUnits = 0, sCursor = 0;
+    std::size_t sGroup = gi;
+    const Cell* cells = def.cells.data();
+    // Which target groups a shot of the forecast's current shooter group surely destroys.
+    std::size_t maskGroup = att.groups.size();
+    std::uint32_t killMask = 0;
 
-        auto restart = [&](std::uint32_t from, std::size_t group) {
-            head = tail = killHead = killTail = 0;
-            shadow = draws;
-            sUnits = def.alive.size();
-            sCursor = from;
-            sGroup = group;
-        };
-        // The k-th unit among those the forecast leaves alive.
-        auto slotOf = [&](std::uint32_t k) {
-            std::uint32_t before = 0;
-            std::uint32_t slot = def.alive.select(k);
-            for (;;) {
-                std::uint32_t n = 0;
-                for (std::uint32_t i = killHead; i != killTail; ++i) {
-                    n += killed[i % kLookAhead] <= slot ? 1u : 0u;
-                }
-                if (n == before)
-                    return slot;
-                before = n;
-                slot = def.alive.select(k + n);
-            }
-        };
-        auto forecast = [&]() {
-            if (sCursor >= limit || sUnits == 0 || tail - head == kLookAhead)
-                return false;
-            const Group& shooter = att.groups[sGroup];
-            Foreseen& p = ring[tail % kLookAhead];
-            p.draws = shadow.draws();
-            p.units = sUnits;
-            p.k = shadow.below(sUnits);
-            p.slot = slotOf(p.k);
-            __builtin_prefetch(cells + p.slot, 1);
-            const Group& tg = def.groups[def.wordGroup[p.slot / 64]];
-            p.kills = shooter.attack >= tg.shield &&
-                      (static_cast<Extended>(tg.br) - shooter.attack) + tg.shield <= 0;
-            if (p.kills) {
-                killed[killTail++ % kLookAhead] = p.slot;
-                --sUnits;
-            } else {
-                shadow.below(tg.explodeBound);  // assume the draw is made and the unit holds
-            }
-            ++tail;
-            const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
-            if (v < 2 ||
-                shadow.below(static_cast<std::uint32_t>(v)) + 1 >= static_cast<std::uint32_t>(v)) {
-                sCursor = att.alive.nextAlive(sCursor + 1, limit);
-                while (sCursor < limit && att.groups[sGroup].end <= sCursor)
-                    ++sGroup;
-            }
-            return true;
-        };
-
-        cursor = att.alive.nextAlive(cursor, limit);
-        restart(cursor, gi);
-        for (; cursor < limit; cursor = att.alive.nextAlive(cursor + 1, limit)) {
-            while (att.groups[gi].end <= cursor)
-                ++gi;
-            const Group& shooter = att.groups[gi];
-            for (;;) {
-                const std::uint32_t units = def.alive.size();
-                if (units == 0)
-                    return false;  // the other side is gone: the round is over
-                if (head == tail || ring[head % kLookAhead].draws != draws.draws() ||
-                    ring[head % kLookAhead].units != units) {
-                    restart(cursor, gi);
-                }
-                while (forecast()) {
-                }
-                const Foreseen& p = ring[head++ % kLookAhead];
-                const std::uint32_t k = draws.below(units);
-                const std::uint32_t pos = k == p.k ? p.slot : def.alive.select(k);
-                ++m_shots;
-                const bool again = hit(shooter, def, f ^ 1, pos, draws);
-                if (p.kills)
-                    ++killHead;
-                if (!again)
-                    break;
+    auto restart = [&](std::uint32_t from, std::size_t group) {
+        head = tail = killHead = killTail = 0;
+        shadow = draws;
+        sUnits = def.alive.size();
+        sCursor = from;
+        sGroup = group;
+    };
+    // 1. One shot further: its target, then the draws it is expected to make.
+    auto forecast = [&]() {
+        if (sCursor >= limit || sUnits == 0 || tail - head == kLookAhead)
+            return false;
+        const Group& shooter = att.groups[sGroup];
+        if (maskGroup != sGroup) {
+            maskGroup = sGroup;
+            killMask = 0;
+            for (std::size_t t = 0; t < def.groups.size(); ++t) {
+                const Group& tg = def.groups[t];
+                const bool kills = shooter.attack >= tg.shield &&
+                                   (static_cast<Extended>(tg.br) - shooter.attack) + tg.shield <= 0;
+                killMask |= kills ? 1u << t : 0u;
             }
         }
+        Foreseen& p = ring[tail++ % kLookAhead];
+        p.draws = shadow.draws();
+        const std::uint32_t n = def.alive.size();
+        const std::uint32_t k = shadow.below(sUnits);
+        std::uint32_t slot = def.alive.select(k < n ? k : n - 1);
+        // Units the forecast destroys before this shot still stand in the bitmap; step over
+        // as many living units as there are such kills up to here (close enough for the cache).
+        std::uint32_t skip = 0;
+        for (std::uint32_t i = killHead; i != killTail; ++i) {
+            skip += killed[i % kLookAhead] <= slot ? 1u : 0u;
+        }
+        for (; skip > 0; --skip) {
+            const std::uint32_t next = def.alive.nextAlive(slot + 1, def.alive.slots());
+            if (next == def.alive.slots())
+                break;
+            slot = next;
+        }
+        __builtin_prefetch(cells + slot, 1);
+        p.slot = slot;
+        const std::size_t tgi = def.wordGroup[slot / 64];
+        const Group& tg = def.groups[tgi];
+        p.kills = (killMask >> tgi) & 1;
+        if (p.kills) {
+            killed[killTail++ % kLookAhead] = slot;
+            --sUnits;
+        } else {
+            shadow.below(tg.explodeBound);  // assume the draw is made and the unit holds
+        }
+        const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+        if (v < 2 ||
+            shadow.below(static_cast<std::uint32_t>(v)) + 1 >= static_cast<std::uint32_t>(v)) {
+            sCursor = att.alive.nextAlive(sCursor + 1, limit);
+            while (sCursor < limit && att.groups[sGroup].end <= sCursor)
+                ++sGroup;
+        }
         return true;
+    };
+
+    cursor = att.alive.nextAlive(cursor, limit);
+    restart(cursor, gi);
+    for (; cursor < limit; cursor = att.alive.nextAlive(cursor + 1, limit)) {
+        while (att.groups[gi].end <= cursor)
+            ++gi;
+        const Group& shooter = att.groups[gi];
+        for (;;) {
+            const std::uint32_t units = def.alive.size();
+            if (units == 0)
+                return false;  // the other side is gone: the round is over
+            // 2. A forecast that made other draws than the real shots is lost; start again.
+            if (head == tail || ring[head % kLookAhead].draws != draws.draws()) {
+                restart(cursor, gi);
+            }
+            while (forecast()) {
+            }
+            const Foreseen& seen = ring[head++ % kLookAhead];
+            const bool foreseenKill = seen.kills;
+            // 3. The real shot. The k-th living unit is the living one with k living units
+            //    before it, so the forecast target is checked by counting instead of searched.
+            const std::uint32_t k = draws.below(units);
+            const std::uint32_t pos = def.alive.alive(seen.slot) && def.alive.rank(seen.slot) == k
+                                          ? seen.slot
+                                          : def.alive.select(k);
+            ++m_shots;
+            const bool again = hit(shooter, def, f ^ 1, pos, draws);
+            // 4. Keep the forecast's unit count in step with what really happened.
+            const bool destroyed = def.alive.size() < units;
+            if (destroyed && !foreseenKill)
+                --sUnits;
+            if (!destroyed && foreseenKill)
+                ++sUnits;
+            if (foreseenKill)
+                ++killHead;
+            if (!again)
+                break;
+        }
     }
+    return true;
 }
 
 template <class Draws>

@@ -65,6 +65,22 @@ class Battle {
     std::uint64_t shots() const { return m_shots; }
 
   private:
+    // Large battles hit their units at random, one cache line each; on Linux they are asked for
+    // huge pages so that those hits do not also miss the address translation.
+    template <class T>
+    struct UnitAllocator {
+        using value_type = T;
+        UnitAllocator() = default;
+        template <class U>
+        UnitAllocator(const UnitAllocator<U>&) {}
+        T* allocate(std::size_t n) { return static_cast<T*>(allocateUnits(n * sizeof(T))); }
+        void deallocate(T* p, std::size_t n) { releaseUnits(p, n * sizeof(T)); }
+        bool operator==(const UnitAllocator&) const = default;
+    };
+    static constexpr std::size_t kHugePage = std::size_t{1} << 21;
+    static void* allocateUnits(std::size_t bytes);
+    static void releaseUnits(void* p, std::size_t bytes);
+
     // Per-unit state: what a shot changes. Everything else belongs to the unit's group.
     struct Cell {
         double shield = 0, br = 0;
@@ -87,7 +103,7 @@ class Battle {
     // during the round; the holes are closed between rounds.
     struct Side {
         std::vector<Group> groups;
-        std::vector<Cell> cells;
+        std::vector<Cell, UnitAllocator<Cell>> cells;
         std::vector<std::uint8_t> wordGroup;  // group of every 64-slot word
         AliveSet alive;
         double smallDomeFull = 0, largeDomeFull = 0;
@@ -115,6 +131,13 @@ class Battle {
     // dome rules is left to the plain path.
     bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
                    Random& draws);
+    // Whether every further shot of the shooter's group goes to the other side's first unit, a
+    // dome, and leaves it exactly as it is.
+    bool unchangedDome(const Group& shooter, Side& def) const;
+    // The shield and hull after a hit, before the explosion test.
+    static void damage(double attack, const Cell& cell, Extended& shield, double& hull);
+    // A standing shield gains a hundredth of the full one, up to the full one.
+    static Extended restoredShield(Extended shield, const Group& g);
     // One hit on the unit in a slot of the other side; true when the shooter fires again.
     template <class Draws>
     bool hit(const Group& shooter, Side& def, std::size_t defIndex, std::uint32_t slot,
