@@ -22,16 +22,23 @@ class AliveSet {
     struct alignas(64) Node {
         std::uint32_t before[16];
     };
+    // The bottom of the tree: before[i] = living units in the 64-slot words ahead of word i of
+    // the leaf's 64 words (at most 4032, so 16 bits suffice). Two cache lines.
+    struct alignas(64) Leaf {
+        std::uint16_t before[64];
+    };
 
     // All slots dead; setAliveRange() and rebuild() bring units to life.
     void resize(std::uint32_t slots) {
         m_words.assign((slots + 63) / 64 + 1, 0);  // a spare word ends every scan
         m_slots = slots;
         m_count = 0;
-        // Level 0 counts words; each further level counts the nodes of the one below, up to a
-        // single root. Nodes are stored root first.
+        // Leaves count 64 words each; each level above counts 16 nodes of the one below, up to
+        // a single root. Nodes are stored root first.
+        const auto leaves = static_cast<std::uint32_t>((m_words.size() + 63) / 64);
+        m_leaves.assign(leaves, Leaf{});
         std::vector<std::uint32_t> sizes;
-        std::uint32_t n = static_cast<std::uint32_t>(m_words.size());
+        std::uint32_t n = leaves;
         do {
             n = (n + 15) / 16;
             sizes.push_back(n);
@@ -64,9 +71,16 @@ class AliveSet {
 
     // Recomputes the counts after setAliveRange / clearAll.
     void rebuild() {
-        std::vector<std::uint32_t> below(m_words.size());
-        for (std::size_t w = 0; w < m_words.size(); ++w) {
-            below[w] = static_cast<std::uint32_t>(std::popcount(m_words[w]));
+        std::vector<std::uint32_t> below(m_leaves.size());
+        for (std::size_t leaf = 0; leaf < m_leaves.size(); ++leaf) {
+            std::uint32_t run = 0;
+            for (std::size_t c = 0; c < 64; ++c) {
+                m_leaves[leaf].before[c] = static_cast<std::uint16_t>(run);
+                const std::size_t w = leaf * 64 + c;
+                if (w < m_words.size())
+                    run += popcount(m_words[w]);
+            }
+            below[leaf] = run;
         }
         for (std::uint32_t l = 0; l < m_depth; ++l) {
             Node* level = m_nodes.data() + m_offset[l];
@@ -96,6 +110,10 @@ class AliveSet {
             k -= node.before[c];
             idx = idx * 16 + c;
         }
+        const Leaf& leaf = m_leaves[idx];
+        const std::uint32_t c = lastNotAbove(leaf, k);
+        k -= leaf.before[c];
+        idx = idx * 64 + c;
         return idx * 64 + selectInWord(m_words[idx], k);
     }
 
@@ -104,6 +122,8 @@ class AliveSet {
         std::uint32_t w = slot >> 6;
         const std::uint64_t mask = (std::uint64_t{1} << (slot & 63)) - 1;
         std::uint32_t r = popcount(m_words[w] & mask);
+        r += m_leaves[w >> 6].before[w & 63];
+        w >>= 6;
         for (std::uint32_t l = 0; l < m_depth; ++l) {
             r += m_nodes[m_offset[l] + (w >> 4)].before[w & 15];
             w >>= 4;
@@ -115,6 +135,11 @@ class AliveSet {
         std::uint32_t w = slot >> 6;
         m_words[w] &= ~(std::uint64_t{1} << (slot & 63));
         --m_count;
+        Leaf& leaf = m_leaves[w >> 6];
+        const std::uint32_t word = w & 63;
+        for (std::uint32_t i = 0; i < 64; ++i)
+            leaf.before[i] -= i > word ? 1 : 0;
+        w >>= 6;
         for (std::uint32_t l = 0; l < m_depth; ++l) {
             const std::uint32_t c = w & 15;
             w >>= 4;
@@ -173,6 +198,27 @@ class AliveSet {
 #endif
     }
 
+    static std::uint32_t lastNotAbove(const Leaf& leaf, std::uint32_t k) {
+#if defined(__SSE2__)
+        const __m128i key = _mm_set1_epi16(static_cast<short>(k));
+        const auto* p = reinterpret_cast<const __m128i*>(leaf.before);
+        std::uint64_t above = 0;
+        for (int q = 0; q < 4; ++q) {
+            const __m128i lo = _mm_cmpgt_epi16(_mm_load_si128(p + 2 * q), key);
+            const __m128i hi = _mm_cmpgt_epi16(_mm_load_si128(p + 2 * q + 1), key);
+            const auto bits =
+                static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
+            above |= bits << (16 * q);
+        }
+        return above == 0 ? 63 : static_cast<std::uint32_t>(std::countr_zero(above)) - 1;
+#else
+        std::uint32_t c = 0;
+        for (std::uint32_t i = 1; i < 64; ++i)
+            c += leaf.before[i] <= k ? 1u : 0u;
+        return c;
+#endif
+    }
+
     // Position of the k-th set bit (k counted from 0) of a word that has more than k set bits.
     static std::uint32_t selectInWord(std::uint64_t x, std::uint32_t k) {
         // Byte-wise running popcounts locate the byte without branches; a table finishes it.
@@ -204,6 +250,7 @@ class AliveSet {
     }();
 
     std::vector<std::uint64_t> m_words;
+    std::vector<Leaf> m_leaves;
     std::vector<Node> m_nodes;                // all levels, root first
     std::array<std::uint32_t, 8> m_offset{};  // first node of each level, level 0 = above words
     std::uint32_t m_depth = 0;
