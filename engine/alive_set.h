@@ -165,6 +165,42 @@ class AliveSet {
         return slot < limit ? slot : limit;
     }
 
+    // Last living slot before from; from itself when there is none.
+    std::uint32_t prevAlive(std::uint32_t from) const {
+        if (from == 0)
+            return from;
+        std::uint32_t w = (from - 1) >> 6;
+        const std::uint32_t bit = (from - 1) & 63;
+        std::uint64_t bits =
+            m_words[w] & (bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1);
+        while (bits == 0) {
+            if (w == 0)
+                return from;
+            bits = m_words[--w];
+        }
+        return w * 64 + 63 - static_cast<std::uint32_t>(std::countl_zero(bits));
+    }
+
+    // The k-th living unit, found by stepping from a slot near it; select() when it is not near.
+    std::uint32_t selectNear(std::uint32_t k, std::uint32_t near) const {
+        constexpr std::uint32_t kMaxSteps = 8;
+        const std::uint32_t r = rank(near);  // living units before near
+        std::uint32_t slot = near;
+        if (k >= r) {
+            if (k - r > kMaxSteps)
+                return select(k);
+            slot = nextAlive(slot, m_slots);
+            for (std::uint32_t i = r; i < k; ++i)
+                slot = nextAlive(slot + 1, m_slots);
+        } else {
+            if (r - k > kMaxSteps)
+                return select(k);
+            for (std::uint32_t i = k; i < r; ++i)
+                slot = prevAlive(slot);
+        }
+        return slot;
+    }
+
   private:
     // Without a popcount instruction in the baseline instruction set, the library call would
     // cost more than this.

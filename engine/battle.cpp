@@ -538,12 +538,9 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
             }
             const Foreseen& seen = ring[head++ % kLookAhead];
             const bool foreseenKill = seen.kills;
-            // 3. The real shot. The k-th living unit is the living one with k living units
-            //    before it, so the forecast target is checked by counting instead of searched.
-            const std::uint32_t k = draws.below(units);
-            const std::uint32_t pos = def.alive.alive(seen.slot) && def.alive.rank(seen.slot) == k
-                                          ? seen.slot
-                                          : def.alive.select(k);
+            // 3. The real shot. Its target is found from the foreseen one, which is the right
+            //    unit or one a few places away when the forecast missed a loss.
+            const std::uint32_t pos = def.alive.selectNear(draws.below(units), seen.slot);
             ++m_shots;
             const bool again = hit(shooter, def, f ^ 1, pos, draws);
             // 4. Keep the forecast's unit count in step with what really happened.
