@@ -1,0 +1,111 @@
+// Takes the pictures of the README: the simulator after a battle and the calculator with a
+// worked example. Run under a real or virtual display:
+//   xvfb-run -s "-screen 0 1280x800x24" build/<dir>/tests/app/take_screenshots docs
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTabWidget>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/settings.h"
+#include "app/tform1.h"
+#include "browser/webbrowser.h"
+#include "browser/webengine.h"
+#include "site/standinsite.h"
+#include "tests/browser/webtesting.h"
+
+namespace {
+
+// A mixed fleet against a defended planet, so that most result rows show something.
+constexpr char kBattleScript[] = R"JS(
+(function () {
+  var set = function (id, v) { var e = document.getElementById(id); if (e) e.value = String(v); };
+  set('attack', 12); set('shield', 11); set('br', 12);
+  set('attack2', 11); set('shield2', 12); set('br2', 11);
+  set('I', 800); set('SHT', 300); set('FR', 120); set('BB', 40); set('TR', 50);
+  set('RB2', 400); set('IKL2', 150); set('GRO2', 20); set('LP2', 6);
+  set('FP2', 30); set('MK2', 1); set('BK2', 1); set('I2', 100);
+  document.getElementById('fight').click();
+  return 0;
+})()
+)JS";
+
+bool save(QWidget* window, const QString& path) {
+    // The screen holds what the web engine drew, which a widget grab may miss.
+    QScreen* screen = window->screen();
+    const QRect frame = window->frameGeometry();
+    const QImage image =
+        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+void setText(QWidget* root, const char* name, const QString& text) {
+    if (auto* e = root->findChild<QLineEdit*>(QString::fromLatin1(name))) {
+        e->setText(text);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepareWebEngine();
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
+
+    Settings settings = Settings::fromEnvironment(QString());
+    StandInSite site(settings.requestSecret, settings.replySecret);
+    if (!site.start()) {
+        return 1;
+    }
+    settings = Settings::fromEnvironment(site.host());
+    auto window = std::make_unique<TForm1>(settings, std::make_unique<Dialogs>());
+    window->move(40, 20);
+    window->show();
+    WebBrowser* simulator = window->WebBrowser1;
+    const bool ready = waitFor([&] {
+        return window->startupDone() && simulator->ReadyState() == WebBrowser::kComplete &&
+               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
+    });
+    if (!ready) {
+        return 1;
+    }
+
+    evaluate(simulator->page(), QString::fromLatin1(kBattleScript));
+    waitFor([&] {
+        return evaluate(simulator->page(), "document.getElementById('def_lose_all').textContent")
+                   .toString()
+                   .trimmed() != QStringLiteral("—");
+    });
+    waitFor([] { return false; }, 1000);  // let the page paint its figures
+    bool ok = save(window.get(), out.filePath(QStringLiteral("simulator.png")));
+
+    window->cxPageControl1->setCurrentIndex(4);
+    QWidget* panel = window->cxTabSheet5;
+    setText(panel, "Edit1", "14");
+    setText(panel, "Edit2", "12");
+    setText(panel, "Edit3", "10");
+    setText(panel, "Edit4", "3");
+    setText(panel, "Edit5", "118");
+    setText(panel, "Edit6", "7");
+    setText(panel, "Edit7", "3");
+    setText(panel, "Edit8", "245");
+    setText(panel, "Edit9", "9");
+    if (auto* units = panel->findChild<QListWidget*>(QStringLiteral("CheckListBox1"))) {
+        if (units->count() > 5) {
+            units->item(5)->setCheckState(Qt::Checked);
+        }
+    }
+    waitFor([] { return false; }, 1000);
+    ok = save(window.get(), out.filePath(QStringLiteral("calculator.png"))) && ok;
+    return ok ? 0 : 1;
+}

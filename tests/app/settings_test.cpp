@@ -1,0 +1,130 @@
+#include <QTest>
+
+#include <stdexcept>
+
+#include "app/dialogs.h"
+#include "app/settings.h"
+#include "engine/textnum.h"
+
+namespace {
+
+const char* const kVariables[] = {"TAVREL_SITE_HOST", "TAVREL_NEWS_HOST", "TAVREL_GAME_HOST",
+                                  "TAVREL_REQUEST_SECRET", "TAVREL_REPLY_SECRET"};
+
+// Records what the default error handler would have shown.
+class RecordingDialogs : public Dialogs {
+  public:
+    QStringList errors;
+    void error(const QString& message) override { errors << message; }
+};
+
+}  // namespace
+
+// Settings from the environment, and the guard that turns escaping exceptions into messages.
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup();
+    void fromEnvironment_data();
+    void fromEnvironment();
+    void guardReportsEscapingFailures_data();
+    void guardReportsEscapingFailures();
+};
+
+void SettingsTest::cleanup() {
+    for (const char* name : kVariables) {
+        qunsetenv(name);
+    }
+}
+
+void SettingsTest::fromEnvironment_data() {
+    // The environment as NAME=VALUE items, every other variable unset; the stand-in host passed
+    // in; and what comes out.
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("standIn");
+    QTest::addColumn<QStringList>("hosts");  // site, news, game
+    QTest::addColumn<QByteArray>("requestSecret");
+    QTest::addColumn<QByteArray>("replySecret");
+    QTest::addColumn<bool>("allHostsSet");
+
+    const QString standIn = "127.0.0.1:5123";
+    QTest::newRow("nothing set") << QStringList{} << standIn
+                                 << QStringList{standIn, standIn, standIn}
+                                 << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << true;
+    QTest::newRow("nothing set, no stand-in yet")
+        << QStringList{} << QString() << QStringList{"", "", ""} << QByteArray("k7Qm2xR9d")
+        << QByteArray("w#5Lp!z8Tq") << false;
+    QTest::newRow("some hosts set")
+        << QStringList{"TAVREL_SITE_HOST=sim.example.org", "TAVREL_GAME_HOST=game.example.org"}
+        << QString() << QStringList{"sim.example.org", "", "game.example.org"}
+        << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << false;
+    QTest::newRow("all hosts set")
+        << QStringList{"TAVREL_SITE_HOST=sim.example.org", "TAVREL_NEWS_HOST=news.example.org",
+                       "TAVREL_GAME_HOST=game.example.org"}
+        << standIn << QStringList{"sim.example.org", "news.example.org", "game.example.org"}
+        << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << true;
+    QTest::newRow("empty and blank hosts count as unset")
+        << QStringList{"TAVREL_SITE_HOST=", "TAVREL_NEWS_HOST=  "} << standIn
+        << QStringList{standIn, standIn, standIn} << QByteArray("k7Qm2xR9d")
+        << QByteArray("w#5Lp!z8Tq") << true;
+    QTest::newRow("secrets set") << QStringList{"TAVREL_REQUEST_SECRET=abc123XYZ",
+                                                "TAVREL_REPLY_SECRET=x y=z!#$%&"}
+                                 << standIn << QStringList{standIn, standIn, standIn}
+                                 << QByteArray("abc123XYZ") << QByteArray("x y=z!#$%&") << true;
+}
+
+void SettingsTest::fromEnvironment() {
+    QFETCH(QStringList, environment);
+    QFETCH(QString, standIn);
+    QFETCH(QStringList, hosts);
+    QFETCH(QByteArray, requestSecret);
+    QFETCH(QByteArray, replySecret);
+    QFETCH(bool, allHostsSet);
+
+    for (const QString& item : environment) {
+        const qsizetype eq = item.indexOf('=');
+        qputenv(item.left(eq).toLatin1().constData(), item.mid(eq + 1).toLatin1());
+    }
+    const Settings s = Settings::fromEnvironment(standIn);
+    QCOMPARE(QStringList({s.siteHost, s.newsHost, s.gameHost}), hosts);
+    QCOMPARE(s.requestSecret, requestSecret);
+    QCOMPARE(s.replySecret, replySecret);
+    QCOMPARE(s.allHostsSet(), allHostsSet);
+}
+
+void SettingsTest::guardReportsEscapingFailures_data() {
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("message");  // empty: no report at all
+
+    QTest::newRow("nothing thrown") << 0 << QString();
+    QTest::newRow("conversion error") << 1 << "''6a'' is not a valid integer value";
+    QTest::newRow("runtime error in Russian") << 2 << "Слишком много кораблей";
+    QTest::newRow("not an exception class") << 3 << "Неизвестная ошибка";
+}
+
+void SettingsTest::guardReportsEscapingFailures() {
+    QFETCH(int, failure);
+    QFETCH(QString, message);
+
+    RecordingDialogs dialogs;
+    bool finished = false;
+    dialogs.guard([&] {
+        switch (failure) {
+            case 1:
+                tavrel::strToInt("6a");
+                break;
+            case 2:
+                throw std::runtime_error("Слишком много кораблей");
+            case 3:
+                throw 42;
+        }
+        finished = true;
+    });
+    QCOMPARE(finished, failure == 0);
+    QCOMPARE(dialogs.errors, message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+QTEST_APPLESS_MAIN(SettingsTest)
+
+#include "settings_test.moc"
