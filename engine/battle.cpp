@@ -459,6 +459,12 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
     // Which target groups a shot of the forecast's current shooter group surely destroys.
     std::size_t maskGroup = att.groups.size();
     std::uint32_t killMask = 0;
+    // When every target group that still has units reacts alike to this shooter group, the
+    // forecast draws do not wait for the target search, and several searches overlap.
+    bool alike = false;
+    bool alikeKills = false;
+    std::uint32_t alikeBound = 0;
+    std::int32_t alikeRapid = 0;
 
     auto restart = [&](std::uint32_t from, std::size_t group) {
         head = tail = killHead = killTail = 0;
@@ -481,6 +487,24 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
                                    (static_cast<Extended>(tg.br) - shooter.attack) + tg.shield <= 0;
                 killMask |= kills ? 1u << t : 0u;
             }
+            alike = true;
+            bool first = true;
+            for (std::size_t t = 0; t < def.groups.size(); ++t) {
+                const Group& tg = def.groups[t];
+                if (tg.alive == 0)
+                    continue;
+                const bool kills = (killMask >> t) & 1;
+                const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+                if (first) {
+                    alikeKills = kills;
+                    alikeBound = tg.explodeBound;
+                    alikeRapid = v;
+                    first = false;
+                } else if (kills != alikeKills || tg.explodeBound != alikeBound ||
+                           v != alikeRapid) {
+                    alike = false;
+                }
+            }
         }
         Foreseen& p = ring[tail++ % kLookAhead];
         p.draws = shadow.draws();
@@ -501,16 +525,22 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
         }
         __builtin_prefetch(cells + slot, 1);
         p.slot = slot;
-        const std::size_t tgi = def.wordGroup[slot / 64];
-        const Group& tg = def.groups[tgi];
-        p.kills = (killMask >> tgi) & 1;
+        std::uint32_t bound = alikeBound;
+        std::int32_t v = alikeRapid;
+        p.kills = alikeKills;
+        if (!alike) {
+            const std::size_t tgi = def.wordGroup[slot / 64];
+            const Group& tg = def.groups[tgi];
+            p.kills = (killMask >> tgi) & 1;
+            bound = tg.explodeBound;
+            v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+        }
         if (p.kills) {
             killed[killTail++ % kLookAhead] = slot;
             --sUnits;
         } else {
-            shadow.below(tg.explodeBound);  // assume the draw is made and the unit holds
+            shadow.below(bound);  // assume the draw is made and the unit holds
         }
-        const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
         if (v < 2 ||
             shadow.below(static_cast<std::uint32_t>(v)) + 1 >= static_cast<std::uint32_t>(v)) {
             sCursor = att.alive.nextAlive(sCursor + 1, limit);
