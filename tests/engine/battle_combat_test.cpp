@@ -310,3 +310,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// Each thread of a batch run fights on its own copy; a copy carries nothing of the original's
+// battle and repeats it exactly from the same seed.
+TEST(BattleCopies, FightAloneAndAlike) {
+    Battle original;
+    original.tech.tech1 = levels(3, 2, 1);
+    original.ships1[3] = 300;
+    original.ships1[5] = 40;
+    original.ships2[16] = 200;
+    original.ships2[22] = 1;
+    Battle copy = original;
+    Random a(77), b(77);
+    std::int32_t outcomeA = 0, outcomeB = 0;
+    const std::int32_t roundsA = original.simulate(outcomeA, a);
+    Battle untouched = copy;
+    const std::int32_t roundsB = copy.simulate(outcomeB, b);
+    EXPECT_EQ(roundsA, roundsB);
+    EXPECT_EQ(outcomeA, outcomeB);
+    EXPECT_EQ(a.draws(), b.draws());
+    EXPECT_EQ(original.survivors(1), copy.survivors(1));
+    EXPECT_EQ(original.survivors(2), copy.survivors(2));
+    EXPECT_EQ(untouched.flotSize(1), 0u);  // copied before any battle: no units yet
+    EXPECT_GT(original.shots(), 0u);
+}
+
+}  // namespace
+}  // namespace tavrel
