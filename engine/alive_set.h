@@ -37,6 +37,7 @@ class AliveSet {
         // a single root. Nodes are stored root first.
         const auto leaves = static_cast<std::uint32_t>((m_words.size() + 63) / 64);
         m_leaves.assign(leaves, Leaf{});
+        m_totals.assign(leaves, 0);
         std::vector<std::uint32_t> sizes;
         std::uint32_t n = leaves;
         do {
@@ -71,7 +72,10 @@ class AliveSet {
 
     // Recomputes the counts after setAliveRange / clearAll.
     void rebuild() {
-        std::vector<std::uint32_t> below(m_leaves.size());
+        // Totals of the level below, computed in place in a buffer kept from resize() so that
+        // closing the holes between rounds allocates nothing.
+        std::uint32_t* below = m_totals.data();
+        std::size_t belowCount = m_leaves.size();
         for (std::size_t leaf = 0; leaf < m_leaves.size(); ++leaf) {
             std::uint32_t run = 0;
             for (std::size_t c = 0; c < 64; ++c) {
@@ -84,19 +88,18 @@ class AliveSet {
         }
         for (std::uint32_t l = 0; l < m_depth; ++l) {
             Node* level = m_nodes.data() + m_offset[l];
-            const std::size_t count = (below.size() + 15) / 16;
-            std::vector<std::uint32_t> totals(count);
+            const std::size_t count = (belowCount + 15) / 16;
             for (std::size_t n = 0; n < count; ++n) {
                 std::uint32_t run = 0;
                 for (std::size_t c = 0; c < 16; ++c) {
                     level[n].before[c] = run;
                     const std::size_t child = n * 16 + c;
-                    if (child < below.size())
+                    if (child < belowCount)
                         run += below[child];
                 }
-                totals[n] = run;
+                below[n] = run;  // n <= child index, so no total is overwritten before it is read
             }
-            below = std::move(totals);
+            belowCount = count;
         }
         m_count = below[0];
     }
@@ -287,6 +290,7 @@ class AliveSet {
 
     std::vector<std::uint64_t> m_words;
     std::vector<Leaf> m_leaves;
+    std::vector<std::uint32_t> m_totals;      // scratch for rebuild()
     std::vector<Node> m_nodes;                // all levels, root first
     std::array<std::uint32_t, 8> m_offset{};  // first node of each level, level 0 = above words
     std::uint32_t m_depth = 0;
