@@ -78,9 +78,21 @@ WebBrowser::WebBrowser(QWidget* parent, const QString& objectName)
 WebBrowser::~WebBrowser() = default;
 
 void WebBrowser::Navigate(const QString& url) {
+    const QUrl address(url);
+    const bool web = address.scheme() == u"http" || address.scheme() == u"https";
+    if (!address.isValid() || address.isEmpty() || (web && address.host().isEmpty())) {
+        // The engine drops such an address without a word, so no load would ever begin or end;
+        // the player gets a page that says what could not be opened instead.
+        m_page->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>"
+                                       "<p>Не удаётся открыть адрес «%1».</p></body></html>")
+                            .arg(url.toHtmlEscaped()));
+        m_navigatePending = true;
+        m_pendingUrl = QUrl();
+        return;
+    }
     m_navigatePending = true;
-    m_pendingUrl = QUrl(url);
-    m_page->load(m_pendingUrl);
+    m_pendingUrl = address;
+    m_page->load(address);
 }
 
 int WebBrowser::ReadyState() const {
@@ -192,7 +204,10 @@ QString WebBrowser::getFieldValue(const QString& name) {
 
 QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType type) {
     Q_UNUSED(type);
-    auto* window = new WebBrowser(nullptr, QStringLiteral("popupBrowser"));
+    // A window of its own, but owned by ours: closing the program's window ends the program and
+    // takes such windows with it.
+    auto* window = new WebBrowser(this->window(), QStringLiteral("popupBrowser"));
+    window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(size());
     window->show();

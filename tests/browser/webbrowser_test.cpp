@@ -209,6 +209,13 @@ void WebBrowserTest::readyStateFollowsRealLoads() {
     m_browser->Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(deadPort));
     QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
     WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+
+    // An address with nothing after the scheme, as an update check with an empty update
+    // address opens, ends as well.
+    m_browser->Navigate(QStringLiteral("http://"));
+    QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
+    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QVERIFY(evaluate(*m_browser, "document.body.textContent").toString().contains("«http://»"));
 }
 
 void WebBrowserTest::readyStateIgnoresCancelledNavigations() {
@@ -394,6 +401,11 @@ void WebBrowserTest::newWindows() {
     QCOMPARE(evaluate(*m_browser, "window.open('/other') !== null").toBool(), true);
     QCOMPARE(asked, 2);
     WAIT_COMPARE(topLevelBrowsers(), before + 1);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<WebBrowser*>(w) != nullptr && w != m_browser.get()) {
+            QCOMPARE(w->parentWidget(), m_browser->window());
+        }
+    }
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<WebBrowser*>(w) != nullptr && w != m_browser.get()) {
             w->close();
