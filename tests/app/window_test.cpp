@@ -74,6 +74,7 @@ class WindowTest : public QObject {
     void closeButtonClosesTheActivePage();
     void submittingThePageFightsABattle();
     void missingElementStopsAtItsStatement();
+    void refusedRequestRunsNothing();
     void otherNavigationsGoOn_data();
     void otherNavigationsGoOn();
     void framesAreHandledLikeThePage();
@@ -258,6 +259,20 @@ void WindowTest::missingElementStopsAtItsStatement() {
 
     // The five statements before it ran, none after it.
     QCOMPARE(figures(), QStringLiteral("1|100|0|0|6000|-|?|?|?|?|?|?|?"));
+    QCOMPARE(evaluate(page, "rezCalls").toInt(), 0);
+    QCOMPARE(evaluate(page, "document.getElementById('marker').textContent").toString(),
+             QStringLiteral("contract"));
+}
+
+void WindowTest::refusedRequestRunsNothing() {
+    QVERIFY(loadHtml(contractPage({})));
+    QWebEnginePage* page = m_form->WebBrowser1->page();
+    // Far more units than one battle may hold: the request is turned down before it is fought.
+    evaluate(page, "location.href = '/simoffline/?qqq=1&sim=1&SH=60000000&SH2=1'; 0");
+    WAIT_VERIFY(!m_dialogs->errors.isEmpty());
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors.first().contains("60000001"), qPrintable(m_dialogs->errors.first()));
+    QCOMPARE(figures(), QStringLiteral("?|?|?|?|?|?|?|?|?|?|?|?|?"));
     QCOMPARE(evaluate(page, "rezCalls").toInt(), 0);
     QCOMPARE(evaluate(page, "document.getElementById('marker').textContent").toString(),
              QStringLiteral("contract"));
