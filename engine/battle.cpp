@@ -379,7 +379,7 @@ struct Foreseen {
     bool kills = false;
 };
 
-constexpr std::uint32_t kLookAhead = 16;
+constexpr std::uint32_t kLookAhead = 8;
 
 }  // namespace
 
