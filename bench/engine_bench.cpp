@@ -1,4 +1,4 @@
-// Large battles through the engine (and the smallest through the word-for-word model): shots,
+// Large battles through the engine (and the smallest through the plain model): shots,
 // time per shot and the peak of heap memory per unit while a battle runs.
 //
 //   cmake --build <dir> --target engine_bench && <dir>/bench/engine_bench

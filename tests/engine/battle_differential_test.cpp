@@ -1,4 +1,4 @@
-// The engine against the word-for-word model: many random battles, the same draws, the same
+// The engine against the plain model: many random battles, the same draws, the same
 // survivors down to the last bit of every shield and hull.
 
 #include <gtest/gtest.h>
@@ -154,7 +154,7 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
     return d.str();
 }
 
-TEST(BattleDifferential, RandomBattlesMatchTheLiteralRules) {
+TEST(BattleDifferential, RandomBattlesMatchThePlainModel) {
     constexpr std::uint64_t kBattles = 10000;
     Battle engine;  // one object for all battles: nothing may leak from one battle to the next
     for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {

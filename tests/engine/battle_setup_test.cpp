@@ -35,7 +35,9 @@ TechLevels drive(int side, std::int32_t B, std::int32_t A, std::int32_t P) {
     return t;
 }
 
-void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SetupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BattleSetup : public ::testing::TestWithParam<SetupCase> {};
 

@@ -8,7 +8,7 @@
 
 namespace tavrel::literal {
 
-// One combat unit with every field kept per unit, as the rules describe it.
+// One combat unit, every field kept with the unit.
 struct Unit {
     std::int32_t speed = 0, t = 0;
     double attack = 0, shield = 0, br = 0;
@@ -28,7 +28,7 @@ struct Result {
     std::vector<SpeedGroup> speedList;
 };
 
-// The battle rules followed word for word: plain lists, every destroyed unit erased at once.
+// The battle in its plainest form: plain lists, every destroyed unit erased at once.
 // Quadratic in the number of units; it exists to check the engine, not to be used by it.
 template <class Draws>
 Result simulate(const TechLevels& tech, const std::array<std::int32_t, kTypeCount + 1>& ships1,
