@@ -80,8 +80,6 @@ Extended Battle::restoredShield(Extended shield, const Group& g) {
     return shield;
 }
 
-namespace {}  // namespace
-
 std::uint32_t DrawScript::below(std::uint32_t n) {
     m_bounds.push_back(n);
     const std::size_t i = m_bounds.size() - 1;
