@@ -17,15 +17,15 @@ struct SplitCase {
 
 class SplitParams : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitParams, CutsFromTheRight) { EXPECT_EQ(splitParams(GetParam().text, "&"), GetParam().entries); }
+TEST_P(SplitParams, CutsFromTheRight) {
+    EXPECT_EQ(splitParams(GetParam().text, "&"), GetParam().entries);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, SplitParams,
     ::testing::Values(SplitCase{"A?X=1&sim=1&sh=5&SH=7", {"SH=7", "SH=5", "SIM=1", "A?X=1"}},
-                      SplitCase{"", {}},
-                      SplitCase{"http://h/p?a=1", {"HTTP://H/P?A=1"}},
-                      SplitCase{"&&a=1&&b=2&", {"B=2", "A=1"}},
-                      SplitCase{"&", {}},
+                      SplitCase{"", {}}, SplitCase{"http://h/p?a=1", {"HTTP://H/P?A=1"}},
+                      SplitCase{"&&a=1&&b=2&", {"B=2", "A=1"}}, SplitCase{"&", {}},
                       SplitCase{"x=%41&y=ж", {"Y=ж", "X=%41"}},  // no decoding, only a-z fold
                       SplitCase{"a=b=c", {"A=B=C"}}));
 
@@ -47,25 +47,23 @@ struct VarCase {
 
 class GetVar : public ::testing::TestWithParam<VarCase> {};
 
-TEST_P(GetVar, ReadsFirstMatch) { EXPECT_EQ(listOf(GetParam().address).getVar(GetParam().name), GetParam().value); }
+TEST_P(GetVar, ReadsFirstMatch) {
+    EXPECT_EQ(listOf(GetParam().address).getVar(GetParam().name), GetParam().value);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lookups, GetVar,
-    ::testing::Values(VarCase{"A?X=1&sim=1&sh=5&SH=7", "SH", 7},     // the later occurrence wins
+    ::testing::Values(VarCase{"A?X=1&sim=1&sh=5&SH=7", "SH", 7},  // the later occurrence wins
                       VarCase{"A?X=1&sim=1&sh=5&SH=7", "sh", 7},
-                      VarCase{"A?X=1&sim=1&sh=5&SH=7", "X", 0},      // first item after "?"
-                      VarCase{"A?X=1&sim=1&sh=5&SH=7", "A?x", 1},    // found only by the head's name
+                      VarCase{"A?X=1&sim=1&sh=5&SH=7", "X", 0},    // first item after "?"
+                      VarCase{"A?X=1&sim=1&sh=5&SH=7", "A?x", 1},  // found only by the head's name
                       VarCase{"p?q=1&attack=3", "ATTACK", 3},
-                      VarCase{"p?q=1&ATTACK=3", "attack", 3},
-                      VarCase{"p?q=1&a=", "a", 0},
-                      VarCase{"p?q=1&a=5X", "a", 0},
-                      VarCase{"p?q=1&a=-3", "a", -3},
-                      VarCase{"p?q=1&a=+7", "a", 7},
-                      VarCase{"p?q=1&a=2147483648", "a", 0},
-                      VarCase{"p?q=1&a=$ff", "a", 255},
-                      VarCase{"p?q=1&a= 12", "a", 12},
+                      VarCase{"p?q=1&ATTACK=3", "attack", 3}, VarCase{"p?q=1&a=", "a", 0},
+                      VarCase{"p?q=1&a=5X", "a", 0}, VarCase{"p?q=1&a=-3", "a", -3},
+                      VarCase{"p?q=1&a=+7", "a", 7}, VarCase{"p?q=1&a=2147483648", "a", 0},
+                      VarCase{"p?q=1&a=$ff", "a", 255}, VarCase{"p?q=1&a= 12", "a", 12},
                       VarCase{"p?q=1&a=b=c", "a", 0},
-                      VarCase{"p?q=1&sh", "sh", 0},                 // no "=", no name
+                      VarCase{"p?q=1&sh", "sh", 0},  // no "=", no name
                       VarCase{"", "sim", 0}));
 
 TEST(ParamList, ValueLookup) {
