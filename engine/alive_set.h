@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -138,17 +139,19 @@ class AliveSet {
         std::uint32_t w = slot >> 6;
         m_words[w] &= ~(std::uint64_t{1} << (slot & 63));
         --m_count;
+        // Every count after the unit's child drops by one: a window into a run of zeros followed
+        // by ones gives that step without a comparison per entry.
         Leaf& leaf = m_leaves[w >> 6];
-        const std::uint32_t word = w & 63;
+        const std::uint16_t* leafStep = kLeafStep.data() + 63 - (w & 63);
         for (std::uint32_t i = 0; i < 64; ++i)
-            leaf.before[i] -= i > word ? 1 : 0;
+            leaf.before[i] = static_cast<std::uint16_t>(leaf.before[i] - leafStep[i]);
         w >>= 6;
         for (std::uint32_t l = 0; l < m_depth; ++l) {
-            const std::uint32_t c = w & 15;
+            const std::uint32_t* nodeStep = kNodeStep.data() + 15 - (w & 15);
             w >>= 4;
             Node& node = m_nodes[m_offset[l] + w];
             for (std::uint32_t i = 0; i < 16; ++i)
-                node.before[i] -= i > c ? 1u : 0u;
+                node.before[i] -= nodeStep[i];
         }
     }
 
@@ -274,6 +277,20 @@ class AliveSet {
         const auto bits = static_cast<std::uint32_t>((x >> (byte * 8)) & 0xFF);
         return byte * 8 + kSelectInByte[bits][k - before];
     }
+
+    // 64 zeros then 64 ones (16 and 16 for the nodes); erase() reads a window of them.
+    static constexpr auto kLeafStep = [] {
+        std::array<std::uint16_t, 128> step{};
+        for (std::size_t i = 64; i < step.size(); ++i)
+            step[i] = 1;
+        return step;
+    }();
+    static constexpr auto kNodeStep = [] {
+        std::array<std::uint32_t, 32> step{};
+        for (std::size_t i = 16; i < step.size(); ++i)
+            step[i] = 1;
+        return step;
+    }();
 
     // kSelectInByte[b][k]: position of the k-th set bit of the byte b.
     static constexpr auto kSelectInByte = [] {
