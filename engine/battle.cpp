@@ -326,11 +326,11 @@ bool Battle::hit(const Group& shooter, Side& def, std::size_t defIndex, std::uin
     // 2. The explosion test, after every hit; no draw once the hull is gone.
     bool destroyed = hull <= 0;
     if (!destroyed) {
+        // Computed for every hit rather than only below safeHull: a comparison whose outcome is
+        // a coin toss costs more as a branch than the division does.
         const std::uint32_t r = draws.below(tg.explodeBound) + 1;
-        if (hull < tg.safeHull) {
-            const auto p = static_cast<double>(100.0L * hull / static_cast<Extended>(tg.br));
-            destroyed = r > p;
-        }
+        const auto p = static_cast<double>(100.0L * hull / static_cast<Extended>(tg.br));
+        destroyed = r > p;
     }
     // 3. A destroyed unit leaves its list at once; a survivor's shield gains a hundredth of its
     //    full value while it still stands.
