@@ -56,6 +56,10 @@ constexpr char kFieldScript[] = R"JS((function (N) {
   return "=" + result;
 })(%1[0]))JS";
 
+// The reports of a cancelled navigation come at once; this only bounds the wait should the engine
+// ever leave them out.
+constexpr int kCancelReportLimitMs = 2000;
+
 bool sameAddress(const QUrl& a, const QUrl& b) {
     constexpr auto kForm = QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
     return a.adjusted(kForm) == b.adjusted(kForm);
@@ -73,26 +77,50 @@ WebBrowser::WebBrowser(QWidget* parent, const QString& objectName)
     connect(m_page, &WebPage::mainFrameNavigation, this, &WebBrowser::onMainFrameNavigation,
             Qt::DirectConnection);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::onLoadingChanged);
+    m_deferralLimit.setSingleShot(true);
+    m_deferralLimit.setInterval(kCancelReportLimitMs);
+    connect(&m_deferralLimit, &QTimer::timeout, this, [this] {
+        m_cancelledUrls.clear();
+        startDeferredLoad();
+    });
 }
 
 WebBrowser::~WebBrowser() = default;
 
 void WebBrowser::Navigate(const QString& url) {
+    m_navigatePending = true;
+    if (m_page->isDecidingMainFrame() || !m_cancelledUrls.isEmpty()) {
+        m_hasDeferredLoad = true;
+        m_deferredUrl = url;
+        m_deferralLimit.start();
+        return;
+    }
+    startLoad(url);
+}
+
+void WebBrowser::startLoad(const QString& url) {
     const QUrl address(url);
     const bool web = address.scheme() == u"http" || address.scheme() == u"https";
     if (!address.isValid() || address.isEmpty() || (web && address.host().isEmpty())) {
         // The engine drops such an address without a word, so no load would ever begin or end;
         // the player gets a page that says what could not be opened instead.
+        m_pendingUrl = QUrl();
         m_page->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>"
                                        "<p>Не удаётся открыть адрес «%1».</p></body></html>")
                             .arg(url.toHtmlEscaped()));
-        m_navigatePending = true;
-        m_pendingUrl = QUrl();
         return;
     }
-    m_navigatePending = true;
     m_pendingUrl = address;
     m_page->load(address);
+}
+
+void WebBrowser::startDeferredLoad() {
+    if (!m_hasDeferredLoad) {
+        return;
+    }
+    m_hasDeferredLoad = false;
+    m_deferralLimit.stop();
+    startLoad(m_deferredUrl);
 }
 
 int WebBrowser::ReadyState() const {
@@ -105,14 +133,22 @@ int WebBrowser::ReadyState() const {
 void WebBrowser::onMainFrameNavigation(const QUrl& url, bool accepted) {
     // Any load that starts supersedes the one Navigate() asked for; a cancellation only settles
     // Navigate() when it is that very navigation, not one the old document made meanwhile.
-    if (accepted || sameAddress(url, m_pendingUrl)) {
+    if (!m_hasDeferredLoad && (accepted || sameAddress(url, m_pendingUrl))) {
         m_navigatePending = false;
     }
     if (accepted) {
         m_realLoadActive = true;
         m_hasDocument = true;
-    } else {
+        // The reports of earlier cancellations are superseded by this load.
+        m_cancelledUrls.clear();
+    } else if (!m_realLoadActive) {
+        // Only a cancellation on a page at rest reports a load start and stop; during a real load
+        // it reports nothing.
         m_cancelledUrls.append(url);
+    }
+    if (m_hasDeferredLoad && m_cancelledUrls.isEmpty()) {
+        // Not from inside the page's decision.
+        QTimer::singleShot(0, this, &WebBrowser::startDeferredLoad);
     }
 }
 
@@ -129,8 +165,13 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         case QWebEngineLoadingInfo::LoadFailedStatus:
             if (cancelled) {
                 m_cancelledUrls.removeOne(info.url());
+                if (m_cancelledUrls.isEmpty()) {
+                    QTimer::singleShot(0, this, &WebBrowser::startDeferredLoad);
+                }
             } else {
-                m_navigatePending = false;
+                if (!m_hasDeferredLoad) {
+                    m_navigatePending = false;
+                }
                 m_realLoadActive = false;
                 m_loadEnded = true;
             }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -62,6 +63,8 @@ class WebBrowser : public QWebEngineView {
     QWebEngineView* createWindow(QWebEnginePage::WebWindowType type) override;
 
   private:
+    void startLoad(const QString& url);
+    void startDeferredLoad();
     void onMainFrameNavigation(const QUrl& url, bool accepted);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
 
@@ -77,4 +80,11 @@ class WebBrowser : public QWebEngineView {
     // A cancelled main-frame navigation still reports a load start and a stopped load for its
     // address; those reports are matched against this list and must not end a wait.
     QList<QUrl> m_cancelledUrls;
+    // A load asked for while the page was deciding on a navigation, or while a cancelled
+    // navigation's reports were still due. Started right then, the engine takes the late "stopped"
+    // report of the cancelled navigation for the end of the new load and reports nothing more.
+    bool m_hasDeferredLoad = false;
+    QString m_deferredUrl;
+    // Starts a deferred load anyway when the reports it waits for never come.
+    QTimer m_deferralLimit;
 };

@@ -9,7 +9,9 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(p
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     Q_UNUSED(type);
     bool cancel = false;
+    m_decidingMainFrame = isMainFrame;
     emit beforeNavigate2(url.toString(QUrl::FullyEncoded), &cancel);
+    m_decidingMainFrame = false;
     if (isMainFrame) {
         emit mainFrameNavigation(url, !cancel);
     }

@@ -16,6 +16,10 @@ class WebPage : public QWebEnginePage {
     explicit WebPage(QObject* parent = nullptr);
     WebPage(QWebEngineProfile* profile, QObject* parent);
 
+    // True while the page is deciding on a main-frame navigation, that is while the receivers of
+    // beforeNavigate2 run for one.
+    bool isDecidingMainFrame() const { return m_decidingMainFrame; }
+
   signals:
     // Every navigation of the page and of its frames, before it starts. url is the address as
     // QUrl::toString(QUrl::FullyEncoded). Setting *cancel to true stops the navigation. Emitted
@@ -35,4 +39,7 @@ class WebPage : public QWebEnginePage {
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
                           const QString& defaultValue, QString* result) override;
+
+  private:
+    bool m_decidingMainFrame = false;
 };

@@ -165,7 +165,8 @@ void WindowTest::stripAfterStartUp() {
     QCOMPARE(m_form->WebBrowser1->parentWidget(), m_form->cxTabSheet1);
     QCOMPARE(m_form->WebBrowser4->parentWidget(), m_form->cxTabSheet4);
     QVERIFY(m_form->WebBrowser1->url().toString().startsWith(siteUrl("/simoffline/")));
-    QVERIFY(m_form->WebBrowser4->url().toString().startsWith(siteUrl("/")));
+    // The newspaper's load is not waited for by start-up.
+    WAIT_VERIFY(m_form->WebBrowser4->url().toString().startsWith(siteUrl("/")));
 
     QCOMPARE(m_form->MainMenu1, m_form->menuBar());
     QVERIFY(m_form->MainMenu1->actions().contains(m_form->N2));
