@@ -123,10 +123,13 @@ class AliveSet {
 
     // Living units before a slot.
     std::uint32_t rank(std::uint32_t slot) const {
-        std::uint32_t w = slot >> 6;
         const std::uint64_t mask = (std::uint64_t{1} << (slot & 63)) - 1;
-        std::uint32_t r = popcount(m_words[w] & mask);
-        r += m_leaves[w >> 6].before[w & 63];
+        return wordRank(slot >> 6) + popcount(m_words[slot >> 6] & mask);
+    }
+
+    // Living units in the words before word w.
+    std::uint32_t wordRank(std::uint32_t w) const {
+        std::uint32_t r = m_leaves[w >> 6].before[w & 63];
         w >>= 6;
         for (std::uint32_t l = 0; l < m_depth; ++l) {
             r += m_nodes[m_offset[l] + (w >> 4)].before[w & 15];
@@ -187,24 +190,16 @@ class AliveSet {
         return w * 64 + 63 - static_cast<std::uint32_t>(std::countl_zero(bits));
     }
 
-    // The k-th living unit, found by stepping from a slot near it; select() when it is not near.
+    // The k-th living unit when it lies in the 64-slot word of a slot near it, which a good
+    // guess makes the usual case; select() otherwise. No branch depends on which way the guess
+    // was off.
     std::uint32_t selectNear(std::uint32_t k, std::uint32_t near) const {
-        constexpr std::uint32_t kMaxSteps = 8;
-        const std::uint32_t r = rank(near);  // living units before near
-        std::uint32_t slot = near;
-        if (k >= r) {
-            if (k - r > kMaxSteps)
-                return select(k);
-            slot = nextAlive(slot, m_slots);
-            for (std::uint32_t i = r; i < k; ++i)
-                slot = nextAlive(slot + 1, m_slots);
-        } else {
-            if (r - k > kMaxSteps)
-                return select(k);
-            for (std::uint32_t i = k; i < r; ++i)
-                slot = prevAlive(slot);
-        }
-        return slot;
+        const std::uint32_t w = near >> 6;
+        const std::uint64_t bits = m_words[w];
+        const std::uint32_t local = k - wordRank(w);  // wraps around when k lies before the word
+        if (local >= popcount(bits))
+            return select(k);
+        return w * 64 + selectInWord(bits, local);
     }
 
   private:

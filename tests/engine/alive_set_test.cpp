@@ -1,0 +1,112 @@
+// The living-unit set against a plain sorted list of slots: every look-up, after runs of
+// removals, at sizes that give the count tree one to four levels of nodes above its leaves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/alive_set.h"
+#include "engine/random.h"
+
+namespace tavrel {
+namespace {
+
+struct Range {
+    std::uint32_t begin, end;
+};
+
+struct SetCase {
+    std::string name;
+    std::uint32_t slots;
+    std::vector<Range> alive;  // brought to life before the removals
+    std::uint32_t removals;    // units removed, at random, in rounds between the checks
+};
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AliveSetTest : public ::testing::TestWithParam<SetCase> {};
+
+// Compares every query of the set with the list; `near` guesses are taken at, before and after
+// the true slot, in and out of its word, as a look-ahead that missed some losses produces them.
+void expectSame(const AliveSet& set, const std::vector<std::uint32_t>& living, Random& r) {
+    ASSERT_EQ(set.size(), living.size());
+    const auto n = static_cast<std::uint32_t>(living.size());
+    for (std::uint32_t probe = 0; probe < 400 && n > 0; ++probe) {
+        const std::uint32_t k = probe < 20 ? (probe < 10 ? probe : n - 1 - (probe - 10)) % n
+                                           : r.below(n);
+        const std::uint32_t slot = living[k];
+        ASSERT_EQ(set.select(k), slot) << "k " << k;
+        ASSERT_EQ(set.rank(slot), k);
+        ASSERT_TRUE(set.alive(slot));
+        const std::uint32_t other = living[r.below(n)];
+        for (std::uint32_t near : {slot, slot + 1, slot - std::min(slot, 1u), slot | 63u,
+                                   slot & ~63u, std::min(slot + 64, set.slots() - 1), other}) {
+            ASSERT_EQ(set.selectNear(k, near), slot) << "k " << k << " near " << near;
+        }
+        // The next living slot from a point between two living ones, and the one before.
+        const std::uint32_t from = k > 0 ? living[k - 1] + 1 : 0;
+        ASSERT_EQ(set.nextAlive(from, set.slots()), slot);
+        if (k > 0) {
+            ASSERT_EQ(set.prevAlive(slot), living[k - 1]);
+        }
+    }
+    if (n == 0 && set.slots() > 0) {
+        EXPECT_EQ(set.nextAlive(0, set.slots()), set.slots());
+    }
+}
+
+TEST_P(AliveSetTest, MatchesAPlainListThroughRemovalsAndRebuilds) {
+    const SetCase& c = GetParam();
+    AliveSet set;
+    set.resize(c.slots);
+    std::vector<std::uint32_t> living;
+    for (const Range& g : c.alive) {
+        set.setAliveRange(g.begin, g.end);
+        for (std::uint32_t s = g.begin; s < g.end; ++s)
+            living.push_back(s);
+    }
+    set.rebuild();
+    Random r(c.slots * 31 + c.removals);
+    expectSame(set, living, r);
+    // Removals in four rounds, checking after each; a rebuild from the bitmap must agree with
+    // the counts the removals left.
+    for (int round = 0; round < 4 && !living.empty(); ++round) {
+        std::vector<bool> gone(living.size(), false);
+        for (std::uint32_t i = 0; i < c.removals / 4; ++i) {
+            const std::uint32_t k = r.below(static_cast<std::uint32_t>(living.size()));
+            if (!gone[k]) {
+                gone[k] = true;
+                set.erase(living[k]);
+            }
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < living.size(); ++i) {
+            if (!gone[i])
+                living[kept++] = living[i];
+        }
+        living.resize(kept);
+        expectSame(set, living, r);
+        set.rebuild();
+        expectSame(set, living, r);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AliveSetTest,
+    ::testing::Values(
+        SetCase{"OneWord", 64, {{0, 64}}, 64},
+        SetCase{"PartWordsAndGaps", 700, {{3, 64}, {128, 129}, {192, 650}}, 400},
+        SetCase{"MostUnitsRemoved", 5000, {{0, 5000}}, 20000},
+        SetCase{"OneNodeLevel", 60000, {{0, 30000}, {30016, 59999}}, 50000},
+        SetCase{"ThreeNodeLevels", 1100000, {{0, 1000000}, {1000000, 1099000}}, 300000},
+        SetCase{"FourNodeLevels", 17000000, {{64, 16900000}}, 20000}),
+    [](const ::testing::TestParamInfo<SetCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace tavrel
