@@ -377,7 +377,13 @@ struct Foreseen {
     bool kills = false;
 };
 
-constexpr std::uint32_t kLookAhead = 8;
+constexpr std::uint32_t kLookAhead = 8;  // a ring of this size is an 8-bit mask
+
+std::uint32_t popcount8(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x55);
+    x = (x & 0x33) + ((x >> 2) & 0x33);
+    return (x + (x >> 4)) & 0x0F;
+}
 
 }  // namespace
 
@@ -507,20 +513,23 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
         Foreseen& p = ring[tail++ % kLookAhead];
         p.draws = shadow.draws();
         const std::uint32_t n = def.alive.size();
-        const std::uint32_t k = shadow.below(sUnits);
-        std::uint32_t slot = def.alive.select(k < n ? k : n - 1);
-        // Units the forecast destroys before this shot still stand in the bitmap; step over
-        // as many living units as there are such kills up to here (close enough for the cache).
+        const std::uint32_t k = std::min(shadow.below(sUnits), n - 1);
+        std::uint32_t slot = def.alive.select(k);
+        // Units the forecast destroys before this shot still stand in the bitmap; the target is
+        // as many living units further on as there are such kills up to here (close enough for
+        // the cache). The pending kills are counted without a branch on each of them.
         std::uint32_t skip = 0;
-        for (std::uint32_t i = killHead; i != killTail; ++i) {
-            skip += killed[i % kLookAhead] <= slot ? 1u : 0u;
+        if (const std::uint32_t pendingKills = killTail - killHead; pendingKills != 0) {
+            const std::uint32_t run = (1u << pendingKills) - 1;
+            const std::uint32_t first = killHead % kLookAhead;
+            const std::uint32_t pending = ((run << first) | (run >> (kLookAhead - first))) & 0xFF;
+            std::uint32_t before = 0;
+            for (std::uint32_t i = 0; i < kLookAhead; ++i)
+                before |= static_cast<std::uint32_t>(killed[i] <= slot) << i;
+            skip = popcount8(pending & before);
         }
-        for (; skip > 0; --skip) {
-            const std::uint32_t next = def.alive.nextAlive(slot + 1, def.alive.slots());
-            if (next == def.alive.slots())
-                break;
-            slot = next;
-        }
+        if (skip > 0)
+            slot = def.alive.selectNear(std::min(k + skip, n - 1), slot);
         __builtin_prefetch(cells + slot, 1);
         p.slot = slot;
         std::uint32_t bound = alikeBound;
