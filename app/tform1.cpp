@@ -6,6 +6,10 @@
 
 #include "app/tform1.h"
 
+#include "app/gamepages.h"
+#include "app/handshake.h"
+#include "app/linkcommands.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -100,7 +104,12 @@ TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* par
     buildPages();
     buildMenu();
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    buildSubsystems();
     FormCreate();
+}
+
+std::int32_t TForm1::gameCount() const {
+    return m_games->gameCount();
 }
 
 TForm1::~TForm1() {
@@ -208,6 +217,28 @@ void TForm1::buildMenu() {
     connect(Timer1, &QTimer::timeout, Panel1, &tavrel::calc::CalcPanel::Timer1Timer);
 }
 
+// The start-up handshake, the battle-link commands and the game pages, wired to their controls.
+void TForm1::buildSubsystems() {
+    m_handshake = std::make_unique<Handshake>(
+        Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
+        *m_random, m_settings, m_prefixes);
+    m_links = std::make_unique<LinkCommands>(
+        LinkCommands::Targets{cxPageControl1, WebBrowser1, Edit29}, *m_dialogs, m_prefixes);
+    m_games = std::make_unique<GamePages>(this, cxPageControl1, *m_dialogs, m_settings);
+    m_games->watch(cxTabSheet6);
+    connect(
+        WebBrowser2, &WebBrowser::beforeNavigate2, this,
+        [this](const QString& url, bool* cancel) {
+            m_links->WebBrowser2BeforeNavigate2(url, cancel);
+        },
+        Qt::DirectConnection);
+    connect(
+        WebBrowser2, &WebBrowser::newWindow2, this,
+        [this](bool* cancel) { m_links->WebBrowser2NewWindow2(cancel); }, Qt::DirectConnection);
+    connect(N2, &QAction::triggered, this,
+            [this] { m_dialogs->guard([this] { m_links->N2Click(); }); });
+}
+
 void TForm1::FormCreate() {
     // 1. Qt needs no registration of the browser class.
     // 2. One generator for the whole process: the battles and the handshake draw from it.
@@ -236,13 +267,11 @@ void TForm1::FormShow() {
         // 2. Each change runs the close-button rule, which takes the initial button away.
         cxPageControl1->setCurrentIndex(1);
         cxPageControl1->setCurrentIndex(0);
-        // 3. The simulator and the newspaper.
-        WebBrowser1->Navigate(QStringLiteral("http://") + m_settings.siteHost +
-                              QStringLiteral("/simoffline/"));
-        WebBrowser4->Navigate(QStringLiteral("http://") + m_settings.newsHost +
-                              QStringLiteral("/"));
+        // 3.
+        if (!m_handshake->run())
+            return;
         // 4.
-        m_gameCount = 1;
+        m_games->setGameCount(1);
     });
     m_startupDone = true;
     emit startupFinished();
@@ -258,6 +287,9 @@ void TForm1::closeActivePage() {
         return;
     }
     QWidget* page = cxPageControl1->widget(index);
+    // The strip then goes to the page on the left: the page on the right may be the add-game
+    // page, which would turn into another game page the moment it showed.
+    cxPageControl1->setCurrentIndex(index - 1);
     cxPageControl1->removeTab(index);
     // Its browser may still be inside one of its own events.
     page->deleteLater();

@@ -8,6 +8,7 @@
 
 #include "app/dialogs.h"
 #include "app/settings.h"
+#include "browser/linkredirect.h"
 
 class QLineEdit;
 class QListWidget;
@@ -16,6 +17,9 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class WebBrowser;
+class GamePages;
+class Handshake;
+class LinkCommands;
 
 // The engine's headers use "slots" as a name, which Qt defines as a macro; they are included only
 // in sources that take them before any Qt header.
@@ -68,7 +72,7 @@ class TForm1 : public QMainWindow {
     tavrel::Battle& battle() { return *m_battle; }
     tavrel::Random& random() { return *m_random; }
     // 0 until start-up has finished, 1 afterwards.
-    std::int32_t gameCount() const { return m_gameCount; }
+    std::int32_t gameCount() const;
     bool startupDone() const { return m_startupDone; }
 
   signals:
@@ -81,6 +85,7 @@ class TForm1 : public QMainWindow {
   private:
     void buildPages();
     void buildMenu();
+    void buildSubsystems();
     void FormCreate();
     void FormShow();
     void cxPageControl1Change(int index);
@@ -95,7 +100,10 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<tavrel::Battle> m_battle;
     std::unique_ptr<tavrel::Random> m_random;
     std::unique_ptr<tavrel::SimulationRequestHandler> m_requests;
-    std::int32_t m_gameCount = 0;
+    LinkPrefixes m_prefixes;
+    std::unique_ptr<Handshake> m_handshake;
+    std::unique_ptr<LinkCommands> m_links;
+    std::unique_ptr<GamePages> m_games;
     bool m_shown = false;
     bool m_startupDone = false;
 };

@@ -78,6 +78,7 @@ class WindowTest : public QObject {
     void otherNavigationsGoOn_data();
     void otherNavigationsGoOn();
     void framesAreHandledLikeThePage();
+    void battleLinkFromTheMenuOpensWithItsSetUp();
 
   private:
     QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
@@ -213,11 +214,17 @@ void WindowTest::closeButtonClosesTheActivePage() {
     QTabWidget* strip = m_form->cxPageControl1;
     strip->setCurrentIndex(5);
     QVERIFY(!m_form->closeButton->isHidden());
+    // Shown, the add-game page became game page 2 in place, with a new add-game page behind it.
+    QCOMPARE(strip->count(), 7);
+    QCOMPARE(strip->tabText(5), QStringLiteral("Игра 2"));
     QTest::mouseClick(m_form->closeButton, Qt::LeftButton);
-    QCOMPARE(strip->count(), 5);
+    QCOMPARE(strip->count(), 6);
     QCOMPARE(strip->indexOf(addGame), -1);
     WAIT_VERIFY(addGame.isNull());
-    QVERIFY(strip->currentIndex() < 5);
+    // The strip went left, so the new add-game page was not shown and stays as it is.
+    QCOMPARE(strip->currentIndex(), 4);
+    QCOMPARE(strip->tabText(5), QStringLiteral("Добавить акк"));
+    QCOMPARE(m_form->gameCount(), 2);
     QVERIFY(m_form->closeButton->isHidden());
     // The five pages before it never close.
     QCOMPARE(strip->widget(0), m_form->cxTabSheet1);
@@ -316,6 +323,27 @@ void WindowTest::framesAreHandledLikeThePage() {
     QCOMPARE(evaluate(page, "rez['KLS'] + '|' + rez['SH2']").toString(), QStringLiteral("100|0"));
     QCOMPARE(evaluate(page, framePath).toString(), QStringLiteral("/galaxy/galaxy.php"));
     QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
+    m_form->cxPageControl1->setCurrentIndex(4);
+    m_dialogs->answer = siteUrl("/fleetsim/?x=1&SH=5&TR2=3");
+    m_form->N2->trigger();
+
+    QCOMPARE(m_dialogs->queries.size(), 1);
+    QCOMPARE(m_dialogs->queries[0].caption, QStringLiteral("Введите ссылку на бой"));
+    WebBrowser* simulator = m_form->WebBrowser1;
+    const QString offline = siteUrl("/simoffline/?qqq=1&version=5&random=");
+    WAIT_VERIFY(simulator->url().toString().startsWith(offline) &&
+                simulator->url().toString().endsWith("&x=1&SH=5&TR2=3") &&
+                simulator->ReadyState() == WebBrowser::kComplete);
+    WAIT_COMPARE(evaluate(simulator->page(), "document.getElementById('SH').value").toString(),
+                 QStringLiteral("5"));
+    QCOMPARE(evaluate(simulator->page(), "document.getElementById('TR2').value").toString(),
+             QStringLiteral("3"));
+    // The menu command leaves the active page alone.
+    QCOMPARE(m_form->cxPageControl1->currentIndex(), 4);
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
 }
 
 int main(int argc, char** argv) {
