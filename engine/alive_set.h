@@ -152,9 +152,7 @@ class AliveSet {
         for (std::uint32_t l = 0; l < m_depth; ++l) {
             const std::uint32_t* nodeStep = kNodeStep.data() + 15 - (w & 15);
             w >>= 4;
-            Node& node = m_nodes[m_offset[l] + w];
-            for (std::uint32_t i = 0; i < 16; ++i)
-                node.before[i] -= nodeStep[i];
+            subtract(m_nodes[m_offset[l] + w], nodeStep);
         }
     }
 
@@ -253,6 +251,21 @@ class AliveSet {
         for (std::uint32_t i = 1; i < 64; ++i)
             c += leaf.before[i] <= k ? 1u : 0u;
         return c;
+#endif
+    }
+
+    // node.before[i] -= step[i] for all 16 entries.
+    static void subtract(Node& node, const std::uint32_t* step) {
+#if defined(__SSE2__)
+        // Spelled out: the compiler keeps this loop scalar, fearing that the node overlaps the
+        // step table.
+        auto* p = reinterpret_cast<__m128i*>(node.before);
+        const auto* q = reinterpret_cast<const __m128i*>(step);
+        for (int i = 0; i < 4; ++i)
+            _mm_store_si128(p + i, _mm_sub_epi32(_mm_load_si128(p + i), _mm_loadu_si128(q + i)));
+#else
+        for (std::uint32_t i = 0; i < 16; ++i)
+            node.before[i] -= step[i];
 #endif
     }
 
