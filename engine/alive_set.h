@@ -172,22 +172,6 @@ class AliveSet {
         return slot < limit ? slot : limit;
     }
 
-    // Last living slot before from; from itself when there is none.
-    std::uint32_t prevAlive(std::uint32_t from) const {
-        if (from == 0)
-            return from;
-        std::uint32_t w = (from - 1) >> 6;
-        const std::uint32_t bit = (from - 1) & 63;
-        std::uint64_t bits =
-            m_words[w] & (bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << bit) - 1);
-        while (bits == 0) {
-            if (w == 0)
-                return from;
-            bits = m_words[--w];
-        }
-        return w * 64 + 63 - static_cast<std::uint32_t>(std::countl_zero(bits));
-    }
-
     // The k-th living unit when it lies in the 64-slot word of a slot near it, which a good
     // guess makes the usual case; select() otherwise. No branch depends on which way the guess
     // was off.

@@ -49,12 +49,9 @@ void expectSame(const AliveSet& set, const std::vector<std::uint32_t>& living, R
                                    slot & ~63u, std::min(slot + 64, set.slots() - 1), other}) {
             ASSERT_EQ(set.selectNear(k, near), slot) << "k " << k << " near " << near;
         }
-        // The next living slot from a point between two living ones, and the one before.
+        // The next living slot from a point just after the living one before it.
         const std::uint32_t from = k > 0 ? living[k - 1] + 1 : 0;
         ASSERT_EQ(set.nextAlive(from, set.slots()), slot);
-        if (k > 0) {
-            ASSERT_EQ(set.prevAlive(slot), living[k - 1]);
-        }
     }
     if (n == 0 && set.slots() > 0) {
         EXPECT_EQ(set.nextAlive(0, set.slots()), set.slots());
