@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -61,23 +62,69 @@ void Battle::releaseUnits(void* p, std::size_t bytes) {
     }
 }
 
-void Battle::damage(double attack, const Cell& cell, Extended& shield, double& hull) {
+template <class Real>
+void Battle::damage(double attack, const Cell& cell, Real& shield, double& hull) {
     shield = cell.shield;
     hull = cell.br;
     if (attack >= cell.shield) {
-        hull = static_cast<double>((static_cast<Extended>(hull) - attack) + shield);
+        hull = static_cast<double>((static_cast<Real>(hull) - attack) + shield);
         shield = 0;
     } else {
         shield -= attack;
     }
 }
 
-Extended Battle::restoredShield(Extended shield, const Group& g) {
+template <class Real>
+Real Battle::restoredShield(Real shield, const Group& g) {
     if (shield > 0)
-        shield += g.shieldBonus;
+        shield += static_cast<Real>(g.shieldBonus);
     if (shield > g.shield)
         shield = g.shield;
     return shield;
+}
+
+template <class Real, class Draws>
+bool Battle::strike(double attack, Cell& cell, const Group& tg, Draws& draws) {
+    // 1. Damage: the shield takes the shot first, the hull what passes it.
+    Real shield = 0;
+    double hull = 0;
+    damage(attack, cell, shield, hull);
+    // 2. The explosion test, after every hit; no draw once the hull is gone. The share is
+    //    computed for every hit rather than only below safeHull: a comparison whose outcome is
+    //    a coin toss costs more as a branch than the division does.
+    if (hull <= 0)
+        return true;
+    const std::uint32_t r = draws.below(tg.explodeBound) + 1;
+    const auto p = static_cast<double>(Real{100} * hull / static_cast<Real>(tg.br));
+    if (r > p)
+        return true;
+    // 3. A survivor's shield gains a hundredth of its full value while it still stands.
+    cell.shield = static_cast<double>(restoredShield(shield, tg));
+    cell.br = hull;
+    return false;
+}
+
+bool Battle::wholeValues() const {
+    // With attacks of at least 0 a hit never raises a hull, so every shield and hull stays
+    // between -2^41 and 2^41 when the full values, attacks and shield gains are whole numbers
+    // within 2^40. Then each sum and difference of a shot, and 100 x hull, is a whole number
+    // that double holds exactly, and exact results are the same in either precision. The hull
+    // share 100 x hull / full is rounded, once in double and twice on the way through extended
+    // precision, but it is only compared with a whole draw r <= 50: a share that is not whole
+    // is at least 1 / |full| > 2^-40 away from r, beyond where either rounding could reach r,
+    // so both roundings compare alike.
+    constexpr double kLimit = 0x1p40;
+    const auto whole = [](double v) { return std::trunc(v) == v && std::fabs(v) <= kLimit; };
+    for (const Side& sd : m_sides) {
+        for (const Group& g : sd.groups) {
+            if (!(g.attack >= 0) || !whole(g.attack) || !whole(g.shield) || !whole(g.br) ||
+                !whole(static_cast<double>(g.shieldBonus)) ||
+                static_cast<Extended>(static_cast<double>(g.shieldBonus)) != g.shieldBonus) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 std::uint32_t DrawScript::below(std::uint32_t n) {
@@ -188,6 +235,7 @@ void Battle::buildFleets() {
         sd.largeDomeFull = getShield(23, s, tech);
         sd.frontSlot = 0;
     }
+    m_wholeValues = wholeValues();
 }
 
 void Battle::Side::mapWords() {
@@ -319,32 +367,18 @@ bool Battle::hit(const Group& shooter, Side& def, std::size_t defIndex, std::uin
                  Draws& draws) {
     Group& tg = def.groups[def.wordGroup[pos / 64]];
     Cell& cell = def.cells[pos];
-    // 1. Damage: the shield takes the shot first, the hull what passes it.
-    Extended shield = 0;
-    double hull = 0;
-    damage(shooter.attack, cell, shield, hull);
-    // 2. The explosion test, after every hit; no draw once the hull is gone.
-    bool destroyed = hull <= 0;
-    if (!destroyed) {
-        // Computed for every hit rather than only below safeHull: a comparison whose outcome is
-        // a coin toss costs more as a branch than the division does.
-        const std::uint32_t r = draws.below(tg.explodeBound) + 1;
-        const auto p = static_cast<double>(100.0L * hull / static_cast<Extended>(tg.br));
-        destroyed = r > p;
-    }
-    // 3. A destroyed unit leaves its list at once; a survivor's shield gains a hundredth of its
-    //    full value while it still stands.
+    // 1. Damage and the explosion test; a survivor keeps its new state.
+    const bool destroyed = m_wholeValues ? strike<double>(shooter.attack, cell, tg, draws)
+                                         : strike<Extended>(shooter.attack, cell, tg, draws);
+    // 2. A destroyed unit leaves its list at once.
     if (destroyed) {
         def.alive.erase(pos);
         --tg.alive;
         TSpeed& gs = m_speedList[tg.speedIndex];
         --gs.count;
         --(defIndex == 1 ? gs.count2 : gs.count1);
-    } else {
-        cell.shield = static_cast<double>(restoredShield(shield, tg));
-        cell.br = hull;
     }
-    // 4. Rapid fire on the type hit, destroyed or not.
+    // 3. Rapid fire on the type hit, destroyed or not.
     const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
     if (v < 2)
         return false;

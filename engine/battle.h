@@ -134,10 +134,19 @@ class Battle {
     // Whether every further shot of the shooter's group goes to the other side's first unit, a
     // dome, and leaves it exactly as it is.
     bool unchangedDome(const Group& shooter, Side& def) const;
-    // The shield and hull after a hit, before the explosion test.
-    static void damage(double attack, const Cell& cell, Extended& shield, double& hull);
+    // The shield and hull after a hit, before the explosion test, formed in Real: Extended, or
+    // double in a battle where that gives the same bits (see m_wholeValues).
+    template <class Real>
+    static void damage(double attack, const Cell& cell, Real& shield, double& hull);
     // A standing shield gains a hundredth of the full one, up to the full one.
-    static Extended restoredShield(Extended shield, const Group& g);
+    template <class Real>
+    static Real restoredShield(Real shield, const Group& g);
+    // Damage, explosion test and, for a survivor, its new shield and hull; true when the unit
+    // is destroyed.
+    template <class Real, class Draws>
+    static bool strike(double attack, Cell& cell, const Group& target, Draws& draws);
+    // Whether every value the shots work with stays a whole number far inside double's range.
+    bool wholeValues() const;
     // One hit on the unit in a slot of the other side; true when the shooter fires again.
     template <class Draws>
     bool hit(const Group& shooter, Side& def, std::size_t defIndex, std::uint32_t slot,
@@ -153,6 +162,7 @@ class Battle {
     std::vector<TSpeed> m_speedList;
     std::array<Side, 2> m_sides;
     std::uint64_t m_shots = 0;
+    bool m_wholeValues = false;  // shots may be worked out in double, see wholeValues()
 };
 
 // A draw source that replays scripted values and logs what was asked of it, so that a test can

@@ -173,5 +173,35 @@ TEST(BattleDifferential, RandomBattlesMatchThePlainModel) {
     }
 }
 
+// The same battles with combat levels that are multiples of ten, so that every attack, shield
+// and hull is a whole number: the engine then works the shots out in double instead of
+// extended precision, and must still match the model bit for bit. Huge levels push the values
+// to the edge of where that is allowed and past it.
+TEST(BattleDifferential, WholeValueBattlesMatchThePlainModel) {
+    constexpr std::uint64_t kBattles = 3000;
+    constexpr std::array<std::int32_t, 8> levels{-10, 0, 10, 10, 20, 90, 12000000, 20000000};
+    Battle engine;
+    for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
+        BattleSetup s = randomSetup(seed + 500000);
+        Random pick(seed);
+        for (TTech* t : {&s.tech.tech1, &s.tech.tech2}) {
+            t->attack = levels[pick.below(levels.size())];
+            t->br = levels[pick.below(levels.size())];
+            t->shield = levels[pick.below(levels.size())];
+        }
+        engine.tech = s.tech;
+        engine.ships1 = s.ships1;
+        engine.ships2 = s.ships2;
+        Random engineDraws(seed * 104729);
+        Random modelDraws(seed * 104729);
+        std::int32_t outcome = 99;
+        const std::int32_t rounds = engine.simulate(outcome, engineDraws);
+        const literal::Result model = literal::simulate(s.tech, s.ships1, s.ships2, modelDraws);
+        const std::string diff =
+            compare(engine, rounds, outcome, engineDraws.draws(), model, modelDraws.draws());
+        ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
+    }
+}
+
 }  // namespace
 }  // namespace tavrel
