@@ -24,9 +24,12 @@ class AliveSet {
         std::uint32_t before[16];
     };
     // The bottom of the tree: before[i] = living units in the 64-slot words ahead of word i of
-    // the leaf's 64 words (at most 4032, so 16 bits suffice). Two cache lines.
+    // the leaf's 64 words (at most 4032, so 16 bits suffice). eighths[j] = before[8 j] lets a
+    // search find its block of eight words first and then read only that block: two vector
+    // steps instead of eight.
     struct alignas(64) Leaf {
         std::uint16_t before[64];
+        std::uint16_t eighths[8];
     };
 
     // All slots dead; setAliveRange() and rebuild() bring units to life.
@@ -85,6 +88,8 @@ class AliveSet {
                 if (w < m_words.size())
                     run += popcount(m_words[w]);
             }
+            for (std::size_t j = 0; j < 8; ++j)
+                m_leaves[leaf].eighths[j] = m_leaves[leaf].before[8 * j];
             below[leaf] = run;
         }
         for (std::uint32_t l = 0; l < m_depth; ++l) {
@@ -148,6 +153,9 @@ class AliveSet {
         const std::uint16_t* leafStep = kLeafStep.data() + 63 - (w & 63);
         for (std::uint32_t i = 0; i < 64; ++i)
             leaf.before[i] = static_cast<std::uint16_t>(leaf.before[i] - leafStep[i]);
+        const std::uint16_t* eighthStep = kLeafStep.data() + 63 - ((w & 63) >> 3);
+        for (std::uint32_t j = 0; j < 8; ++j)
+            leaf.eighths[j] = static_cast<std::uint16_t>(leaf.eighths[j] - eighthStep[j]);
         w >>= 6;
         for (std::uint32_t l = 0; l < m_depth; ++l) {
             const std::uint32_t* nodeStep = kNodeStep.data() + 15 - (w & 15);
@@ -219,17 +227,17 @@ class AliveSet {
 
     static std::uint32_t lastNotAbove(const Leaf& leaf, std::uint32_t k) {
 #if defined(__SSE2__)
+        // Counts stay below 2^15, so the signed comparison is exact. Each entry above k sets two
+        // mask bits, and those entries form a tail.
         const __m128i key = _mm_set1_epi16(static_cast<short>(k));
-        const auto* p = reinterpret_cast<const __m128i*>(leaf.before);
-        std::uint64_t above = 0;
-        for (int q = 0; q < 4; ++q) {
-            const __m128i lo = _mm_cmpgt_epi16(_mm_load_si128(p + 2 * q), key);
-            const __m128i hi = _mm_cmpgt_epi16(_mm_load_si128(p + 2 * q + 1), key);
-            const auto bits =
-                static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)));
-            above |= bits << (16 * q);
-        }
-        return above == 0 ? 63 : static_cast<std::uint32_t>(std::countr_zero(above)) - 1;
+        const auto lastOfEight = [&key](const std::uint16_t* eight) {
+            const __m128i above =
+                _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(eight)), key);
+            const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(above)) | 0x10000u;
+            return static_cast<std::uint32_t>(std::countr_zero(mask)) / 2 - 1;
+        };
+        const std::uint32_t block = lastOfEight(leaf.eighths);
+        return block * 8 + lastOfEight(leaf.before + block * 8);
 #else
         std::uint32_t c = 0;
         for (std::uint32_t i = 1; i < 64; ++i)
@@ -270,7 +278,7 @@ class AliveSet {
         return byte * 8 + kSelectInByte[bits][k - before];
     }
 
-    // 64 zeros then 64 ones (16 and 16 for the nodes); erase() reads a window of them.
+    // 64 zeros then 64 ones (16 and 16 for the nodes); erase() reads windows of them.
     static constexpr auto kLeafStep = [] {
         std::array<std::uint16_t, 128> step{};
         for (std::size_t i = 64; i < step.size(); ++i)
