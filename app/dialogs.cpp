@@ -12,16 +12,22 @@ QString boxTitle() {
     return QCoreApplication::applicationName();
 }
 
-}  // namespace
-
-void Dialogs::error(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, boxTitle(), message, QMessageBox::Ok, m_parent);
+// Failure texts carry what pages and sites wrote (a script's error, a version field); left to
+// guess, the box would render markup in them and offer their links for opening.
+void showPlain(QMessageBox::Icon icon, const QString& text, QWidget* parent) {
+    QMessageBox box(icon, boxTitle(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
+}  // namespace
+
+void Dialogs::error(const QString& message) {
+    showPlain(QMessageBox::Critical, message, m_parent);
+}
+
 void Dialogs::message(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, boxTitle(), text, QMessageBox::Ok, m_parent);
-    box.exec();
+    showPlain(QMessageBox::NoIcon, text, m_parent);
 }
 
 std::optional<QString> Dialogs::inputQuery(const QString& caption, const QString& prompt,

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 #include "app/settings.h"
 #include "app/tform1.h"
@@ -79,9 +81,14 @@ class WindowTest : public QObject {
     void otherNavigationsGoOn();
     void framesAreHandledLikeThePage();
     void battleLinkFromTheMenuOpensWithItsSetUp();
+    void startUpAnswers_data();
+    void startUpAnswers();
+    void boxesShowTheirTextAsItIs_data();
+    void boxesShowTheirTextAsItIs();
 
   private:
     QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
+    void makeForm();
     // Shows the window and waits for start-up and the simulator page.
     bool start();
     bool loadHtml(const QString& html);
@@ -98,6 +105,11 @@ void WindowTest::initTestCase() {
 }
 
 void WindowTest::init() {
+    makeForm();
+    QVERIFY(start());
+}
+
+void WindowTest::makeForm() {
     Settings settings;
     settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
     settings.requestSecret = kRequestSecret;
@@ -105,12 +117,13 @@ void WindowTest::init() {
     auto dialogs = std::make_unique<ScriptedDialogs>();
     m_dialogs = dialogs.get();
     m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
-    QVERIFY(start());
 }
 
 void WindowTest::cleanup() {
     m_form.reset();
     m_dialogs = nullptr;
+    m_site->setReplyChecksum(StandInSite::ReplyChecksum::Correct);
+    m_site->setCurrentVersion(QStringLiteral("5"));
 }
 
 bool WindowTest::start() {
@@ -291,6 +304,8 @@ void WindowTest::otherNavigationsGoOn_data() {
 
     QTest::newRow("sim 0") << "/galaxy/galaxy.php?qqq=1&sim=0&KLS=5";
     QTest::newRow("sim 01") << "/galaxy/galaxy.php?qqq=1&sim=01&KLS=5";
+    QTest::newRow("sim empty") << "/galaxy/galaxy.php?qqq=1&sim=&KLS=5";
+    QTest::newRow("sim +1") << "/galaxy/galaxy.php?qqq=1&sim=+1&KLS=5";
     QTest::newRow("sim first after the question mark") << "/galaxy/galaxy.php?sim=1&KLS=5";
     QTest::newRow("no sim") << "/galaxy/galaxy.php?gameid=3";
 }
@@ -344,6 +359,122 @@ void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
     // The menu command leaves the active page alone.
     QCOMPARE(m_form->cxPageControl1->currentIndex(), 4);
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+}
+
+void WindowTest::startUpAnswers_data() {
+    using Mode = StandInSite::ReplyChecksum;
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("updates");
+    QTest::addColumn<int>("gameCount");
+
+    const QStringList none;
+    QTest::newRow("same version") << Mode::Correct << "5" << none << none << false << false << 1;
+    QTest::newRow("newer version")
+        << Mode::Correct << "6" << none << QStringList{"Необходимо обновить приложение"} << false
+        << true << 1;
+    QTest::newRow("checksum mismatch skips the update check")
+        << Mode::Wrong << "6" << none << QStringList{"Invalid checksum. Closing"} << true << false
+        << 0;
+    QTest::newRow("version not an integer")
+        << Mode::Correct << "6a" << QStringList{"''6a'' is not a valid integer value"} << none
+        << false << false << 0;
+}
+
+// The whole start-up against each answer of the site, and the number the first game page gets.
+void WindowTest::startUpAnswers() {
+    QFETCH(StandInSite::ReplyChecksum, mode);
+    QFETCH(QString, version);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, closes);
+    QFETCH(bool, updates);
+    QFETCH(int, gameCount);
+
+    m_form.reset();
+    m_site->setReplyChecksum(mode);
+    m_site->setCurrentVersion(version);
+    makeForm();
+    m_form->show();
+    WAIT_VERIFY(m_form->startupDone());
+
+    QCOMPARE(m_dialogs->errors, errors);
+    QCOMPARE(m_dialogs->messages, messages);
+    QCOMPARE(m_dialogs->terminations, closes ? 1 : 0);
+    QCOMPARE(m_form->gameCount(), gameCount);
+    QCOMPARE(m_form->cxTabSheet1->isHidden(), updates);
+    QCOMPARE(m_form->Panel1->isHidden(), updates);
+    QCOMPARE(m_form->cxPageControl1->isTabVisible(0), true);
+    QCOMPARE(m_form->cxPageControl1->isTabVisible(4), true);
+    WebBrowser* simulator = m_form->WebBrowser1;
+    WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
+    const QString opened = simulator->url().toString();
+    QVERIFY2(opened.startsWith(siteUrl(updates ? "/update/" : "/simoffline/?qqq=1&version=5&")),
+             qPrintable(opened));
+
+    // Numbers follow the count start-up left, whether it got to its end or not.
+    QTabWidget* strip = m_form->cxPageControl1;
+    strip->setCurrentIndex(5);
+    const QString game = QString::number(gameCount + 1);
+    QCOMPARE(strip->tabText(5), QStringLiteral("Игра ") + game);
+    auto* browser = m_form->findChild<WebBrowser*>(QStringLiteral("Webbrowser7"));
+    QVERIFY(browser != nullptr);
+    WAIT_COMPARE(browser->url().toString(), siteUrl("/galaxy/galaxy.php?gameid=") + game);
+    QCOMPARE(m_dialogs->errors, errors);
+}
+
+void WindowTest::boxesShowTheirTextAsItIs_data() {
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    // Failure texts carry what a page or the site wrote: a script's error, a version field.
+    const QString linked =
+        "''<a href='http://elsewhere.test/'>6</a>'' is not a valid integer value";
+    const QString bold = "Error: <b>bad</b>\nin the statement: showRez(\"SH\",0);";
+    QTest::newRow("error with a link") << true << linked << int(QMessageBox::Critical);
+    QTest::newRow("error with markup") << true << bold << int(QMessageBox::Critical);
+    QTest::newRow("message with markup")
+        << false << "<i>Invalid checksum. Closing</i>" << int(QMessageBox::NoIcon);
+}
+
+// The real boxes, not the scripted ones: what the player reads is the text itself.
+void WindowTest::boxesShowTheirTextAsItIs() {
+    QFETCH(bool, isError);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+
+    struct Seen {
+        QString text;
+        Qt::TextFormat format = Qt::RichText;
+        int icon = -1;
+        QMessageBox::StandardButtons buttons;
+    };
+    std::optional<Seen> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        seen = Seen{box->text(), box->textFormat(), int(box->icon()), box->standardButtons()};
+        box->accept();
+    });
+    poll.start();
+    Dialogs dialogs;
+    if (isError)
+        dialogs.error(text);
+    else
+        dialogs.message(text);
+    poll.stop();
+
+    QVERIFY(seen.has_value());
+    QCOMPARE(seen->text, text);
+    QCOMPARE(seen->format, Qt::PlainText);
+    QCOMPARE(seen->icon, icon);
+    QCOMPARE(seen->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 int main(int argc, char** argv) {
