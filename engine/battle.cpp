@@ -411,12 +411,16 @@ struct Foreseen {
     bool kills = false;
 };
 
-constexpr std::uint32_t kLookAhead = 8;  // a ring of this size is an 8-bit mask
+constexpr std::uint32_t kLookAhead = 8;
+static_assert(kLookAhead <= 16, "the pending kills of the ring are counted in a 16-bit mask");
+constexpr std::uint32_t kRingMask = (1u << kLookAhead) - 1;
 
-std::uint32_t popcount8(std::uint32_t x) {
-    x = x - ((x >> 1) & 0x55);
-    x = (x & 0x33) + ((x >> 2) & 0x33);
-    return (x + (x >> 4)) & 0x0F;
+// Set bits of a 16-bit mask; the baseline instruction set has no popcount.
+std::uint32_t popcount16(std::uint32_t x) {
+    x = x - ((x >> 1) & 0x5555);
+    x = (x & 0x3333) + ((x >> 2) & 0x3333);
+    x = (x + (x >> 4)) & 0x0F0F;
+    return (x + (x >> 8)) & 0x1F;
 }
 
 }  // namespace
@@ -556,11 +560,12 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
         if (const std::uint32_t pendingKills = killTail - killHead; pendingKills != 0) {
             const std::uint32_t run = (1u << pendingKills) - 1;
             const std::uint32_t first = killHead % kLookAhead;
-            const std::uint32_t pending = ((run << first) | (run >> (kLookAhead - first))) & 0xFF;
+            const std::uint32_t pending =
+                ((run << first) | (run >> (kLookAhead - first))) & kRingMask;
             std::uint32_t before = 0;
             for (std::uint32_t i = 0; i < kLookAhead; ++i)
                 before |= static_cast<std::uint32_t>(killed[i] <= slot) << i;
-            skip = popcount8(pending & before);
+            skip = popcount16(pending & before);
         }
         if (skip > 0)
             slot = def.alive.selectNear(std::min(k + skip, n - 1), slot);
@@ -605,16 +610,21 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
             if (head == tail || ring[head % kLookAhead].draws != draws.draws()) {
                 restart(cursor, gi);
             }
-            while (forecast()) {
+            // 3. The forecasts are made in batches, half the ring at a time: back to back, their
+            //    tree searches do not wait for one another, where one per shot would each wait
+            //    behind a whole shot.
+            if (tail - head <= kLookAhead / 2) {
+                while (forecast()) {
+                }
             }
             const Foreseen& seen = ring[head++ % kLookAhead];
             const bool foreseenKill = seen.kills;
-            // 3. The real shot. Its target is found from the foreseen one, which is the right
+            // 4. The real shot. Its target is found from the foreseen one, which is the right
             //    unit or one a few places away when the forecast missed a loss.
             const std::uint32_t pos = def.alive.selectNear(draws.below(units), seen.slot);
             ++m_shots;
             const bool again = hit(shooter, def, f ^ 1, pos, draws);
-            // 4. Keep the forecast's unit count in step with what really happened.
+            // 5. Keep the forecast's unit count in step with what really happened.
             const bool destroyed = def.alive.size() < units;
             if (destroyed && !foreseenKill)
                 --sUnits;
