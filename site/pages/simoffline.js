@@ -12,6 +12,8 @@ function showRez(code, value) {
 }
 
 // Values go out as plain decimal integers; anything else is sent as 0, as the program reads it.
+// The form does not validate itself: a battle link may bring negative values, and the min and
+// step of the fields are there for the spin buttons, not to hold a battle back.
 function integerOf(text) {
     const trimmed = String(text).trim();
     if (!/^[+-]?\d+$/.test(trimmed)) return 0;

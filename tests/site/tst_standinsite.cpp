@@ -85,6 +85,8 @@ class TstStandInSite : public QObject {
     void otherPages();
 
     void submitSendsEveryKeyAfterAnAmpersand();
+    void submitSendsWhatTheFieldsHold_data();
+    void submitSendsWhatTheFieldsHold();
     void acceptsTheProgramsStatements();
 
   private:
@@ -310,6 +312,47 @@ void TstStandInSite::submitSendsEveryKeyAfterAnAmpersand() {
     QCOMPARE(values.value(QStringLiteral("attack")), QStringLiteral("11"));
     QCOMPARE(values.value(QStringLiteral("P2")), QStringLiteral("7"));
     QCOMPARE(values.value(QStringLiteral("I")), QStringLiteral("0"));
+}
+
+void TstStandInSite::submitSendsWhatTheFieldsHold_data() {
+    QTest::addColumn<QString>("query");   // the page's own address
+    QTest::addColumn<QString>("script");  // what the player then types
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("sent");
+    // A battle link opens with its set-up, negative values included, and must be fought as is.
+    QTest::newRow("negative level from the link") << "?qqq=1&br2=-3&SH=5"
+                                                  << ""
+                                                  << "br2"
+                                                  << "-3";
+    QTest::newRow("negative count from the link") << "?qqq=1&KLS=-2"
+                                                  << ""
+                                                  << "KLS"
+                                                  << "-2";
+    QTest::newRow("negative count typed") << "?qqq=1"
+                                          << "document.getElementById('SH2').value='-4';"
+                                          << "SH2"
+                                          << "-4";
+    QTest::newRow("fraction typed") << "?qqq=1"
+                                    << "document.getElementById('TR').value='2.5';"
+                                    << "TR"
+                                    << "0";
+}
+
+void TstStandInSite::submitSendsWhatTheFieldsHold() {
+    QFETCH(QString, query);
+    QFETCH(QString, script);
+    QFETCH(QString, key);
+    QFETCH(QString, sent);
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulator(view, page, query);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(evaluate(page, script + QStringLiteral("document.getElementById('fight').click(); 1")),
+             QVariant(1));
+    QTRY_COMPARE_WITH_TIMEOUT(page.requested.size(), 1, 30000);
+    QCOMPARE(QUrlQuery(QUrl(page.requested.at(0))).queryItemValue(key), sent);
 }
 
 void TstStandInSite::acceptsTheProgramsStatements() {
