@@ -411,6 +411,7 @@ struct Foreseen {
     bool kills = false;
 };
 
+// Shots foreseen at most; the ring is refilled half at a time (fireAhead, step 3).
 constexpr std::uint32_t kLookAhead = 8;
 static_assert(kLookAhead <= 16, "the pending kills of the ring are counted in a 16-bit mask");
 constexpr std::uint32_t kRingMask = (1u << kLookAhead) - 1;
