@@ -33,9 +33,9 @@ class AliveSet {
     };
 
     // All slots dead; setAliveRange() and rebuild() bring units to life.
-    void resize(std::uint32_t slots) {
-        m_words.assign((slots + 63) / 64 + 1, 0);  // a spare word ends every scan
-        m_slots = slots;
+    void resize(std::uint32_t slotCount) {
+        m_words.assign((slotCount + 63) / 64 + 1, 0);  // a spare word ends every scan
+        m_slots = slotCount;
         m_count = 0;
         // Leaves count 64 words each; each level above counts 16 nodes of the one below, up to
         // a single root. Nodes are stored root first.
@@ -57,7 +57,7 @@ class AliveSet {
         m_nodes.assign(offset, Node{});
     }
 
-    std::uint32_t slots() const { return m_slots; }
+    std::uint32_t slotCount() const { return m_slots; }
     std::uint32_t size() const { return m_count; }
 
     bool alive(std::uint32_t slot) const { return (m_words[slot >> 6] >> (slot & 63)) & 1; }

@@ -220,10 +220,10 @@ void Battle::buildFleets() {
             sd.groups.push_back(g);
         }
         // 2. Fresh units and the bitmap over them.
-        const auto slots = static_cast<std::uint32_t>(slot);
-        sd.cells.assign(slots, Cell{});
-        sd.alive.resize(slots);
-        sd.wordGroup.assign(slots / 64 + 1, 0);
+        const auto slotCount = static_cast<std::uint32_t>(slot);
+        sd.cells.assign(slotCount, Cell{});
+        sd.alive.resize(slotCount);
+        sd.wordGroup.assign(slotCount / 64 + 1, 0);
         for (std::size_t gi = 0; gi < sd.groups.size(); ++gi) {
             const Group& g = sd.groups[gi];
             std::fill(sd.cells.begin() + g.begin, sd.cells.begin() + g.end, Cell{g.shield, g.br});
@@ -330,7 +330,7 @@ std::uint32_t Battle::chooseTarget(Side& sd, Draws& draws) {
     if (n == 0)
         return kNoTarget;
     // 1. Domes are tried only at the first two places of the list.
-    sd.frontSlot = sd.alive.nextAlive(sd.frontSlot, sd.alive.slots());
+    sd.frontSlot = sd.alive.nextAlive(sd.frontSlot, sd.alive.slotCount());
     const std::uint32_t first = sd.frontSlot;
     const std::size_t gi0 = sd.wordGroup[first / 64];
     const Group& g0 = sd.groups[gi0];
@@ -465,7 +465,7 @@ bool Battle::unchangedDome(const Group& shooter, Side& def) const {
     if (def.alive.size() == 0)
         return false;
     // 1. The first unit is a dome at its full shield, so its test draws every shot.
-    def.frontSlot = def.alive.nextAlive(def.frontSlot, def.alive.slots());
+    def.frontSlot = def.alive.nextAlive(def.frontSlot, def.alive.slotCount());
     const Group& dome = def.groups[def.wordGroup[def.frontSlot / 64]];
     const double full = dome.speed == kLargeDomeSpeed   ? def.largeDomeFull
                         : dome.speed == kSmallDomeSpeed ? def.smallDomeFull

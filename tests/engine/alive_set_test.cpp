@@ -46,15 +46,15 @@ void expectSame(const AliveSet& set, const std::vector<std::uint32_t>& living, R
         ASSERT_TRUE(set.alive(slot));
         const std::uint32_t other = living[r.below(n)];
         for (std::uint32_t near : {slot, slot + 1, slot - std::min(slot, 1u), slot | 63u,
-                                   slot & ~63u, std::min(slot + 64, set.slots() - 1), other}) {
+                                   slot & ~63u, std::min(slot + 64, set.slotCount() - 1), other}) {
             ASSERT_EQ(set.selectNear(k, near), slot) << "k " << k << " near " << near;
         }
         // The next living slot from a point just after the living one before it.
         const std::uint32_t from = k > 0 ? living[k - 1] + 1 : 0;
-        ASSERT_EQ(set.nextAlive(from, set.slots()), slot);
+        ASSERT_EQ(set.nextAlive(from, set.slotCount()), slot);
     }
-    if (n == 0 && set.slots() > 0) {
-        EXPECT_EQ(set.nextAlive(0, set.slots()), set.slots());
+    if (n == 0 && set.slotCount() > 0) {
+        EXPECT_EQ(set.nextAlive(0, set.slotCount()), set.slotCount());
     }
 }
 
