@@ -1,9 +1,3 @@
-// The engine comes before every Qt header: it uses "slots" as a name, which Qt defines as a macro.
-#include "engine/battle.h"
-#include "engine/catalogue.h"
-#include "engine/random.h"
-#include "simbridge/request.h"
-
 #include "app/tform1.h"
 
 #include "app/gamepages.h"
@@ -29,6 +23,10 @@
 
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
+#include "engine/battle.h"
+#include "engine/catalogue.h"
+#include "engine/random.h"
+#include "simbridge/request.h"
 
 namespace {
 

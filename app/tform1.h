@@ -21,8 +21,7 @@ class GamePages;
 class Handshake;
 class LinkCommands;
 
-// The engine's headers use "slots" as a name, which Qt defines as a macro; they are included only
-// in sources that take them before any Qt header.
+// Declared only, so that the window's users need not compile the engine.
 namespace tavrel {
 class Battle;
 class Random;
