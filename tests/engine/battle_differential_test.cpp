@@ -154,21 +154,26 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
     return d.str();
 }
 
+// Fights one set-up through the engine and the model, each with its own generator seeded alike,
+// and returns how they differ (empty when they agree).
+std::string fightBoth(Battle& engine, const BattleSetup& s, std::uint64_t drawSeed) {
+    engine.tech = s.tech;
+    engine.ships1 = s.ships1;
+    engine.ships2 = s.ships2;
+    Random engineDraws(drawSeed);
+    Random modelDraws(drawSeed);
+    std::int32_t outcome = 99;
+    const std::int32_t rounds = engine.simulate(outcome, engineDraws);
+    const literal::Result model = literal::simulate(s.tech, s.ships1, s.ships2, modelDraws);
+    return compare(engine, rounds, outcome, engineDraws.draws(), model, modelDraws.draws());
+}
+
 TEST(BattleDifferential, RandomBattlesMatchThePlainModel) {
     constexpr std::uint64_t kBattles = 10000;
     Battle engine;  // one object for all battles: nothing may leak from one battle to the next
     for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
         const BattleSetup s = randomSetup(seed);
-        engine.tech = s.tech;
-        engine.ships1 = s.ships1;
-        engine.ships2 = s.ships2;
-        Random engineDraws(seed * 7919);
-        Random modelDraws(seed * 7919);
-        std::int32_t outcome = 99;
-        const std::int32_t rounds = engine.simulate(outcome, engineDraws);
-        const literal::Result model = literal::simulate(s.tech, s.ships1, s.ships2, modelDraws);
-        const std::string diff =
-            compare(engine, rounds, outcome, engineDraws.draws(), model, modelDraws.draws());
+        const std::string diff = fightBoth(engine, s, seed * 7919);
         ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
     }
 }
@@ -189,16 +194,7 @@ TEST(BattleDifferential, WholeValueBattlesMatchThePlainModel) {
             t->br = levels[pick.below(levels.size())];
             t->shield = levels[pick.below(levels.size())];
         }
-        engine.tech = s.tech;
-        engine.ships1 = s.ships1;
-        engine.ships2 = s.ships2;
-        Random engineDraws(seed * 104729);
-        Random modelDraws(seed * 104729);
-        std::int32_t outcome = 99;
-        const std::int32_t rounds = engine.simulate(outcome, engineDraws);
-        const literal::Result model = literal::simulate(s.tech, s.ships1, s.ships2, modelDraws);
-        const std::string diff =
-            compare(engine, rounds, outcome, engineDraws.draws(), model, modelDraws.draws());
+        const std::string diff = fightBoth(engine, s, seed * 104729);
         ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
     }
 }
