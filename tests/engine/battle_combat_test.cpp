@@ -171,36 +171,46 @@ TEST(BattleDomes, OnlyTheFirstTwoPlacesAreTested) {
 }
 
 struct ExplosionCase {
-    std::uint32_t draw;
+    const char* name;
+    std::int32_t attackLevel;  // the pathfinder's weapons level, which sets the hull share
+    double attack;             // the pathfinder's attack at that level
+    std::uint32_t holdDraw;    // round 1's explosion draw, one that the share survives
+    std::uint32_t draw;        // the explosion draw of round 2's hit
     bool destroyed;
 };
 
-class ExplosionAt40Point5 : public ::testing::TestWithParam<ExplosionCase> {};
+class ExplosionThreshold : public ::testing::TestWithParam<ExplosionCase> {};
 
-// In round 1 the pathfinder (attack 620) brings the assault ship from 1000 to 405, 40.5 %, while
-// the collector (attack 12.4) hits the other collector. In round 2 the collector's shot is taken by
-// the assault ship's restored shield of 25, yet the explosion test runs: 41..50 destroy it, and the
+// In round 1 the pathfinder brings the assault ship from 1000 to 405 (40.5 %) or 410 (41 %),
+// while the collector (attack 12.4) hits the other collector. In round 2 the collector's shot is
+// taken by the assault ship's restored shield of 25, yet the explosion test runs: it destroys
+// when r = draw + 1 is above the share (41..50 at 40.5 %, only 42..50 at a whole 41 %), and the
 // pathfinder then picks among one unit instead of two.
-TEST_P(ExplosionAt40Point5, DestroysAbove40Point5) {
-    TTech side1 = levels(114, 0, 0);
+TEST_P(ExplosionThreshold, DestroysOnlyAboveTheShare) {
+    const ExplosionCase& c = GetParam();
+    TTech side1 = levels(c.attackLevel, 0, 0);
     side1.B = 5;  // the collector overtakes the pathfinder
-    ASSERT_EQ(getAttack(7, side1), 620.0);
+    ASSERT_EQ(getAttack(7, side1), c.attack);
     ASSERT_LT(getAttack(8, side1), 25.0);
     const Fight f({{8, 1}, {7, 1}}, {{4, 1}, {8, 1}},
-                  {1, 0, 1, 0, 0, 39, 0, 0,  // round 1: 405 holds with r = 40
-                   1, 0, 0, GetParam().draw},
+                  {1, 0, 1, 0, 0, c.holdDraw,  // round 1: the share holds
+                   0, 0,                       // the defender's collector
+                   1, 0, 0, c.draw},
                   side1, {});
-    const std::vector<std::uint32_t> round1{2, 50, 2, 50, 2, 50, 2, 50};
-    std::vector<std::uint32_t> expected = round1;
-    for (std::uint32_t b : {2u, 50u, 2u, 50u})
-        expected.push_back(b);
-    expected.push_back(GetParam().destroyed ? 1 : 2);
+    std::vector<std::uint32_t> expected{2, 50, 2, 50, 2, 50, 2, 50, 2, 50, 2, 50};
+    expected.push_back(c.destroyed ? 1 : 2);
     EXPECT_EQ(f.firstBounds(expected.size()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Draws, ExplosionAt40Point5,
-                         ::testing::Values(ExplosionCase{39, false}, ExplosionCase{40, true},
-                                           ExplosionCase{49, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Shares, ExplosionThreshold,
+    ::testing::Values(ExplosionCase{"HalfHolds", 114, 620.0, 39, 39, false},
+                      ExplosionCase{"HalfBreaksAt41", 114, 620.0, 39, 40, true},
+                      ExplosionCase{"HalfBreaksAt50", 114, 620.0, 39, 49, true},
+                      ExplosionCase{"WholeHolds", 113, 615.0, 40, 39, false},
+                      ExplosionCase{"WholeHoldsAt41", 113, 615.0, 40, 40, false},
+                      ExplosionCase{"WholeBreaksAt42", 113, 615.0, 40, 41, true}),
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 struct HullCase {
     std::int32_t attackLevel;
@@ -308,12 +318,6 @@ INSTANTIATE_TEST_SUITE_P(
                       {2, 50, 101, 2, 2, 2, 50}}),
     [](const auto& testInfo) { return testInfo.param.name; });
 
-}  // namespace
-}  // namespace tavrel
-
-namespace tavrel {
-namespace {
-
 // Each thread of a batch run fights on its own copy; a copy carries nothing of the original's
 // battle and repeats it exactly from the same seed.
 TEST(BattleCopies, FightAloneAndAlike) {
@@ -368,36 +372,6 @@ TEST(ShotBoundaries, RapidFireStopsOnTheLastValue) {
     EXPECT_EQ(f.firstBounds(7), (std::vector<std::uint32_t>{2, 50, 2, 1, 50, 1, 50}));
     EXPECT_EQ(f.draws.shotLog()[1].side, 2);
 }
-
-struct WholeShareCase {
-    std::uint32_t draw;  // the explosion draw of round 2's hit
-    bool destroyed;
-};
-
-class ExplosionAt41 : public ::testing::TestWithParam<WholeShareCase> {};
-
-// A share that is a whole number: the pathfinder (attack 615) brings the assault ship from
-// 1000 to 410, 41 %. In round 2 the collector's shot stays in the restored shield; the draw
-// gives r = draw + 1, and r = 41 is not above 41: only 42..50 destroy. The pathfinder's next
-// uniform pick then shows whether the assault ship is gone.
-TEST_P(ExplosionAt41, DestroysOnlyAbove) {
-    TTech side1 = levels(113, 0, 0);
-    side1.B = 5;  // the collector overtakes the pathfinder
-    ASSERT_EQ(getAttack(7, side1), 615.0);
-    ASSERT_LT(getAttack(8, side1), 25.0);
-    const Fight f({{8, 1}, {7, 1}}, {{4, 1}, {8, 1}},
-                  {1, 0, 1, 0, 0, 40,  // round 1: 410 holds with r = 41
-                   0, 0,               // the defender's collector
-                   1, 0, 0, GetParam().draw},
-                  side1, {});
-    std::vector<std::uint32_t> expected{2, 50, 2, 50, 2, 50, 2, 50, 2, 50, 2, 50};
-    expected.push_back(GetParam().destroyed ? 1 : 2);
-    EXPECT_EQ(f.firstBounds(expected.size()), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Draws, ExplosionAt41,
-                         ::testing::Values(WholeShareCase{39, false}, WholeShareCase{40, false},
-                                           WholeShareCase{41, true}));
 
 }  // namespace
 }  // namespace tavrel
