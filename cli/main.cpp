@@ -54,7 +54,7 @@ int run(const cli::Options& options) {
     const unsigned wanted =
         std::min<unsigned>(options.threads.value_or(cores), static_cast<unsigned>(options.runs));
     const unsigned threads = cli::threadsForMemory(wanted, unitTotal(setup), physicalMemory());
-    const std::uint64_t seed = options.seed ? *options.seed : Random::fromClock().next64();
+    const std::uint64_t seed = options.seed ? *options.seed : Random::clockSeed();
 
     const auto start = std::chrono::steady_clock::now();
     const cli::BatchResult batch = cli::runBatch(setup, options.runs, threads, seed);

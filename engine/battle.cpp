@@ -83,8 +83,8 @@ Real Battle::restoredShield(Real shield, const Group& g) {
     return shield;
 }
 
-template <class Real, class Draws>
-bool Battle::strike(double attack, Cell& cell, const Group& tg, Draws& draws) {
+template <class Real, class ExplosionDraw>
+bool Battle::strike(double attack, Cell& cell, const Group& tg, ExplosionDraw explosionDraw) {
     // 1. Damage: the shield takes the shot first, the hull what passes it.
     Real shield = 0;
     double hull = 0;
@@ -94,7 +94,7 @@ bool Battle::strike(double attack, Cell& cell, const Group& tg, Draws& draws) {
     //    a coin toss costs more as a branch than the division does.
     if (hull <= 0)
         return true;
-    const std::uint32_t r = draws.below(tg.explodeBound) + 1;
+    const std::uint32_t r = explosionDraw() + 1;
     const auto p = static_cast<double>(Real{100} * hull / static_cast<Real>(tg.br));
     if (r > p)
         return true;
@@ -368,8 +368,10 @@ bool Battle::hit(const Group& shooter, Side& def, std::size_t defIndex, std::uin
     Group& tg = def.groups[def.wordGroup[pos / 64]];
     Cell& cell = def.cells[pos];
     // 1. Damage and the explosion test; a survivor keeps its new state.
-    const bool destroyed = m_wholeValues ? strike<double>(shooter.attack, cell, tg, draws)
-                                         : strike<Extended>(shooter.attack, cell, tg, draws);
+    const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
+    const bool destroyed = m_wholeValues
+                               ? strike<double>(shooter.attack, cell, tg, explosionDraw)
+                               : strike<Extended>(shooter.attack, cell, tg, explosionDraw);
     // 2. A destroyed unit leaves its list at once.
     if (destroyed) {
         def.alive.erase(pos);
@@ -403,16 +405,27 @@ bool Battle::fireTurn(std::size_t f, std::uint32_t cursor, const Group& shooter,
 
 namespace {
 
-// A shot still to come as the look-ahead sees it: the draws made before it and whether it is
-// expected to destroy its target whatever the target's state.
+// A shot still to come as the look-ahead sees it: what it expects the shot to draw and hit.
+// Each draw is kept with its bound and the words it used, so that the real shot can take it
+// over when it makes the same draw at the same place.
 struct Foreseen {
-    std::uint64_t draws = 0;
-    std::uint32_t slot = 0;
-    bool kills = false;
+    std::uint64_t at = 0;                               // generator position of its target draw
+    std::uint32_t shooter = 0, group = 0;               // the unit firing it and its group
+    std::uint32_t units = 0, k = 0, kWords = 0;         // the target draw: bound, value, words
+    std::uint32_t explodeBound = 0, r = 0, rWords = 0;  // the explosion draw; rWords 0: none
+    std::uint32_t rapidBound = 0, rapid = 0, rapidWords = 0;  // the rapid-fire draw; 0: none
+    std::uint32_t slot = 0;      // a target candidate, close to the real target
+    std::uint32_t rank = 0;      // living units before that slot when it was found
+    std::uint32_t killMark = 0;  // units destroyed in this stretch by then
+    bool sure = false;           // expected to destroy its target whatever the target's state
+    bool again = false;          // expected to let the shooter fire again
 };
 
-// Shots foreseen at most; the ring is refilled half at a time (fireAhead, step 3).
+// Shots foreseen at most; the ring is refilled half at a time (fireAhead, step 2).
 constexpr std::uint32_t kLookAhead = 8;
+// Units destroyed recently, newest last; enough for every loss while a forecast waits.
+constexpr std::uint32_t kKillLog = 16;
+static_assert(kLookAhead <= kKillLog && (kKillLog & (kKillLog - 1)) == 0);
 static_assert(kLookAhead <= 16, "the pending kills of the ring are counted in a 16-bit mask");
 constexpr std::uint32_t kRingMask = (1u << kLookAhead) - 1;
 
@@ -424,6 +437,9 @@ std::uint32_t popcount16(std::uint32_t x) {
     return (x + (x >> 8)) & 0x1F;
 }
 
+// Words one shot may use: its target, explosion and rapid-fire draws, with room for rejections.
+constexpr std::uint32_t kWordsPerShot = 6;
+
 }  // namespace
 
 template <class Draws>
@@ -431,8 +447,10 @@ bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, 
                       Draws& draws) {
     Side& att = m_sides[f];
     if constexpr (std::is_same_v<Draws, Random>) {
-        if (!m_sides[f ^ 1].hasDomes())
-            return fireAhead(f, cursor, limit, gi, draws);
+        if (!m_sides[f ^ 1].hasDomes()) {
+            return m_wholeValues ? fireAhead<double>(f, cursor, limit, gi, draws)
+                                 : fireAhead<Extended>(f, cursor, limit, gi, draws);
+        }
     }
     for (cursor = att.alive.nextAlive(cursor, limit); cursor < limit;
          cursor = att.alive.nextAlive(cursor + 1, limit)) {
@@ -449,10 +467,7 @@ bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, 
                 const std::uint32_t bound =
                     def.groups[def.wordGroup[def.frontSlot / 64]].explodeBound;
                 const std::uint32_t shooters = att.alive.rank(end) - att.alive.rank(cursor + 1);
-                for (std::uint32_t i = 0; i < shooters; ++i) {
-                    draws.below(101);
-                    draws.below(bound);
-                }
+                draws.skipPairs(101, bound, shooters);
                 m_shots += shooters;
                 cursor = end - 1;
             }
@@ -483,161 +498,266 @@ bool Battle::unchangedDome(const Group& shooter, Side& def) const {
            static_cast<double>(restoredShield(shield, dome)) == cell.shield;
 }
 
+template <class Real>
 bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
-                       Random& draws) {
-    // Only one side fires for the rest of the group, so the shooters are known and the targets
-    // follow from the draws alone until a target dies unforeseen. A copy of the generator runs
-    // a few shots ahead and fetches those targets' units into the cache while the earlier shots
-    // are fought. The forecast only warms the cache: every shot still draws and looks up its own
-    // target, so no result depends on it.
+                       Random& generator) {
+    // Only one side fires for the rest of the group, so the shooters are known, and the targets
+    // follow from the generator's coming words alone until a target dies unforeseen. A
+    // forecast runs a few shots ahead: it reads those words, finds each target and fetches its
+    // unit into the cache while the earlier shots are fought. Every real shot still makes each
+    // draw with its real bound at its real place and checks the forecast's target against the
+    // real unit count, so no result depends on the forecast; a good one only spares the shot
+    // the work.
+    //
+    // A copy of the generator that no other object can alias keeps its position in registers;
+    // it goes back when the stretch ends.
+    Random draws = generator;
     Side& att = m_sides[f];
     Side& def = m_sides[f ^ 1];
+    AliveSet& alive = def.alive;
+    Cell* const cells = def.cells.data();
+    Group* const targets = def.groups.data();
+    const std::uint8_t* const wordGroup = def.wordGroup.data();
+    const Group* const shooters = att.groups.data();
     std::array<Foreseen, kLookAhead> ring;
-    std::array<std::uint32_t, kLookAhead> killed{};  // targets of the foreseen kills, in order
-    std::uint32_t head = 0, tail = 0, killHead = 0, killTail = 0;
-    Random shadow = draws;
-    std::uint32_t sUnits = 0, sCursor = 0;
-    std::size_t sGroup = gi;
-    const Cell* cells = def.cells.data();
+    std::uint32_t head = 0, tail = 0;
+    std::array<std::uint32_t, kLookAhead> pending{};  // targets of the foreseen kills, in order
+    std::uint32_t pendingHead = 0, pendingTail = 0;
+    std::array<std::uint32_t, kKillLog> killLog{};  // slots destroyed, by kill count
+    std::uint32_t kills = 0;
+    // The forecast's position: the next shooter, its group and the generator's next word.
+    std::uint32_t fCursor = 0;
+    std::size_t fGroup = gi;
+    std::uint64_t fAt = 0;
     // Which target groups a shot of the forecast's current shooter group surely destroys.
     std::size_t maskGroup = att.groups.size();
     std::uint32_t killMask = 0;
     // When every target group that still has units reacts alike to this shooter group, the
-    // forecast draws do not wait for the target search, and several searches overlap.
+    // forecast's draws do not wait for its target search, and several searches overlap.
     bool alike = false;
     bool alikeKills = false;
     std::uint32_t alikeBound = 0;
     std::int32_t alikeRapid = 0;
 
-    auto restart = [&](std::uint32_t from, std::size_t group) {
-        head = tail = killHead = killTail = 0;
-        shadow = draws;
-        sUnits = def.alive.size();
-        sCursor = from;
-        sGroup = group;
-    };
-    // 1. One shot further: its target, then the draws it is expected to make.
-    auto forecast = [&]() {
-        if (sCursor >= limit || sUnits == 0 || tail - head == kLookAhead)
-            return false;
-        const Group& shooter = att.groups[sGroup];
-        if (maskGroup != sGroup) {
-            maskGroup = sGroup;
-            killMask = 0;
-            for (std::size_t t = 0; t < def.groups.size(); ++t) {
-                const Group& tg = def.groups[t];
-                const bool kills = shooter.attack >= tg.shield &&
-                                   (static_cast<Extended>(tg.br) - shooter.attack) + tg.shield <= 0;
-                killMask |= kills ? 1u << t : 0u;
-            }
-            alike = true;
-            bool first = true;
-            for (std::size_t t = 0; t < def.groups.size(); ++t) {
-                const Group& tg = def.groups[t];
-                if (tg.alive == 0)
-                    continue;
-                const bool kills = (killMask >> t) & 1;
-                const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
-                if (first) {
-                    alikeKills = kills;
-                    alikeBound = tg.explodeBound;
-                    alikeRapid = v;
-                    first = false;
-                } else if (kills != alikeKills || tg.explodeBound != alikeBound ||
-                           v != alikeRapid) {
-                    alike = false;
-                }
+    // What a shot of a shooter group does to each target group.
+    auto learnGroup = [&](std::size_t group) {
+        const Group& shooter = shooters[group];
+        maskGroup = group;
+        killMask = 0;
+        for (std::size_t t = 0; t < def.groups.size(); ++t) {
+            const Group& tg = targets[t];
+            const bool sure = shooter.attack >= tg.shield &&
+                              (static_cast<Extended>(tg.br) - shooter.attack) + tg.shield <= 0;
+            killMask |= sure ? 1u << t : 0u;
+        }
+        alike = true;
+        bool first = true;
+        for (std::size_t t = 0; t < def.groups.size(); ++t) {
+            const Group& tg = targets[t];
+            if (tg.alive == 0)
+                continue;
+            const bool sure = (killMask >> t) & 1;
+            const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+            if (first) {
+                alikeKills = sure;
+                alikeBound = tg.explodeBound;
+                alikeRapid = v;
+                first = false;
+            } else if (sure != alikeKills || tg.explodeBound != alikeBound || v != alikeRapid) {
+                alike = false;
             }
         }
-        Foreseen& p = ring[tail++ % kLookAhead];
-        p.draws = shadow.draws();
-        const std::uint32_t n = def.alive.size();
-        const std::uint32_t k = std::min(shadow.below(sUnits), n - 1);
-        std::uint32_t slot = def.alive.select(k);
+    };
+    // 1. One shot further: its target, then the draws it is expected to make. False when the
+    //    shot cannot be foreseen yet.
+    auto forecast = [&](Foreseen& p) {
+        // The living units once the foreseen kills have happened.
+        const std::uint32_t n = alive.size();
+        const std::uint32_t waiting = pendingTail - pendingHead;
+        if (fCursor >= limit || waiting >= n ||
+            fAt + kWordsPerShot > draws.position() + Random::kLookAheadWords) {
+            return false;
+        }
+        if (maskGroup != fGroup)
+            learnGroup(fGroup);
+        const Group& shooter = shooters[fGroup];
+        std::uint64_t at = fAt;
+        p.at = at;
+        p.units = n - waiting;
+        if (!draws.peekBelow(p.units, at, p.k))
+            return false;
+        p.kWords = static_cast<std::uint32_t>(at - p.at);
         // Units the forecast destroys before this shot still stand in the bitmap; the target is
-        // as many living units further on as there are such kills up to here (close enough for
-        // the cache). The pending kills are counted without a branch on each of them.
-        std::uint32_t skip = 0;
-        if (const std::uint32_t pendingKills = killTail - killHead; pendingKills != 0) {
-            const std::uint32_t run = (1u << pendingKills) - 1;
-            const std::uint32_t first = killHead % kLookAhead;
-            const std::uint32_t pending =
-                ((run << first) | (run >> (kLookAhead - first))) & kRingMask;
+        // about as many living units further on as there are such kills up to here. The
+        // pending kills are counted without a branch on each of them.
+        p.rank = p.k;
+        p.slot = alive.select(p.k);
+        if (waiting != 0) {
+            const std::uint32_t run = (1u << waiting) - 1;
+            const std::uint32_t first = pendingHead % kLookAhead;
+            const std::uint32_t mask = ((run << first) | (run >> (kLookAhead - first))) & kRingMask;
             std::uint32_t before = 0;
             for (std::uint32_t i = 0; i < kLookAhead; ++i)
-                before |= static_cast<std::uint32_t>(killed[i] <= slot) << i;
-            skip = popcount16(pending & before);
+                before |= static_cast<std::uint32_t>(pending[i] <= p.slot) << i;
+            if (const std::uint32_t skip = popcount16(mask & before); skip > 0) {
+                p.rank = std::min(p.k + skip, n - 1);
+                p.slot = alive.selectNear(p.rank, p.slot);
+            }
         }
-        if (skip > 0)
-            slot = def.alive.selectNear(std::min(k + skip, n - 1), slot);
-        __builtin_prefetch(cells + slot, 1);
-        p.slot = slot;
-        std::uint32_t bound = alikeBound;
+        __builtin_prefetch(cells + p.slot, 1);
         std::int32_t v = alikeRapid;
-        p.kills = alikeKills;
+        p.sure = alikeKills;
+        p.explodeBound = alikeBound;
         if (!alike) {
-            const std::size_t tgi = def.wordGroup[slot / 64];
-            const Group& tg = def.groups[tgi];
-            p.kills = (killMask >> tgi) & 1;
-            bound = tg.explodeBound;
+            const std::size_t tgi = wordGroup[p.slot / 64];
+            const Group& tg = targets[tgi];
+            p.sure = (killMask >> tgi) & 1;
+            p.explodeBound = tg.explodeBound;
             v = shooter.rapid[static_cast<std::size_t>(tg.type)];
         }
-        if (p.kills) {
-            killed[killTail++ % kLookAhead] = slot;
-            --sUnits;
-        } else {
-            shadow.below(bound);  // assume the draw is made and the unit holds
+        // A unit not surely destroyed is assumed to survive with its hull above 0.
+        p.rWords = 0;
+        if (!p.sure) {
+            const std::uint64_t from = at;
+            if (!draws.peekBelow(p.explodeBound, at, p.r))
+                return false;
+            p.rWords = static_cast<std::uint32_t>(at - from);
         }
-        if (v < 2 ||
-            shadow.below(static_cast<std::uint32_t>(v)) + 1 >= static_cast<std::uint32_t>(v)) {
-            sCursor = att.alive.nextAlive(sCursor + 1, limit);
-            while (sCursor < limit && att.groups[sGroup].end <= sCursor)
-                ++sGroup;
+        p.rapidBound = static_cast<std::uint32_t>(v);
+        p.rapidWords = 0;
+        p.again = false;
+        if (v >= 2) {
+            const std::uint64_t from = at;
+            if (!draws.peekBelow(p.rapidBound, at, p.rapid))
+                return false;
+            p.rapidWords = static_cast<std::uint32_t>(at - from);
+            p.again = p.rapid + 1 < p.rapidBound;
+        }
+        p.shooter = fCursor;
+        p.group = static_cast<std::uint32_t>(fGroup);
+        p.killMark = kills;
+        fAt = at;
+        if (p.sure)
+            pending[pendingTail++ % kLookAhead] = p.slot;
+        if (!p.again) {
+            fCursor = att.alive.nextAlive(fCursor + 1, limit);
+            while (fCursor < limit && shooters[fGroup].end <= fCursor)
+                ++fGroup;
         }
         return true;
     };
+    // The k-th living unit, found from a forecast's candidate: the living units before the
+    // candidate are its rank then, less the units destroyed since that lay before it. Most
+    // targets are the candidate or a neighbour in its 64-slot word; a search finds the others.
+    auto locate = [&](std::uint32_t k, const Foreseen& e) {
+        std::uint32_t before = e.rank;
+        for (std::uint32_t i = e.killMark; i != kills; ++i)
+            before -= killLog[i % kKillLog] < e.slot ? 1u : 0u;
+        const std::uint64_t bits = alive.word(e.slot / 64);
+        const std::uint32_t bit = e.slot % 64;
+        if (const std::uint32_t further = k - before; k >= before && further < 4) {
+            // The living unit `further` places on from the first at or after the candidate.
+            std::uint64_t ahead = bits >> bit;
+            for (std::uint32_t j = 0; j < further; ++j)
+                ahead &= ahead - 1;
+            if (ahead != 0)
+                return e.slot + static_cast<std::uint32_t>(std::countr_zero(ahead));
+        } else if (before - k == 1) {
+            // The last living unit before the candidate.
+            const std::uint64_t behind = bits & ((std::uint64_t{1} << bit) - 1);
+            if (behind != 0)
+                return e.slot - bit + 63 - static_cast<std::uint32_t>(std::countl_zero(behind));
+        }
+        return alive.selectNear(k, e.slot);
+    };
+    // A draw the forecast made at this very place with this bound is taken over.
+    auto take = [&](std::uint32_t bound, std::uint64_t at, std::uint32_t foreseenBound,
+                    std::uint32_t value, std::uint32_t words) {
+        if (words != 0 && bound == foreseenBound && draws.position() == at) {
+            draws.takePeeked(words);
+            return value;
+        }
+        return draws.below(bound);
+    };
 
     cursor = att.alive.nextAlive(cursor, limit);
-    restart(cursor, gi);
-    for (; cursor < limit; cursor = att.alive.nextAlive(cursor + 1, limit)) {
-        while (att.groups[gi].end <= cursor)
-            ++gi;
-        const Group& shooter = att.groups[gi];
-        for (;;) {
-            const std::uint32_t units = def.alive.size();
-            if (units == 0)
-                return false;  // the other side is gone: the round is over
-            // 2. A forecast that made other draws than the real shots is lost; start again.
-            if (head == tail || ring[head % kLookAhead].draws != draws.draws()) {
-                restart(cursor, gi);
-            }
-            // 3. The forecasts are made in batches, half the ring at a time: back to back, their
-            //    tree searches do not wait for one another, where one per shot would each wait
-            //    behind a whole shot.
-            if (tail - head <= kLookAhead / 2) {
-                while (forecast()) {
-                }
-            }
-            const Foreseen& seen = ring[head++ % kLookAhead];
-            const bool foreseenKill = seen.kills;
-            // 4. The real shot. Its target is found from the foreseen one, which is the right
-            //    unit or one a few places away when the forecast missed a loss.
-            const std::uint32_t pos = def.alive.selectNear(draws.below(units), seen.slot);
-            ++m_shots;
-            const bool again = hit(shooter, def, f ^ 1, pos, draws);
-            // 5. Keep the forecast's unit count in step with what really happened.
-            const bool destroyed = def.alive.size() < units;
-            if (destroyed && !foreseenKill)
-                --sUnits;
-            if (!destroyed && foreseenKill)
-                ++sUnits;
-            if (foreseenKill)
-                ++killHead;
-            if (!again)
-                break;
+    if (cursor >= limit)
+        return true;
+    while (shooters[gi].end <= cursor)
+        ++gi;
+    bool more = true;
+    Foreseen none;
+    for (;;) {
+        const std::uint32_t units = alive.size();
+        if (units == 0) {
+            more = false;  // the other side is gone: the round is over
+            break;
         }
+        // 2. A forecast made for other words or another shooter than the real shot's is lost;
+        //    start again from here. Forecasts are made in batches, from half the ring to all of
+        //    it: back to back, their searches do not wait for one another, where one per shot
+        //    would each wait behind a whole shot.
+        if (head == tail || ring[head % kLookAhead].at != draws.position() ||
+            ring[head % kLookAhead].shooter != cursor) {
+            head = tail = pendingHead = pendingTail = 0;
+            fCursor = cursor;
+            fGroup = gi;
+            fAt = draws.position();
+        }
+        if (tail - head <= kLookAhead / 2) {
+            while (tail - head < kLookAhead && forecast(ring[tail % kLookAhead]))
+                ++tail;
+        }
+        // Without a forecast (the generator's look-ahead ran out in a long run of rejected
+        // words) the search starts from the first slot, before which no unit lies.
+        const Foreseen* next = &none;
+        if (head != tail) {
+            next = &ring[head++ % kLookAhead];
+        } else {
+            none.killMark = kills;
+        }
+        const Foreseen& e = *next;
+        const Group& shooter = shooters[gi];
+        // 3. The real shot: its own draws, its exact target, the hit.
+        const std::uint64_t at = draws.position();
+        const std::uint32_t pos = locate(take(units, at, e.units, e.k, e.kWords), e);
+        Group& tg = targets[wordGroup[pos / 64]];
+        ++m_shots;
+        const auto explosionDraw = [&] {
+            return take(tg.explodeBound, at + e.kWords, e.explodeBound, e.r, e.rWords);
+        };
+        if (strike<Real>(shooter.attack, cells[pos], tg, explosionDraw)) {
+            alive.erase(pos);
+            killLog[kills++ % kKillLog] = pos;
+            --tg.alive;
+            TSpeed& gs = m_speedList[tg.speedIndex];
+            --gs.count;
+            --(f == 0 ? gs.count2 : gs.count1);
+        }
+        if (e.sure)
+            ++pendingHead;
+        // 4. Rapid fire on the type hit; the next shooter is the forecast's when the forecast
+        //    expected the same.
+        const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+        const bool again = v >= 2 && take(static_cast<std::uint32_t>(v), at + e.kWords + e.rWords,
+                                          e.rapidBound, e.rapid, e.rapidWords) +
+                                             1 <
+                                         static_cast<std::uint32_t>(v);
+        if (again)
+            continue;
+        if (again == e.again && head != tail) {
+            cursor = ring[head % kLookAhead].shooter;
+            gi = ring[head % kLookAhead].group;
+            continue;
+        }
+        cursor = att.alive.nextAlive(cursor + 1, limit);
+        if (cursor >= limit)
+            break;
+        while (shooters[gi].end <= cursor)
+            ++gi;
     }
-    return true;
+    generator = draws;
+    return more;
 }
 
 template <class Draws>

@@ -129,8 +129,9 @@ class Battle {
                   Draws& draws);
     // fireRest for the generator, looking ahead to fetch targets early; any surprise from the
     // dome rules is left to the plain path.
+    template <class Real>
     bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
-                   Random& draws);
+                   Random& generator);
     // Whether every further shot of the shooter's group goes to the other side's first unit, a
     // dome, and leaves it exactly as it is.
     bool unchangedDome(const Group& shooter, Side& def) const;
@@ -142,9 +143,10 @@ class Battle {
     template <class Real>
     static Real restoredShield(Real shield, const Group& g);
     // Damage, explosion test and, for a survivor, its new shield and hull; true when the unit
-    // is destroyed.
-    template <class Real, class Draws>
-    static bool strike(double attack, Cell& cell, const Group& target, Draws& draws);
+    // is destroyed. explosionDraw() makes the explosion draw, 0 .. explodeBound - 1, when the
+    // test needs one.
+    template <class Real, class ExplosionDraw>
+    static bool strike(double attack, Cell& cell, const Group& target, ExplosionDraw explosionDraw);
     // Whether every value the shots work with stays a whole number far inside double's range.
     bool wholeValues() const;
     // One hit on the unit in a slot of the other side; true when the shooter fires again.

@@ -19,9 +19,13 @@ Random::Random(std::uint64_t seed) {
     for (auto& word : m_s) word = splitmix64(seed);
 }
 
-Random Random::fromClock() {
+std::uint64_t Random::clockSeed() {
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    return Random(static_cast<std::uint64_t>(now));
+    return static_cast<std::uint64_t>(now);
+}
+
+Random Random::fromClock() {
+    return Random(clockSeed());
 }
 
 }  // namespace tavrel

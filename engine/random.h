@@ -1,53 +1,171 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <utility>
 
 namespace tavrel {
 
 // The process's pseudo-random generator: xoshiro256** with unbiased bounded draws
 // (Lemire's multiply-and-reject). Seeded once; a seed repeats a battle exactly.
+//
+// Each 64-bit output gives two 32-bit words, high half first, and the words wait in a small
+// buffer: a battle can read the words of draws it has not made yet (peekBelow) to find its
+// next targets early, and then make those draws for real without generating them again.
 class Random {
 public:
     explicit Random(std::uint64_t seed);
 
     // Seeded from the clock.
     static Random fromClock();
+    // A seed taken from the clock.
+    static std::uint64_t clockSeed();
 
     // A uniform integer 0..n-1; n must be at least 1.
     std::uint32_t below(std::uint32_t n) {
         ++m_draws;
-        std::uint64_t m = static_cast<std::uint64_t>(next32()) * n;
+        std::uint64_t m = static_cast<std::uint64_t>(take()) * n;
         auto low = static_cast<std::uint32_t>(m);
         if (low < n) {
             const std::uint32_t threshold = (0u - n) % n;
             while (low < threshold) {
-                m = static_cast<std::uint64_t>(next32()) * n;
+                m = static_cast<std::uint64_t>(take()) * n;
                 low = static_cast<std::uint32_t>(m);
             }
         }
         return static_cast<std::uint32_t>(m >> 32);
     }
 
+    // Makes `count` pairs of draws, below(first) then below(second), whose values go unused.
+    void skipPairs(std::uint32_t first, std::uint32_t second, std::uint64_t count) {
+        // Words already in the buffer are used one by one; after them each two draws take both
+        // halves of one output, worked out on a local copy of the state, unless a half could be
+        // rejected.
+        std::uint64_t left = 2 * count;
+        std::uint32_t n = first, other = second;
+        while (left > 0) {
+            if (m_pos == m_end && left >= 2) {
+                std::uint64_t s[4] = {m_s[0], m_s[1], m_s[2], m_s[3]};
+                std::uint64_t pairs = 0;
+                bool doubtful = false;
+                std::uint64_t x = 0;
+                while (pairs < left / 2) {
+                    x = step(s);
+                    const auto a = static_cast<std::uint32_t>(x >> 32);
+                    const auto b = static_cast<std::uint32_t>(x);
+                    if (static_cast<std::uint32_t>(std::uint64_t{a} * n) < n ||
+                        static_cast<std::uint32_t>(std::uint64_t{b} * other) < other) {
+                        doubtful = true;
+                        break;
+                    }
+                    ++pairs;
+                }
+                for (int i = 0; i < 4; ++i)
+                    m_s[i] = s[i];
+                m_pos += 2 * pairs;
+                m_end += 2 * pairs;
+                m_draws += 2 * pairs;
+                left -= 2 * pairs;
+                if (left == 0)
+                    break;
+                // An output that might be rejected goes to the buffer for the usual draws.
+                if (doubtful) {
+                    m_buf[m_end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
+                    m_buf[(m_end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
+                    m_end += 2;
+                }
+            }
+            below(n);
+            std::swap(n, other);
+            --left;
+        }
+    }
+
     // Draws made so far (bounded draws, not raw words).
     std::uint64_t draws() const { return m_draws; }
 
-    std::uint64_t next64() {
-        const std::uint64_t result = rotl(m_s[1] * 5, 7) * 9;
-        const std::uint64_t t = m_s[1] << 17;
-        m_s[2] ^= m_s[0];
-        m_s[3] ^= m_s[1];
-        m_s[1] ^= m_s[2];
-        m_s[0] ^= m_s[3];
-        m_s[2] ^= t;
-        m_s[3] = rotl(m_s[3], 45);
-        return result;
+    // Words used so far; a draw uses one, or more when Lemire's method rejects a word.
+    std::uint64_t position() const { return m_pos; }
+
+    // Words that can be read ahead of position() without making a draw.
+    static constexpr std::uint32_t kLookAheadWords = 96;
+
+    // What below(n) would give if the draws before it had used the words up to `at`
+    // (at >= position()); moves `at` past the words it used. False, leaving the result and
+    // `at` unspecified, when that reaches beyond kLookAheadWords.
+    bool peekBelow(std::uint32_t n, std::uint64_t& at, std::uint32_t& result) {
+        const std::uint64_t end = m_pos + kLookAheadWords;
+        if (at >= end)
+            return false;
+        std::uint64_t m = static_cast<std::uint64_t>(word(at++)) * n;
+        auto low = static_cast<std::uint32_t>(m);
+        if (low < n) {
+            const std::uint32_t threshold = (0u - n) % n;
+            while (low < threshold) {
+                if (at >= end)
+                    return false;
+                m = static_cast<std::uint64_t>(word(at++)) * n;
+                low = static_cast<std::uint32_t>(m);
+            }
+        }
+        result = static_cast<std::uint32_t>(m >> 32);
+        return true;
+    }
+
+    // Makes the draw at position() that peekBelow has read already, `words` words long.
+    void takePeeked(std::uint32_t words) {
+        m_pos += words;
+        ++m_draws;
     }
 
 private:
+    // Room for the look-ahead and the pair of words that one refill adds.
+    static constexpr std::uint32_t kBuffer = 128;
+    static_assert(kLookAheadWords + 2 <= kBuffer && (kBuffer & (kBuffer - 1)) == 0);
+
     static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    std::uint32_t next32() { return static_cast<std::uint32_t>(next64() >> 32); }
+
+    static std::uint64_t step(std::uint64_t (&s)[4]) {
+        const std::uint64_t result = rotl(s[1] * 5, 7) * 9;
+        const std::uint64_t t = s[1] << 17;
+        s[2] ^= s[0];
+        s[3] ^= s[1];
+        s[1] ^= s[2];
+        s[0] ^= s[3];
+        s[2] ^= t;
+        s[3] = rotl(s[3], 45);
+        return result;
+    }
+
+    std::uint64_t next64() { return step(m_s); }
+
+    // The word at an absolute position. Positions below m_pos are gone; the buffer holds
+    // m_pos .. m_end - 1 and is topped up whole when a position beyond it is read.
+    std::uint32_t word(std::uint64_t at) {
+        if (at >= m_end) [[unlikely]]
+            refill();
+        return m_buf[at % kBuffer];
+    }
+
+    void refill() {
+        while (m_end + 2 <= m_pos + kBuffer) {
+            const std::uint64_t x = next64();
+            m_buf[m_end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
+            m_buf[(m_end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
+            m_end += 2;
+        }
+    }
+
+    std::uint32_t take() {
+        const std::uint32_t w = word(m_pos);
+        ++m_pos;
+        return w;
+    }
 
     std::uint64_t m_s[4] = {};
+    std::array<std::uint32_t, kBuffer> m_buf{};
+    std::uint64_t m_pos = 0;  // next word to use
+    std::uint64_t m_end = 0;  // words generated
     std::uint64_t m_draws = 0;
 };
 
