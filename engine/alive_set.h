@@ -112,12 +112,32 @@ class AliveSet {
 
     // Slot of the k-th living unit, k < size().
     std::uint32_t select(std::uint32_t k) const {
+        // The usual depths are spelled out, so that each step is a load and a vector compare.
+        const Node* const nodes = m_nodes.data();
         std::uint32_t idx = 0;
-        for (std::uint32_t l = m_depth; l-- > 0;) {
-            const Node& node = m_nodes[m_offset[l] + idx];
+        const auto down = [&](std::uint32_t l) {
+            const Node& node = nodes[m_offset[l] + idx];
             const std::uint32_t c = lastNotAbove(node, k);
             k -= node.before[c];
             idx = idx * 16 + c;
+        };
+        switch (m_depth) {
+        case 1:
+            down(0);
+            break;
+        case 2:
+            down(1);
+            down(0);
+            break;
+        case 3:
+            down(2);
+            down(1);
+            down(0);
+            break;
+        default:
+            for (std::uint32_t l = m_depth; l-- > 0;)
+                down(l);
+            break;
         }
         const Leaf& leaf = m_leaves[idx];
         const std::uint32_t c = lastNotAbove(leaf, k);
