@@ -122,22 +122,22 @@ class AliveSet {
             idx = idx * 16 + c;
         };
         switch (m_depth) {
-        case 1:
-            down(0);
-            break;
-        case 2:
-            down(1);
-            down(0);
-            break;
-        case 3:
-            down(2);
-            down(1);
-            down(0);
-            break;
-        default:
-            for (std::uint32_t l = m_depth; l-- > 0;)
-                down(l);
-            break;
+            case 1:
+                down(0);
+                break;
+            case 2:
+                down(1);
+                down(0);
+                break;
+            case 3:
+                down(2);
+                down(1);
+                down(0);
+                break;
+            default:
+                for (std::uint32_t l = m_depth; l-- > 0;)
+                    down(l);
+                break;
         }
         const Leaf& leaf = m_leaves[idx];
         const std::uint32_t c = lastNotAbove(leaf, k);

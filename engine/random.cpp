@@ -16,7 +16,8 @@ std::uint64_t splitmix64(std::uint64_t& x) {
 }  // namespace
 
 Random::Random(std::uint64_t seed) {
-    for (auto& word : m_s) word = splitmix64(seed);
+    for (auto& word : m_s)
+        word = splitmix64(seed);
 }
 
 std::uint64_t Random::clockSeed() {

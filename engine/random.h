@@ -13,7 +13,7 @@ namespace tavrel {
 // buffer: a battle can read the words of draws it has not made yet (peekBelow) to find its
 // next targets early, and then make those draws for real without generating them again.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed);
 
     // Seeded from the clock.
@@ -118,7 +118,7 @@ public:
         ++m_draws;
     }
 
-private:
+  private:
     // Room for the look-ahead and the pair of words that one refill adds.
     static constexpr std::uint32_t kBuffer = 128;
     static_assert(kLookAheadWords + 2 <= kBuffer && (kBuffer & (kBuffer - 1)) == 0);

@@ -48,8 +48,11 @@ std::string freshFile(const char* stream) {
 Outcome runProgram(const std::vector<std::string>& args) {
     const std::string out = freshFile("out"), err = freshFile("err");
     std::string command = quoted(TAVREL_BATTLE_EXE);
-    for (const std::string& a : args)
-        command += " " + quoted(a);
+    // Appended piece by piece: GCC 12 reports a false overlap for "literal" + std::string.
+    for (const std::string& a : args) {
+        command += ' ';
+        command += quoted(a);
+    }
     command += " >" + quoted(out) + " 2>" + quoted(err);
     const int raw = std::system(command.c_str());
     Outcome o;

@@ -55,6 +55,7 @@ TEST_P(SkipPairsTest, LeavesTheGeneratorAsThePlainDrawsDo) {
     EXPECT_EQ(future(skipping), future(plain));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Random, SkipPairsTest,
     ::testing::Values(
@@ -68,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"BothReject",           kRejecting, kRejecting, 999,   64},
         SkipCase{"BoundOne",             1,          1,          10,    5}),
     [](const auto& testInfo) { return testInfo.param.name; });
+// clang-format on
 
 // A run of draws read ahead and then taken over gives the plain draws, and the look-ahead
 // stops at its limit instead of overwriting words still to come.

@@ -67,8 +67,9 @@ TEST(ReadSetup, AttackerHasNoDronesDefencesOrDomes) {
     // Every code on both sides, with a value that tells type and side apart.
     std::string address = "p?q=0";
     for (int t = 1; t <= kTypeCount; ++t) {
-        address += "&" + std::string(shipCode[t]) + "=" + std::to_string(t * 10 + 1);
-        address += "&" + std::string(shipCode[t]) + "2=" + std::to_string(t * 10 + 2);
+        // Appended piece by piece: GCC 12 reports a false overlap for "literal" + std::string.
+        address.append("&").append(shipCode[t]).append("=").append(std::to_string(t * 10 + 1));
+        address.append("&").append(shipCode[t]).append("2=").append(std::to_string(t * 10 + 2));
     }
     const BattleSetup s = readSetup(listOf(address));
     const std::vector<int> attackerTypes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15};
