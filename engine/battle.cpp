@@ -528,6 +528,9 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
     // The forecast's position: the next shooter, its group and the generator's next word.
     std::uint32_t fCursor = 0;
     std::size_t fGroup = gi;
+    std::uint32_t fGroupEnd = 0;  // end of fGroup's slots
+    std::uint64_t fLater = 0;     // living shooters after fCursor in its 64-slot word
+    const AliveSet& firing = att.alive;
     std::uint64_t fAt = 0;
     // Which target groups a shot of the forecast's current shooter group surely destroys.
     std::size_t maskGroup = att.groups.size();
@@ -640,9 +643,20 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
         if (p.sure)
             pending[pendingTail++ % kLookAhead] = p.slot;
         if (!p.again) {
-            fCursor = att.alive.nextAlive(fCursor + 1, limit);
-            while (fCursor < limit && shooters[fGroup].end <= fCursor)
-                ++fGroup;
+            // The next shooter, usually from the same word: no shooter dies in this stretch.
+            if (fLater != 0) {
+                fCursor = (fCursor & ~63u) + static_cast<std::uint32_t>(std::countr_zero(fLater));
+            } else {
+                fCursor = firing.nextAlive((fCursor | 63u) + 1, limit);
+            }
+            if (fCursor < limit) {
+                fLater = firing.word(fCursor / 64) & ((~std::uint64_t{0} << (fCursor % 64)) << 1);
+                if (fCursor >= fGroupEnd) {
+                    while (shooters[fGroup].end <= fCursor)
+                        ++fGroup;
+                    fGroupEnd = shooters[fGroup].end;
+                }
+            }
         }
         return true;
     };
@@ -702,6 +716,8 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
             head = tail = pendingHead = pendingTail = 0;
             fCursor = cursor;
             fGroup = gi;
+            fGroupEnd = shooters[gi].end;
+            fLater = firing.word(cursor / 64) & ((~std::uint64_t{0} << (cursor % 64)) << 1);
             fAt = draws.position();
         }
         if (tail - head <= kLookAhead / 2) {

@@ -94,20 +94,11 @@ class Random {
     // (at >= position()); moves `at` past the words it used. False, leaving the result and
     // `at` unspecified, when that reaches beyond kLookAheadWords.
     bool peekBelow(std::uint32_t n, std::uint64_t& at, std::uint32_t& result) {
-        const std::uint64_t end = m_pos + kLookAheadWords;
-        if (at >= end)
+        if (at >= m_pos + kLookAheadWords) [[unlikely]]
             return false;
-        std::uint64_t m = static_cast<std::uint64_t>(word(at++)) * n;
-        auto low = static_cast<std::uint32_t>(m);
-        if (low < n) {
-            const std::uint32_t threshold = (0u - n) % n;
-            while (low < threshold) {
-                if (at >= end)
-                    return false;
-                m = static_cast<std::uint64_t>(word(at++)) * n;
-                low = static_cast<std::uint32_t>(m);
-            }
-        }
+        const std::uint64_t m = static_cast<std::uint64_t>(word(at++)) * n;
+        if (static_cast<std::uint32_t>(m) < n) [[unlikely]]
+            return peekRejecting(n, m, at, result);
         result = static_cast<std::uint32_t>(m >> 32);
         return true;
     }
@@ -147,13 +138,32 @@ class Random {
         return m_buf[at % kBuffer];
     }
 
-    void refill() {
-        while (m_end + 2 <= m_pos + kBuffer) {
-            const std::uint64_t x = next64();
-            m_buf[m_end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
-            m_buf[(m_end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
-            m_end += 2;
+    // Out of line, on a local copy of the state: the callers stay small, and a refill fills
+    // most of the buffer at once.
+    [[gnu::noinline]] void refill() {
+        std::uint64_t s[4] = {m_s[0], m_s[1], m_s[2], m_s[3]};
+        std::uint64_t end = m_end;
+        for (const std::uint64_t stop = m_pos + kBuffer; end + 2 <= stop; end += 2) {
+            const std::uint64_t x = step(s);
+            m_buf[end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
+            m_buf[(end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
         }
+        for (int i = 0; i < 4; ++i)
+            m_s[i] = s[i];
+        m_end = end;
+    }
+
+    // The rest of peekBelow once a word might be rejected: m is the first word times n.
+    [[gnu::noinline]] bool peekRejecting(std::uint32_t n, std::uint64_t m, std::uint64_t& at,
+                                         std::uint32_t& result) {
+        const std::uint32_t threshold = (0u - n) % n;
+        while (static_cast<std::uint32_t>(m) < threshold) {
+            if (at >= m_pos + kLookAheadWords)
+                return false;
+            m = static_cast<std::uint64_t>(word(at++)) * n;
+        }
+        result = static_cast<std::uint32_t>(m >> 32);
+        return true;
     }
 
     std::uint32_t take() {
