@@ -128,8 +128,6 @@ class Random {
         return result;
     }
 
-    std::uint64_t next64() { return step(m_s); }
-
     // The word at an absolute position. Positions below m_pos are gone; the buffer holds
     // m_pos .. m_end - 1 and is topped up whole when a position beyond it is read.
     std::uint32_t word(std::uint64_t at) {
