@@ -10,6 +10,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// pdep finds a bit in a few cycles, except on the AMD designs that run it as microcode.
+#if defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__) && !defined(__bdver4__)
+#define TAVREL_FAST_PDEP 1
+#include <immintrin.h>
+#endif
 
 namespace tavrel {
 
@@ -146,6 +151,32 @@ class AliveSet {
         return idx * 64 + selectInWord(m_words[idx], k);
     }
 
+    // select() for several ranks at once, each k[i] < size() replaced by its slot. The searches
+    // go down the tree side by side, so that their loads overlap instead of each search waiting
+    // for its own chain of loads.
+    template <std::size_t N>
+    void selectMany(std::array<std::uint32_t, N>& k) const {
+        const Node* const nodes = m_nodes.data();
+        std::array<std::uint32_t, N> idx{};
+        for (std::uint32_t l = m_depth; l-- > 0;) {
+            const Node* const level = nodes + m_offset[l];
+            for (std::size_t i = 0; i < N; ++i) {
+                const Node& node = level[idx[i]];
+                const std::uint32_t c = lastNotAbove(node, k[i]);
+                k[i] -= node.before[c];
+                idx[i] = idx[i] * 16 + c;
+            }
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            const Leaf& leaf = m_leaves[idx[i]];
+            const std::uint32_t c = lastNotAbove(leaf, k[i]);
+            k[i] -= leaf.before[c];
+            idx[i] = idx[i] * 64 + c;
+        }
+        for (std::size_t i = 0; i < N; ++i)
+            k[i] = idx[i] * 64 + selectInWord(m_words[idx[i]], k[i]);
+    }
+
     // Living units before a slot.
     std::uint32_t rank(std::uint32_t slot) const {
         const std::uint64_t mask = (std::uint64_t{1} << (slot & 63)) - 1;
@@ -213,13 +244,16 @@ class AliveSet {
     }
 
   private:
-    // Without a popcount instruction in the baseline instruction set, the library call would
-    // cost more than this.
+    // On a machine without a popcount instruction the library call would cost more than this.
     static std::uint32_t popcount(std::uint64_t x) {
+#if defined(__POPCNT__)
+        return static_cast<std::uint32_t>(__builtin_popcountll(x));
+#else
         x = x - ((x >> 1) & 0x5555555555555555ull);
         x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
         x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
         return static_cast<std::uint32_t>((x * 0x0101010101010101ull) >> 56);
+#endif
     }
 
     // The last child whose units start at or before the k-th: before[] never falls, and
@@ -283,6 +317,10 @@ class AliveSet {
 
     // Position of the k-th set bit (k counted from 0) of a word that has more than k set bits.
     static std::uint32_t selectInWord(std::uint64_t x, std::uint32_t k) {
+#if defined(TAVREL_FAST_PDEP)
+        // Deposits a single bit at the place of the k-th set bit.
+        return static_cast<std::uint32_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << k, x)));
+#else
         // Byte-wise running popcounts locate the byte without branches; a table finishes it.
         constexpr std::uint64_t ones = 0x0101010101010101ull;
         constexpr std::uint64_t highs = 0x8080808080808080ull;
@@ -296,6 +334,7 @@ class AliveSet {
         const auto before = static_cast<std::uint32_t>(((running << 8) >> (byte * 8)) & 0xFF);
         const auto bits = static_cast<std::uint32_t>((x >> (byte * 8)) & 0xFF);
         return byte * 8 + kSelectInByte[bits][k - before];
+#endif
     }
 
     // 64 zeros then 64 ones (16 and 16 for the nodes); erase() reads windows of them.

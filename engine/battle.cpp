@@ -424,17 +424,21 @@ struct Foreseen {
 // Shots foreseen at most; the ring is refilled half at a time (fireAhead, step 2).
 constexpr std::uint32_t kLookAhead = 8;
 // Units destroyed recently, newest last; enough for every loss while a forecast waits.
-constexpr std::uint32_t kKillLog = 16;
+constexpr std::uint32_t kKillLog = 32;
 static_assert(kLookAhead <= kKillLog && (kKillLog & (kKillLog - 1)) == 0);
 static_assert(kLookAhead <= 16, "the pending kills of the ring are counted in a 16-bit mask");
 constexpr std::uint32_t kRingMask = (1u << kLookAhead) - 1;
 
-// Set bits of a 16-bit mask; the baseline instruction set has no popcount.
+// Set bits of a 16-bit mask, also where the machine has no popcount instruction.
 std::uint32_t popcount16(std::uint32_t x) {
+#if defined(__POPCNT__)
+    return static_cast<std::uint32_t>(__builtin_popcount(x));
+#else
     x = x - ((x >> 1) & 0x5555);
     x = (x & 0x3333) + ((x >> 2) & 0x3333);
     x = (x + (x >> 4)) & 0x0F0F;
     return (x + (x >> 8)) & 0x1F;
+#endif
 }
 
 }  // namespace
@@ -568,6 +572,52 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
             }
         }
     };
+    // A forecast's target candidate once select() has found the k-th living unit: units the
+    // forecast destroys before this shot still stand in the bitmap, so the target is about as
+    // many living units further on as there are such kills up to here. The pending kills are
+    // counted without a branch on each of them.
+    auto aim = [&](Foreseen& p, std::uint32_t waiting) {
+        p.rank = p.k;
+        if (waiting != 0) {
+            const std::uint32_t run = (1u << waiting) - 1;
+            const std::uint32_t first = pendingHead % kLookAhead;
+            const std::uint32_t mask = ((run << first) | (run >> (kLookAhead - first))) & kRingMask;
+            std::uint32_t before = 0;
+            for (std::uint32_t i = 0; i < kLookAhead; ++i)
+                before |= static_cast<std::uint32_t>(pending[i] <= p.slot) << i;
+            if (const std::uint32_t skip = popcount16(mask & before); skip > 0) {
+                p.rank = std::min(p.k + skip, alive.size() - 1);
+                p.slot = alive.selectNear(p.rank, p.slot);
+            }
+        }
+        __builtin_prefetch(cells + p.slot, 1);
+    };
+    // The searches the batch left for later, four side by side, then their candidates in order,
+    // each after the foreseen kills before it.
+    struct Deferred {
+        Foreseen* p = nullptr;
+        std::uint32_t waiting = 0;  // foreseen kills pending when it was made
+        std::uint32_t pendingAt = 0;  // its entry among the pending kills, kNoTarget: none
+    };
+    std::array<Deferred, kLookAhead> deferred{};
+    std::uint32_t deferredCount = 0;
+    auto resolve = [&] {
+        for (std::uint32_t i = 0; i < deferredCount; i += 4) {
+            std::array<std::uint32_t, 4> k{};
+            for (std::uint32_t j = 0; j < 4 && i + j < deferredCount; ++j)
+                k[j] = deferred[i + j].p->k;
+            alive.selectMany(k);
+            for (std::uint32_t j = 0; j < 4 && i + j < deferredCount; ++j)
+                deferred[i + j].p->slot = k[j];
+        }
+        for (std::uint32_t i = 0; i < deferredCount; ++i) {
+            Foreseen& p = *deferred[i].p;
+            aim(p, deferred[i].waiting);
+            if (deferred[i].pendingAt != kNoTarget)
+                pending[deferred[i].pendingAt % kLookAhead] = p.slot;
+        }
+        deferredCount = 0;
+    };
     // 1. One shot further: its target, then the draws it is expected to make. False when the
     //    shot cannot be foreseen yet.
     auto forecast = [&](Foreseen& p) {
@@ -586,28 +636,13 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
         if (!draws.peekBelow(p.units, at, p.k))
             return false;
         p.kWords = static_cast<std::uint32_t>(at - p.at);
-        // Units the forecast destroys before this shot still stand in the bitmap; the target is
-        // about as many living units further on as there are such kills up to here. The
-        // pending kills are counted without a branch on each of them.
-        p.rank = p.k;
-        p.slot = alive.select(p.k);
-        if (waiting != 0) {
-            const std::uint32_t run = (1u << waiting) - 1;
-            const std::uint32_t first = pendingHead % kLookAhead;
-            const std::uint32_t mask = ((run << first) | (run >> (kLookAhead - first))) & kRingMask;
-            std::uint32_t before = 0;
-            for (std::uint32_t i = 0; i < kLookAhead; ++i)
-                before |= static_cast<std::uint32_t>(pending[i] <= p.slot) << i;
-            if (const std::uint32_t skip = popcount16(mask & before); skip > 0) {
-                p.rank = std::min(p.k + skip, n - 1);
-                p.slot = alive.selectNear(p.rank, p.slot);
-            }
-        }
-        __builtin_prefetch(cells + p.slot, 1);
         std::int32_t v = alikeRapid;
         p.sure = alikeKills;
         p.explodeBound = alikeBound;
         if (!alike) {
+            resolve();
+            p.slot = alive.select(p.k);
+            aim(p, waiting);
             const std::size_t tgi = wordGroup[p.slot / 64];
             const Group& tg = targets[tgi];
             p.sure = (killMask >> tgi) & 1;
@@ -636,8 +671,12 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
         p.group = static_cast<std::uint32_t>(fGroup);
         p.killMark = kills;
         fAt = at;
+        // When the draws do not depend on the target's group, its search waits for the rest of
+        // the batch, so that the searches run side by side (resolve).
+        if (alike)
+            deferred[deferredCount++] = {&p, waiting, p.sure ? pendingTail : kNoTarget};
         if (p.sure)
-            pending[pendingTail++ % kLookAhead] = p.slot;
+            pending[pendingTail++ % kLookAhead] = p.slot;  // set by resolve when deferred
         if (!p.again) {
             // The next shooter, usually from the same word: no shooter dies in this stretch.
             if (fLater != 0) {
@@ -719,6 +758,7 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
         if (tail - head <= kLookAhead / 2) {
             while (tail - head < kLookAhead && forecast(ring[tail % kLookAhead]))
                 ++tail;
+            resolve();
         }
         // Without a forecast (the generator's look-ahead ran out in a long run of rejected
         // words) the search starts from the first slot, before which no unit lies.

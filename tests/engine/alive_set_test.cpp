@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -49,6 +50,12 @@ void expectSame(const AliveSet& set, const std::vector<std::uint32_t>& living, R
                                    slot & ~63u, std::min(slot + 64, set.slotCount() - 1), other}) {
             ASSERT_EQ(set.selectNear(k, near), slot) << "k " << k << " near " << near;
         }
+        // Several searches side by side give what each gives alone, whatever their mix.
+        std::array<std::uint32_t, 4> many{k, r.below(n), n - 1, k};
+        const std::array<std::uint32_t, 4> ranks = many;
+        set.selectMany(many);
+        for (std::size_t i = 0; i < many.size(); ++i)
+            ASSERT_EQ(many[i], living[ranks[i]]) << "k " << ranks[i] << " beside " << k;
         // The next living slot from a point just after the living one before it.
         const std::uint32_t from = k > 0 ? living[k - 1] + 1 : 0;
         ASSERT_EQ(set.nextAlive(from, set.slotCount()), slot);
