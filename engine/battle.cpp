@@ -596,7 +596,7 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
     // each after the foreseen kills before it.
     struct Deferred {
         Foreseen* p = nullptr;
-        std::uint32_t waiting = 0;  // foreseen kills pending when it was made
+        std::uint32_t waiting = 0;    // foreseen kills pending when it was made
         std::uint32_t pendingAt = 0;  // its entry among the pending kills, kNoTarget: none
     };
     std::array<Deferred, kLookAhead> deferred{};
