@@ -89,19 +89,48 @@ bool Battle::strike(double attack, Cell& cell, const Group& tg, ExplosionDraw ex
     Real shield = 0;
     double hull = 0;
     damage(attack, cell, shield, hull);
-    // 2. The explosion test, after every hit; no draw once the hull is gone. The share is
-    //    computed for every hit rather than only below safeHull: a comparison whose outcome is
-    //    a coin toss costs more as a branch than the division does.
+    // 2. The explosion test, after every hit; no draw once the hull is gone. It is made for
+    //    every hit rather than only below safeHull: a comparison whose outcome is a coin toss
+    //    costs more as a branch than the test does.
     if (hull <= 0)
         return true;
     const std::uint32_t r = explosionDraw() + 1;
-    const auto p = static_cast<double>(Real{100} * hull / static_cast<Real>(tg.br));
-    if (r > p)
+    if (tg.survivalKnown ? hull < tg.survivalHulls[r] : r > hullShare<Real>(hull, tg.br))
         return true;
     // 3. A survivor's shield gains a hundredth of its full value while it still stands.
     cell.shield = static_cast<double>(restoredShield(shield, tg));
     cell.br = hull;
     return false;
+}
+
+template <class Real>
+double Battle::hullShare(double hull, double br) {
+    return static_cast<double>(Real{100} * hull / static_cast<Real>(br));
+}
+
+template <class Real>
+void Battle::Group::findSurvivalHulls() {
+    // The share only grows with the hull when the full hull is positive, so for each draw r the
+    // hulls that survive it start at one value: the share of r x full / 100 is r give or take a
+    // rounding, and a few steps to the neighbouring doubles find where it starts exactly.
+    survivalKnown = false;
+    if (!(br > 0) || !std::isfinite(br))
+        return;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (std::uint32_t r = 1; r <= explodeBound; ++r) {
+        double h = static_cast<double>(r) * br / 100.0;
+        for (int step = 0; step < 64 && h > 0 && hullShare<Real>(std::nextafter(h, 0.0), br) >= r;
+             ++step)
+            h = std::nextafter(h, 0.0);
+        for (int step = 0; step < 64 && h < kInf && hullShare<Real>(h, br) < r; ++step)
+            h = std::nextafter(h, kInf);
+        const bool exact = hullShare<Real>(h, br) >= r &&
+                           (h == 0 || hullShare<Real>(std::nextafter(h, 0.0), br) < r);
+        if (!exact)
+            return;  // left to the division
+        survivalHulls[r] = h;
+    }
+    survivalKnown = true;
 }
 
 bool Battle::wholeValues() const {
@@ -236,6 +265,15 @@ void Battle::buildFleets() {
         sd.frontSlot = 0;
     }
     m_wholeValues = wholeValues();
+    for (Side& sd : m_sides) {
+        for (Group& g : sd.groups) {
+            if (m_wholeValues) {
+                g.findSurvivalHulls<double>();
+            } else {
+                g.findSurvivalHulls<Extended>();
+            }
+        }
+    }
 }
 
 void Battle::Side::mapWords() {

@@ -97,6 +97,13 @@ class Battle {
         std::uint32_t begin = 0, end = 0;  // slots; begin is a multiple of 64
         std::uint32_t alive = 0;
         std::array<std::int32_t, kTypeCount + 1> rapid{};  // rapid-fire entry by type hit
+        // survivalHulls[r]: the least hull that survives the explosion draw r (1 .. bound),
+        // when known for this battle; else the test divides.
+        std::array<double, 51> survivalHulls{};
+        bool survivalKnown = false;
+
+        template <class Real>
+        void findSurvivalHulls();
     };
 
     // One side's units: slots grouped by combat group, fastest first, holes where units died
@@ -139,6 +146,9 @@ class Battle {
     // double in a battle where that gives the same bits (see m_wholeValues).
     template <class Real>
     static void damage(double attack, const Cell& cell, Real& shield, double& hull);
+    // The hull left as a share of the full hull, in percent, formed in Real.
+    template <class Real>
+    static double hullShare(double hull, double br);
     // A standing shield gains a hundredth of the full one, up to the full one.
     template <class Real>
     static Real restoredShield(Real shield, const Group& g);
