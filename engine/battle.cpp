@@ -462,7 +462,7 @@ struct Foreseen {
 // Shots foreseen at most; the ring is refilled half at a time (fireAhead, step 2).
 constexpr std::uint32_t kLookAhead = 8;
 // Units destroyed recently, newest last; enough for every loss while a forecast waits.
-constexpr std::uint32_t kKillLog = 32;
+constexpr std::uint32_t kKillLog = 16;
 static_assert(kLookAhead <= kKillLog && (kKillLog & (kKillLog - 1)) == 0);
 static_assert(kLookAhead <= 16, "the pending kills of the ring are counted in a 16-bit mask");
 constexpr std::uint32_t kRingMask = (1u << kLookAhead) - 1;
