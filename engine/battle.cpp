@@ -400,6 +400,14 @@ std::uint32_t Battle::chooseTarget(Side& sd, Draws& draws) {
     return sd.alive.select(draws.below(n));
 }
 
+void Battle::remove(Side& def, std::size_t defIndex, Group& tg, std::uint32_t slot) {
+    def.alive.erase(slot);
+    --tg.alive;
+    TSpeed& gs = m_speedList[tg.speedIndex];
+    --gs.count;
+    --(defIndex == 1 ? gs.count2 : gs.count1);
+}
+
 template <class Draws>
 bool Battle::hit(const Group& shooter, Side& def, std::size_t defIndex, std::uint32_t pos,
                  Draws& draws) {
@@ -411,13 +419,8 @@ bool Battle::hit(const Group& shooter, Side& def, std::size_t defIndex, std::uin
                                ? strike<double>(shooter.attack, cell, tg, explosionDraw)
                                : strike<Extended>(shooter.attack, cell, tg, explosionDraw);
     // 2. A destroyed unit leaves its list at once.
-    if (destroyed) {
-        def.alive.erase(pos);
-        --tg.alive;
-        TSpeed& gs = m_speedList[tg.speedIndex];
-        --gs.count;
-        --(defIndex == 1 ? gs.count2 : gs.count1);
-    }
+    if (destroyed)
+        remove(def, defIndex, tg, pos);
     // 3. Rapid fire on the type hit, destroyed or not.
     const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
     if (v < 2)
@@ -479,6 +482,83 @@ std::uint32_t popcount16(std::uint32_t x) {
 #endif
 }
 
+// Refills the ring of forecasts once half of it is used, in one batch: back to back, the
+// forecasts' searches (run by `search` at the end) do not wait for one another, where one per
+// shot would each wait behind a whole shot.
+template <class Entry, class Forecast, class Search>
+void topUp(std::array<Entry, kLookAhead>& ring, std::uint32_t head, std::uint32_t& tail,
+           Forecast forecast, Search search) {
+    if (tail - head > kLookAhead / 2)
+        return;
+    while (tail - head < kLookAhead && forecast(ring[tail % kLookAhead]))
+        ++tail;
+    search();
+}
+
+// The next foreseen shot, or `none` when the ring is empty: a forecast could not be made (the
+// generator's look-ahead ran out in a long run of rejected words), and the search starts from
+// the first slot, before which no unit lies.
+template <class Entry>
+const Entry& nextForeseen(const std::array<Entry, kLookAhead>& ring, std::uint32_t& head,
+                          std::uint32_t tail, Entry& none, std::uint32_t kills) {
+    if (head != tail)
+        return ring[head++ % kLookAhead];
+    none.killMark = kills;
+    return none;
+}
+
+// The k-th living unit, found from a candidate slot that had `rank` living units before it when
+// `killMark` units had been destroyed: those destroyed since then that lay before it are taken
+// off. Most targets are the candidate or a neighbour in its 64-slot word; a search finds the
+// others.
+std::uint32_t locateFrom(const AliveSet& alive, const std::array<std::uint32_t, kKillLog>& killLog,
+                         std::uint32_t kills, std::uint32_t k, std::uint32_t slot,
+                         std::uint32_t rank, std::uint32_t killMark) {
+    std::uint32_t before = rank;
+    for (std::uint32_t i = killMark; i != kills; ++i)
+        before -= killLog[i % kKillLog] < slot ? 1u : 0u;
+    const std::uint64_t bits = alive.word(slot / 64);
+    const std::uint32_t bit = slot % 64;
+    if (const std::uint32_t further = k - before; k >= before && further < 4) {
+        // The living unit `further` places on from the first at or after the candidate.
+        std::uint64_t ahead = bits >> bit;
+        for (std::uint32_t j = 0; j < further; ++j)
+            ahead &= ahead - 1;
+        if (ahead != 0)
+            return slot + static_cast<std::uint32_t>(std::countr_zero(ahead));
+    } else if (before - k == 1) {
+        // The last living unit before the candidate.
+        const std::uint64_t behind = bits & ((std::uint64_t{1} << bit) - 1);
+        if (behind != 0)
+            return slot - bit + 63 - static_cast<std::uint32_t>(std::countl_zero(behind));
+    }
+    return alive.selectNear(k, slot);
+}
+
+// A forecast's target candidate once select() has found the k-th living unit: units the
+// forecast destroys before this shot still stand in the bitmap, so the target is about as many
+// living units further on as there are such kills (the `waiting` pending ones from pendingHead
+// on) up to here. They are counted without a branch on each of them. Gives the candidate's rank.
+std::uint32_t stepPastPending(const AliveSet& alive,
+                              const std::array<std::uint32_t, kLookAhead>& pending,
+                              std::uint32_t pendingHead, std::uint32_t waiting, std::uint32_t k,
+                              std::uint32_t& slot) {
+    if (waiting == 0)
+        return k;
+    const std::uint32_t run = (1u << waiting) - 1;
+    const std::uint32_t first = pendingHead % kLookAhead;
+    const std::uint32_t mask = ((run << first) | (run >> (kLookAhead - first))) & kRingMask;
+    std::uint32_t before = 0;
+    for (std::uint32_t i = 0; i < kLookAhead; ++i)
+        before |= static_cast<std::uint32_t>(pending[i] <= slot) << i;
+    const std::uint32_t skip = popcount16(mask & before);
+    if (skip == 0)
+        return k;
+    const std::uint32_t rank = std::min(k + skip, alive.size() - 1);
+    slot = alive.selectNear(rank, slot);
+    return rank;
+}
+
 }  // namespace
 
 template <class Draws>
@@ -487,6 +567,10 @@ bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, 
     Side& att = m_sides[f];
     if constexpr (std::is_same_v<Draws, Random>) {
         if (!m_sides[f ^ 1].hasDomes()) {
+            const int lean = m_wholeValues ? fireLean<double>(f, cursor, limit, gi, draws)
+                                           : fireLean<Extended>(f, cursor, limit, gi, draws);
+            if (lean >= 0)
+                return lean == 1;
             return m_wholeValues ? fireAhead<double>(f, cursor, limit, gi, draws)
                                  : fireAhead<Extended>(f, cursor, limit, gi, draws);
         }
@@ -535,6 +619,175 @@ bool Battle::unchangedDome(const Group& shooter, Side& def) const {
     damage(shooter.attack, cell, shield, hull);
     return hull > 0 && hull >= dome.safeHull && hull == cell.br &&
            static_cast<double>(restoredShield(shield, dome)) == cell.shield;
+}
+
+template <class Real>
+int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
+                     Random& generator) {
+    // The common stretch: no shot of it can earn rapid fire, and to each shooter group every
+    // target group that still has units reacts alike (destroyed outright by any hit, or tested
+    // for explosion with one bound). Then a shot draws its target, and its explosion test when
+    // the hull is left above 0, and nothing else; which unit fires matters only through its
+    // group's attack, and the shots of each group are counted in advance. Every real draw is
+    // still made as the plain path makes it; a forecast of the coming targets, read from the
+    // generator's next words, only gives each search a candidate close to the answer and
+    // fetches the unit early.
+    Side& att = m_sides[f];
+    Side& def = m_sides[f ^ 1];
+    // 1. The plan: the shots of each shooter group, and what they do. -1 when this is not such
+    //    a stretch.
+    struct Shooters {
+        double attack = 0;
+        std::uint32_t shots = 0;
+        bool sure = false;  // every hit destroys its target without an explosion draw
+    };
+    std::array<Shooters, kTypeCount> plan{};
+    std::uint32_t groups = 0;
+    for (std::size_t g = gi; g < att.groups.size() && att.groups[g].begin < limit; ++g) {
+        const Group& shooter = att.groups[g];
+        bool first = true, sure = false;
+        std::uint32_t bound = 0;
+        for (const Group& tg : def.groups) {
+            if (tg.alive == 0)
+                continue;
+            const bool kills = shooter.attack >= tg.shield &&
+                               (static_cast<Extended>(tg.br) - shooter.attack) + tg.shield <= 0;
+            if (shooter.rapid[static_cast<std::size_t>(tg.type)] >= 2)
+                return -1;
+            if (first) {
+                sure = kills;
+                bound = tg.explodeBound;
+                first = false;
+            } else if (kills != sure || (!sure && tg.explodeBound != bound)) {
+                return -1;
+            }
+        }
+        const std::uint32_t from = std::max(cursor, shooter.begin);
+        const std::uint32_t to = std::min(shooter.end, limit);
+        plan[groups++] = {shooter.attack, from < to ? att.alive.rank(to) - att.alive.rank(from) : 0,
+                          sure};
+    }
+
+    Random draws = generator;  // a local copy, which no store through another object aliases
+    AliveSet& alive = def.alive;
+    Cell* const cells = def.cells.data();
+    Group* const targets = def.groups.data();
+    const std::uint8_t* const wordGroup = def.wordGroup.data();
+
+    // A shot still to come: the generator position of its target draw, the draw as the
+    // forecast expects it, and the target candidate it gives.
+    struct Coming {
+        std::uint64_t at = 0;
+        std::uint32_t k = 0;         // the target draw, with the foreseen kills done
+        std::uint32_t slot = 0;      // a target candidate, close to the real target
+        std::uint32_t rank = 0;      // living units before that slot when it was found
+        std::uint32_t killMark = 0;  // units destroyed in this stretch by then
+        bool sure = false;
+    };
+    std::array<Coming, kLookAhead> ring;
+    std::uint32_t head = 0, tail = 0;
+    std::array<std::uint32_t, kLookAhead> pending{};  // targets of the foreseen kills, in order
+    std::uint32_t pendingHead = 0, pendingTail = 0;
+    std::array<std::uint32_t, kKillLog> killLog{};  // slots destroyed, by kill count
+    std::uint32_t kills = 0;
+    std::uint32_t g = 0, left = groups > 0 ? plan[0].shots : 0;  // the real shots' group
+    std::uint32_t fG = 0, fLeft = 0;                             // the forecast's
+    std::uint64_t fAt = 0;
+    std::array<Coming*, kLookAhead> waitingSearch{};
+    std::array<std::uint32_t, kLookAhead> waitingKills{};  // foreseen kills pending then
+    std::uint32_t searches = 0;
+
+    // 2. A forecast one shot further; false when it cannot be made yet.
+    auto forecast = [&](Coming& c) {
+        while (fLeft == 0) {
+            if (++fG >= groups)
+                return false;
+            fLeft = plan[fG].shots;
+        }
+        const std::uint32_t n = alive.size();
+        const std::uint32_t waiting = pendingTail - pendingHead;
+        if (waiting >= n)
+            return false;
+        std::uint64_t at = fAt;
+        c.at = at;
+        if (!draws.peekBelow(n - waiting, at, c.k))
+            return false;
+        // An explosion draw of a bound below 2^31 takes one word but for about one in 10^8.
+        c.sure = plan[fG].sure;
+        if (!c.sure)
+            ++at;
+        c.killMark = kills;
+        fAt = at;
+        --fLeft;
+        waitingSearch[searches] = &c;
+        waitingKills[searches++] = waiting;
+        if (c.sure)
+            pending[pendingTail++ % kLookAhead] = 0;  // its slot follows from the search
+        return true;
+    };
+    // 3. The searches of a batch, four side by side; then each candidate steps past the
+    //    foreseen kills before it, and its unit is fetched.
+    auto search = [&] {
+        for (std::uint32_t i = 0; i < searches; i += 4) {
+            std::array<std::uint32_t, 4> k{};
+            for (std::uint32_t j = 0; j < 4 && i + j < searches; ++j)
+                k[j] = waitingSearch[i + j]->k;
+            alive.selectMany(k);
+            for (std::uint32_t j = 0; j < 4 && i + j < searches; ++j)
+                waitingSearch[i + j]->slot = k[j];
+        }
+        std::uint32_t kill = pendingTail;
+        for (std::uint32_t i = searches; i-- > 0;)
+            kill -= waitingSearch[i]->sure ? 1u : 0u;
+        for (std::uint32_t i = 0; i < searches; ++i) {
+            Coming& c = *waitingSearch[i];
+            c.rank = stepPastPending(alive, pending, pendingHead, waitingKills[i], c.k, c.slot);
+            __builtin_prefetch(cells + c.slot, 1);
+            if (c.sure)
+                pending[kill++ % kLookAhead] = c.slot;
+        }
+        searches = 0;
+    };
+
+    // 4. The real shots.
+    bool more = true;
+    Coming none;
+    for (;;) {
+        while (left == 0) {
+            if (++g >= groups)
+                break;
+            left = plan[g].shots;
+        }
+        if (g >= groups)
+            break;
+        const std::uint32_t units = alive.size();
+        if (units == 0) {
+            more = false;  // the other side is gone: the round is over
+            break;
+        }
+        if (head == tail || ring[head % kLookAhead].at != draws.position()) {
+            head = tail = pendingHead = pendingTail = 0;
+            fG = g;
+            fLeft = left;
+            fAt = draws.position();
+        }
+        topUp(ring, head, tail, forecast, search);
+        const Coming& c = nextForeseen(ring, head, tail, none, kills);
+        const std::uint32_t pos =
+            locateFrom(alive, killLog, kills, draws.below(units), c.slot, c.rank, c.killMark);
+        Group& tg = targets[wordGroup[pos / 64]];
+        ++m_shots;
+        const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
+        if (strike<Real>(plan[g].attack, cells[pos], tg, explosionDraw)) {
+            remove(def, f ^ 1, tg, pos);
+            killLog[kills++ % kKillLog] = pos;
+        }
+        if (c.sure)
+            ++pendingHead;
+        --left;
+    }
+    generator = draws;
+    return more ? 1 : 0;
 }
 
 template <class Real>
@@ -610,24 +863,9 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
             }
         }
     };
-    // A forecast's target candidate once select() has found the k-th living unit: units the
-    // forecast destroys before this shot still stand in the bitmap, so the target is about as
-    // many living units further on as there are such kills up to here. The pending kills are
-    // counted without a branch on each of them.
+    // The candidate past the foreseen kills, and its unit fetched.
     auto aim = [&](Foreseen& p, std::uint32_t waiting) {
-        p.rank = p.k;
-        if (waiting != 0) {
-            const std::uint32_t run = (1u << waiting) - 1;
-            const std::uint32_t first = pendingHead % kLookAhead;
-            const std::uint32_t mask = ((run << first) | (run >> (kLookAhead - first))) & kRingMask;
-            std::uint32_t before = 0;
-            for (std::uint32_t i = 0; i < kLookAhead; ++i)
-                before |= static_cast<std::uint32_t>(pending[i] <= p.slot) << i;
-            if (const std::uint32_t skip = popcount16(mask & before); skip > 0) {
-                p.rank = std::min(p.k + skip, alive.size() - 1);
-                p.slot = alive.selectNear(p.rank, p.slot);
-            }
-        }
+        p.rank = stepPastPending(alive, pending, pendingHead, waiting, p.k, p.slot);
         __builtin_prefetch(cells + p.slot, 1);
     };
     // The searches the batch left for later, four side by side, then their candidates in order,
@@ -733,29 +971,8 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
         }
         return true;
     };
-    // The k-th living unit, found from a forecast's candidate: the living units before the
-    // candidate are its rank then, less the units destroyed since that lay before it. Most
-    // targets are the candidate or a neighbour in its 64-slot word; a search finds the others.
     auto locate = [&](std::uint32_t k, const Foreseen& e) {
-        std::uint32_t before = e.rank;
-        for (std::uint32_t i = e.killMark; i != kills; ++i)
-            before -= killLog[i % kKillLog] < e.slot ? 1u : 0u;
-        const std::uint64_t bits = alive.word(e.slot / 64);
-        const std::uint32_t bit = e.slot % 64;
-        if (const std::uint32_t further = k - before; k >= before && further < 4) {
-            // The living unit `further` places on from the first at or after the candidate.
-            std::uint64_t ahead = bits >> bit;
-            for (std::uint32_t j = 0; j < further; ++j)
-                ahead &= ahead - 1;
-            if (ahead != 0)
-                return e.slot + static_cast<std::uint32_t>(std::countr_zero(ahead));
-        } else if (before - k == 1) {
-            // The last living unit before the candidate.
-            const std::uint64_t behind = bits & ((std::uint64_t{1} << bit) - 1);
-            if (behind != 0)
-                return e.slot - bit + 63 - static_cast<std::uint32_t>(std::countl_zero(behind));
-        }
-        return alive.selectNear(k, e.slot);
+        return locateFrom(alive, killLog, kills, k, e.slot, e.rank, e.killMark);
     };
     // A draw the forecast made at this very place with this bound is taken over.
     auto take = [&](std::uint32_t bound, std::uint64_t at, std::uint32_t foreseenBound,
@@ -793,20 +1010,8 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
             fLater = firing.word(cursor / 64) & ((~std::uint64_t{0} << (cursor % 64)) << 1);
             fAt = draws.position();
         }
-        if (tail - head <= kLookAhead / 2) {
-            while (tail - head < kLookAhead && forecast(ring[tail % kLookAhead]))
-                ++tail;
-            resolve();
-        }
-        // Without a forecast (the generator's look-ahead ran out in a long run of rejected
-        // words) the search starts from the first slot, before which no unit lies.
-        const Foreseen* next = &none;
-        if (head != tail) {
-            next = &ring[head++ % kLookAhead];
-        } else {
-            none.killMark = kills;
-        }
-        const Foreseen& e = *next;
+        topUp(ring, head, tail, forecast, resolve);
+        const Foreseen& e = nextForeseen(ring, head, tail, none, kills);
         const Group& shooter = shooters[gi];
         // 3. The real shot: its own draws, its exact target, the hit.
         const std::uint64_t at = draws.position();
@@ -817,12 +1022,8 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
             return take(tg.explodeBound, at + e.kWords, e.explodeBound, e.r, e.rWords);
         };
         if (strike<Real>(shooter.attack, cells[pos], tg, explosionDraw)) {
-            alive.erase(pos);
+            remove(def, f ^ 1, tg, pos);
             killLog[kills++ % kKillLog] = pos;
-            --tg.alive;
-            TSpeed& gs = m_speedList[tg.speedIndex];
-            --gs.count;
-            --(f == 0 ? gs.count2 : gs.count1);
         }
         if (e.sure)
             ++pendingHead;

@@ -139,6 +139,11 @@ class Battle {
     template <class Real>
     bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
                    Random& generator);
+    // fireAhead for a stretch without rapid fire whose target groups react alike to each
+    // shooter group; -1, having done nothing, for any other stretch; else as fireRest.
+    template <class Real>
+    int fireLean(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
+                 Random& generator);
     // Whether every further shot of the shooter's group goes to the other side's first unit, a
     // dome, and leaves it exactly as it is.
     bool unchangedDome(const Group& shooter, Side& def) const;
@@ -159,6 +164,8 @@ class Battle {
     static bool strike(double attack, Cell& cell, const Group& target, ExplosionDraw explosionDraw);
     // Whether every value the shots work with stays a whole number far inside double's range.
     bool wholeValues() const;
+    // A destroyed unit leaves its side's list and its groups' counts at once.
+    void remove(Side& def, std::size_t defIndex, Group& target, std::uint32_t slot);
     // One hit on the unit in a slot of the other side; true when the shooter fires again.
     template <class Draws>
     bool hit(const Group& shooter, Side& def, std::size_t defIndex, std::uint32_t slot,
