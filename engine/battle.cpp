@@ -400,7 +400,8 @@ std::uint32_t Battle::chooseTarget(Side& sd, Draws& draws) {
     return sd.alive.select(draws.below(n));
 }
 
-void Battle::remove(Side& def, std::size_t defIndex, Group& tg, std::uint32_t slot) {
+[[gnu::always_inline]] inline void Battle::remove(Side& def, std::size_t defIndex, Group& tg,
+                                                  std::uint32_t slot) {
     def.alive.erase(slot);
     --tg.alive;
     TSpeed& gs = m_speedList[tg.speedIndex];
@@ -511,9 +512,9 @@ const Entry& nextForeseen(const std::array<Entry, kLookAhead>& ring, std::uint32
 // `killMark` units had been destroyed: those destroyed since then that lay before it are taken
 // off. Most targets are the candidate or a neighbour in its 64-slot word; a search finds the
 // others.
-std::uint32_t locateFrom(const AliveSet& alive, const std::array<std::uint32_t, kKillLog>& killLog,
-                         std::uint32_t kills, std::uint32_t k, std::uint32_t slot,
-                         std::uint32_t rank, std::uint32_t killMark) {
+[[gnu::always_inline]] inline std::uint32_t locateFrom(
+    const AliveSet& alive, const std::array<std::uint32_t, kKillLog>& killLog, std::uint32_t kills,
+    std::uint32_t k, std::uint32_t slot, std::uint32_t rank, std::uint32_t killMark) {
     std::uint32_t before = rank;
     for (std::uint32_t i = killMark; i != kills; ++i)
         before -= killLog[i % kKillLog] < slot ? 1u : 0u;
