@@ -487,8 +487,8 @@ std::uint32_t popcount16(std::uint32_t x) {
 // forecasts' searches (run by `search` at the end) do not wait for one another, where one per
 // shot would each wait behind a whole shot.
 template <class Entry, class Forecast, class Search>
-void topUp(std::array<Entry, kLookAhead>& ring, std::uint32_t head, std::uint32_t& tail,
-           Forecast forecast, Search search) {
+[[gnu::always_inline]] inline void topUp(std::array<Entry, kLookAhead>& ring, std::uint32_t head,
+                                         std::uint32_t& tail, Forecast forecast, Search search) {
     if (tail - head > kLookAhead / 2)
         return;
     while (tail - head < kLookAhead && forecast(ring[tail % kLookAhead]))
@@ -500,8 +500,9 @@ void topUp(std::array<Entry, kLookAhead>& ring, std::uint32_t head, std::uint32_
 // generator's look-ahead ran out in a long run of rejected words), and the search starts from
 // the first slot, before which no unit lies.
 template <class Entry>
-const Entry& nextForeseen(const std::array<Entry, kLookAhead>& ring, std::uint32_t& head,
-                          std::uint32_t tail, Entry& none, std::uint32_t kills) {
+[[gnu::always_inline]] inline const Entry& nextForeseen(const std::array<Entry, kLookAhead>& ring,
+                                                        std::uint32_t& head, std::uint32_t tail,
+                                                        Entry& none, std::uint32_t kills) {
     if (head != tail)
         return ring[head++ % kLookAhead];
     none.killMark = kills;
@@ -540,10 +541,9 @@ const Entry& nextForeseen(const std::array<Entry, kLookAhead>& ring, std::uint32
 // forecast destroys before this shot still stand in the bitmap, so the target is about as many
 // living units further on as there are such kills (the `waiting` pending ones from pendingHead
 // on) up to here. They are counted without a branch on each of them. Gives the candidate's rank.
-std::uint32_t stepPastPending(const AliveSet& alive,
-                              const std::array<std::uint32_t, kLookAhead>& pending,
-                              std::uint32_t pendingHead, std::uint32_t waiting, std::uint32_t k,
-                              std::uint32_t& slot) {
+[[gnu::always_inline]] inline std::uint32_t stepPastPending(
+    const AliveSet& alive, const std::array<std::uint32_t, kLookAhead>& pending,
+    std::uint32_t pendingHead, std::uint32_t waiting, std::uint32_t k, std::uint32_t& slot) {
     if (waiting == 0)
         return k;
     const std::uint32_t run = (1u << waiting) - 1;
