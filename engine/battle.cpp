@@ -13,6 +13,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
 #include "engine/textnum.h"
 
 namespace tavrel {
@@ -286,6 +290,22 @@ void Battle::Side::mapWords() {
     }
 }
 
+#if defined(__AVX512F__)
+namespace {
+// The vector lanes of the units picked by a 4-bit mask: two lanes, shield and hull, per unit.
+constexpr auto kPairLanes = [] {
+    std::array<__mmask8, 16> lanes{};
+    for (unsigned m = 0; m < 16; ++m) {
+        for (unsigned i = 0; i < 4; ++i) {
+            if ((m >> i) & 1)
+                lanes[m] = static_cast<__mmask8>(lanes[m] | (3u << (2 * i)));
+        }
+    }
+    return lanes;
+}();
+}  // namespace
+#endif
+
 void Battle::Side::compact() {
     // Units only move towards the front, so one forward pass can copy in place; every survivor's
     // shield is restored on the way.
@@ -295,6 +315,25 @@ void Battle::Side::compact() {
         std::uint32_t dst = begin;
         for (std::uint32_t w = g.begin / 64; g.end > g.begin && w <= (g.end - 1) / 64; ++w) {
             std::uint64_t bits = alive.word(w);
+#if defined(__AVX512F__)
+            // Four units at a time: the survivors among them packed to the front of one vector
+            // store, with their shields restored. A store writes four units' room, but never
+            // beyond the four just read, so nothing still to be read is overwritten.
+            static_assert(sizeof(Cell) == 2 * sizeof(double));
+            if (w * 64 + 64 <= cells.size()) {
+                const __m512d full = _mm512_set1_pd(g.shield);
+                for (std::uint32_t j = 0; j < 64 && bits != 0; j += 4, bits >>= 4) {
+                    const auto four = static_cast<std::uint32_t>(bits & 15);
+                    if (four == 0)
+                        continue;
+                    const __m512d units = _mm512_loadu_pd(&cells[w * 64 + j].shield);
+                    const __m512d packed = _mm512_maskz_compress_pd(kPairLanes[four], units);
+                    _mm512_storeu_pd(&cells[dst].shield, _mm512_mask_blend_pd(0x55, packed, full));
+                    dst += static_cast<std::uint32_t>(std::popcount(four));
+                }
+                continue;
+            }
+#endif
             while (bits != 0) {
                 const std::uint32_t src =
                     w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
