@@ -791,7 +791,6 @@ int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, s
 
     // 4. The real shots.
     bool more = true;
-    Coming none;
     for (;;) {
         while (left == 0) {
             if (++g >= groups)
@@ -805,16 +804,28 @@ int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, s
             more = false;  // the other side is gone: the round is over
             break;
         }
-        if (head == tail || ring[head % kLookAhead].at != draws.position()) {
+        std::uint32_t pos = 0;
+        bool sure = false;
+        if (head != tail && ring[head % kLookAhead].at == draws.position()) {
+            topUp(ring, head, tail, forecast, search);
+            const Coming& c = ring[head++ % kLookAhead];
+            pos = locateFrom(alive, killLog, kills, draws.below(units), c.slot, c.rank, c.killMark);
+            sure = c.sure;
+        } else {
+            // The forecast missed this shot, or none could be made: the shot searches directly,
+            // and its unit is fetched before the forecasts of the shots after it are made, so
+            // that the fetch overlaps them.
             head = tail = pendingHead = pendingTail = 0;
+            pos = alive.select(draws.below(units));
+            __builtin_prefetch(cells + pos, 1);
+            sure = plan[g].sure;
+            if (sure)
+                pending[pendingTail++ % kLookAhead] = pos;
             fG = g;
-            fLeft = left;
-            fAt = draws.position();
+            fLeft = left - 1;
+            fAt = draws.position() + (sure ? 0 : 1);
+            topUp(ring, head, tail, forecast, search);
         }
-        topUp(ring, head, tail, forecast, search);
-        const Coming& c = nextForeseen(ring, head, tail, none, kills);
-        const std::uint32_t pos =
-            locateFrom(alive, killLog, kills, draws.below(units), c.slot, c.rank, c.killMark);
         Group& tg = targets[wordGroup[pos / 64]];
         ++m_shots;
         const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
@@ -822,7 +833,7 @@ int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, s
             remove(def, f ^ 1, tg, pos);
             killLog[kills++ % kKillLog] = pos;
         }
-        if (c.sure)
+        if (sure)
             ++pendingHead;
         --left;
     }
