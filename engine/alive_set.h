@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 // pdep finds a bit in a few cycles, except on the AMD designs that run it as microcode.
 #if defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__) && !defined(__bdver4__)
 #define TAVREL_FAST_PDEP 1
@@ -202,11 +205,20 @@ class AliveSet {
         // by ones gives that step without a comparison per entry.
         Leaf& leaf = m_leaves[w >> 6];
         const std::uint16_t* leafStep = kLeafStep.data() + 63 - (w & 63);
+#if defined(__AVX512BW__)
+        for (std::uint32_t i = 0; i < 64; i += 32) {
+            _mm512_store_si512(leaf.before + i, _mm512_sub_epi16(_mm512_load_si512(leaf.before + i),
+                                                                 _mm512_loadu_si512(leafStep + i)));
+        }
+#else
         for (std::uint32_t i = 0; i < 64; ++i)
             leaf.before[i] = static_cast<std::uint16_t>(leaf.before[i] - leafStep[i]);
+#endif
+#if !defined(__AVX512BW__)  // the wide search reads no eighths
         const std::uint16_t* eighthStep = kLeafStep.data() + 63 - ((w & 63) >> 3);
         for (std::uint32_t j = 0; j < 8; ++j)
             leaf.eighths[j] = static_cast<std::uint16_t>(leaf.eighths[j] - eighthStep[j]);
+#endif
         w >>= 6;
         for (std::uint32_t l = 0; l < m_depth; ++l) {
             const std::uint32_t* nodeStep = kNodeStep.data() + 15 - (w & 15);
@@ -259,7 +271,11 @@ class AliveSet {
     // The last child whose units start at or before the k-th: before[] never falls, and
     // before[0] = 0 <= k, so the answer is one less than the number of entries not above k.
     static std::uint32_t lastNotAbove(const Node& node, std::uint32_t k) {
-#if defined(__SSE2__)
+#if defined(__AVX512F__)
+        const __mmask16 above = _mm512_cmpgt_epu32_mask(_mm512_load_si512(node.before),
+                                                        _mm512_set1_epi32(static_cast<int>(k)));
+        return static_cast<std::uint32_t>(std::countr_zero(above | 0x10000u)) - 1;
+#elif defined(__SSE2__)
         // Counts stay below 2^31, so the signed comparison is exact.
         const __m128i key = _mm_set1_epi32(static_cast<int>(k));
         const auto* p = reinterpret_cast<const __m128i*>(node.before);
@@ -280,7 +296,14 @@ class AliveSet {
     }
 
     static std::uint32_t lastNotAbove(const Leaf& leaf, std::uint32_t k) {
-#if defined(__SSE2__)
+#if defined(__AVX512BW__)
+        // All 64 counts in two compares; no eighths needed.
+        const __m512i key = _mm512_set1_epi16(static_cast<short>(k));
+        const std::uint64_t low = _mm512_cmpgt_epu16_mask(_mm512_load_si512(leaf.before), key);
+        const std::uint64_t high =
+            _mm512_cmpgt_epu16_mask(_mm512_load_si512(leaf.before + 32), key);
+        return static_cast<std::uint32_t>(std::countr_zero(low | high << 32)) - 1;
+#elif defined(__SSE2__)
         // Counts stay below 2^15, so the signed comparison is exact. Each entry above k sets two
         // mask bits, and those entries form a tail.
         const __m128i key = _mm_set1_epi16(static_cast<short>(k));
@@ -302,7 +325,10 @@ class AliveSet {
 
     // node.before[i] -= step[i] for all 16 entries.
     static void subtract(Node& node, const std::uint32_t* step) {
-#if defined(__SSE2__)
+#if defined(__AVX512F__)
+        _mm512_store_si512(node.before, _mm512_sub_epi32(_mm512_load_si512(node.before),
+                                                         _mm512_loadu_si512(step)));
+#elif defined(__SSE2__)
         // Spelled out: the compiler keeps this loop scalar, fearing that the node overlaps the
         // step table.
         auto* p = reinterpret_cast<__m128i*>(node.before);
