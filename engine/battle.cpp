@@ -713,6 +713,7 @@ int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, s
     Cell* const cells = def.cells.data();
     Group* const targets = def.groups.data();
     const std::uint8_t* const wordGroup = def.wordGroup.data();
+    const bool oneGroup = def.groups.size() == 1;
 
     // A shot still to come: the generator position of its target draw, the draw as the
     // forecast expects it, and the target candidate it gives.
@@ -826,7 +827,8 @@ int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, s
             fAt = draws.position() + (sure ? 0 : 1);
             topUp(ring, head, tail, forecast, search);
         }
-        Group& tg = targets[wordGroup[pos / 64]];
+        // With a single target group its values need not wait for the target's slot.
+        Group& tg = oneGroup ? targets[0] : targets[wordGroup[pos / 64]];
         ++m_shots;
         const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
         if (strike<Real>(plan[g].attack, cells[pos], tg, explosionDraw)) {
