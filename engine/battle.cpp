@@ -753,7 +753,7 @@ int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, s
         c.at = at;
         if (!draws.peekBelow(n - waiting, at, c.k))
             return false;
-        // An explosion draw of a bound below 2^31 takes one word but for about one in 10^8.
+        // An explosion draw (a bound of 30 or 50) takes one word but for about one draw in 10^8.
         c.sure = plan[fG].sure;
         if (!c.sure)
             ++at;
