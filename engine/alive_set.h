@@ -120,15 +120,28 @@ class AliveSet {
 
     // Slot of the k-th living unit, k < size().
     std::uint32_t select(std::uint32_t k) const {
-        // The usual depths are spelled out, so that each step is a load and a vector compare.
+        std::array<std::uint32_t, 1> one{k};
+        selectMany(one);
+        return one[0];
+    }
+
+    // select() for several ranks at once, each k[i] < size() replaced by its slot. The searches
+    // go down the tree side by side, so that their loads overlap instead of each search waiting
+    // for its own chain of loads.
+    template <std::size_t N>
+    void selectMany(std::array<std::uint32_t, N>& k) const {
         const Node* const nodes = m_nodes.data();
-        std::uint32_t idx = 0;
+        std::array<std::uint32_t, N> idx{};
         const auto down = [&](std::uint32_t l) {
-            const Node& node = nodes[m_offset[l] + idx];
-            const std::uint32_t c = lastNotAbove(node, k);
-            k -= node.before[c];
-            idx = idx * 16 + c;
+            const Node* const level = nodes + m_offset[l];
+            for (std::size_t i = 0; i < N; ++i) {
+                const Node& node = level[idx[i]];
+                const std::uint32_t c = lastNotAbove(node, k[i]);
+                k[i] -= node.before[c];
+                idx[i] = idx[i] * 16 + c;
+            }
         };
+        // The usual depths are spelled out, so that each step is a load and a vector compare.
         switch (m_depth) {
             case 1:
                 down(0);
@@ -146,29 +159,6 @@ class AliveSet {
                 for (std::uint32_t l = m_depth; l-- > 0;)
                     down(l);
                 break;
-        }
-        const Leaf& leaf = m_leaves[idx];
-        const std::uint32_t c = lastNotAbove(leaf, k);
-        k -= leaf.before[c];
-        idx = idx * 64 + c;
-        return idx * 64 + selectInWord(m_words[idx], k);
-    }
-
-    // select() for several ranks at once, each k[i] < size() replaced by its slot. The searches
-    // go down the tree side by side, so that their loads overlap instead of each search waiting
-    // for its own chain of loads.
-    template <std::size_t N>
-    void selectMany(std::array<std::uint32_t, N>& k) const {
-        const Node* const nodes = m_nodes.data();
-        std::array<std::uint32_t, N> idx{};
-        for (std::uint32_t l = m_depth; l-- > 0;) {
-            const Node* const level = nodes + m_offset[l];
-            for (std::size_t i = 0; i < N; ++i) {
-                const Node& node = level[idx[i]];
-                const std::uint32_t c = lastNotAbove(node, k[i]);
-                k[i] -= node.before[c];
-                idx[i] = idx[i] * 16 + c;
-            }
         }
         for (std::size_t i = 0; i < N; ++i) {
             const Leaf& leaf = m_leaves[idx[i]];
