@@ -535,19 +535,6 @@ template <class Entry, class Forecast, class Search>
     search();
 }
 
-// The next foreseen shot, or `none` when the ring is empty: a forecast could not be made (the
-// generator's look-ahead ran out in a long run of rejected words), and the search starts from
-// the first slot, before which no unit lies.
-template <class Entry>
-[[gnu::always_inline]] inline const Entry& nextForeseen(const std::array<Entry, kLookAhead>& ring,
-                                                        std::uint32_t& head, std::uint32_t tail,
-                                                        Entry& none, std::uint32_t kills) {
-    if (head != tail)
-        return ring[head++ % kLookAhead];
-    none.killMark = kills;
-    return none;
-}
-
 // The k-th living unit, found from a candidate slot that had `rank` living units before it when
 // `killMark` units had been destroyed: those destroyed since then that lay before it are taken
 // off. Most targets are the candidate or a neighbour in its 64-slot word; a search finds the
@@ -1064,7 +1051,15 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
             fAt = draws.position();
         }
         topUp(ring, head, tail, forecast, resolve);
-        const Foreseen& e = nextForeseen(ring, head, tail, none, kills);
+        // Without a forecast (the generator's look-ahead ran out in a long run of rejected
+        // words) the search starts from the first slot, before which no unit lies.
+        const Foreseen* next = &none;
+        if (head != tail) {
+            next = &ring[head++ % kLookAhead];
+        } else {
+            none.killMark = kills;
+        }
+        const Foreseen& e = *next;
         const Group& shooter = shooters[gi];
         // 3. The real shot: its own draws, its exact target, the hit.
         const std::uint64_t at = draws.position();
