@@ -49,8 +49,8 @@ class WebBrowser : public QWebEngineView {
     // destroyed first.
     void runScripts(const QStringList& statements, std::function<void(const QString& error)> done);
 
-    // The value of the last INPUT element named exactly name among the elements of the document's
-    // first form. Empty when there is no document, no form or no such input. Waits for the page's
+    // The value of the last INPUT element named exactly name among the elements of the page's
+    // first form. Empty when there is no page, no form or no such input. Waits for the page's
     // answer while processing events, so other events may run inside this call.
     QString getFieldValue(const QString& name);
 
