@@ -248,6 +248,9 @@ SideControls CalcPanel::buildSide(QGroupBox* box, int s) {
     c.percent->setObjectName(QString::fromLatin1(n.percent));
     c.percent->setEditable(true);
     c.percent->setInsertPolicy(QComboBox::NoInsert);  // the list of choices stays as it is
+    // The computation reads the box's text, so the text must be what the player typed: an inline
+    // completion would turn a typed "1" into "100" and compute with that.
+    c.percent->setCompleter(nullptr);
     for (int p = 100; p >= 10; p -= 10)
         c.percent->addItem(QString::number(p));
     c.percent->setGeometry(85, 97, 70, kRowHeight + 2);

@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,16 @@ using tavrel::TechLevels;
 using tavrel::TTech;
 using tavrel::calc::CalcPanel;
 using tavrel::calc::LocalTime;
+
+// One key pressed in a speed percentage box and what the side shows right after it.
+struct KeyPress {
+    QString key;      // a character typed, "select" (Ctrl+A), "backspace", or "pick N"
+    QString text;     // the box's text afterwards
+    QString flight;   // the flight-time fields afterwards, "hh,mm,ss"
+    QString message;  // the message this key brought up, empty for none
+};
+using KeyPresses = QList<KeyPress>;
+Q_DECLARE_METATYPE(KeyPresses)
 
 // Drives the real panel through its widgets. A row's steps are applied in order, then every
 // "name=value" expectation is compared and the messages shown to the player must match exactly.
@@ -45,11 +56,14 @@ class TestCalcPanel : public QObject {
     void departureReturn() { runRow(); }
     void countdown_data();
     void countdown() { runRow(); }
+    void typedPercentage_data();
+    void typedPercentage();
 
   private:
     static void columns();
     void runRow();
     void apply(const QString& step);
+    void press(QComboBox* combo, const QString& key);
     QString valueOf(const QString& name) const;
     template <class W>
     W* widget(const QString& name) const;
@@ -511,6 +525,81 @@ void TestCalcPanel::countdown_data() {
     QTest::newRow("own departure")
         << QStringList{"tick CheckListBox2 0"}
         << departure2("23,57,10") + QStringList{"Label40=До вылёта:\r\n13:57:10"} << none;
+}
+
+// Keys go to the box the way the player's keyboard sends them; a pick goes through the open
+// drop-down list with the mouse.
+void TestCalcPanel::press(QComboBox* combo, const QString& key) {
+    if (key == u"select") {
+        QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+    } else if (key == u"backspace") {
+        QTest::keyClick(combo, Qt::Key_Backspace);
+    } else if (key.startsWith(u"pick ")) {
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QRect r = list->visualRect(combo->model()->index(key.mid(5).toInt(), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTRY_VERIFY(!list->isVisible());
+    } else {
+        QTest::keyClicks(combo, key);
+    }
+}
+
+// Shuttles only and distance 0:1:0, so that every percentage gives its own flight time.
+void TestCalcPanel::typedPercentage_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<KeyPresses>("presses");
+    const QString notInteger7x = kNotInteger.arg("7x");
+    const KeyPresses ten{{"select", "100", "01,03,07", ""},
+                         {"1", "1", "104,55,16", ""},
+                         {"0", "10", "10,29,41", ""}};
+    const KeyPresses five{{"select", "100", "01,03,07", ""}, {"5", "5", "20,59,11", ""}};
+    const KeyPresses sevenX{{"select", "100", "01,03,07", ""},
+                            {"7", "7", "14,59,28", ""},
+                            {"x", "7x", "14,59,28", notInteger7x}};
+    const KeyPresses thirtyFive{
+        {"select", "100", "01,03,07", ""}, {"3", "3", "34,58,32", ""}, {"5", "35", "03,00,02", ""}};
+    const KeyPresses pickThenType{{"pick 5", "50", "02,06,04", ""},
+                                  {"select", "50", "02,06,04", ""},
+                                  {"5", "5", "20,59,11", ""}};
+    const KeyPresses appendAndDelete{{"backspace", "10", "10,29,41", ""},
+                                     {"0", "100", "01,03,07", ""},
+                                     {"backspace", "10", "10,29,41", ""},
+                                     {"backspace", "1", "104,55,16", ""}};
+    for (int side : {1, 2}) {
+        const QByteArray s = side == 1 ? "enemy " : "own ";
+        QTest::newRow(s + "10") << side << ten;
+        QTest::newRow(s + "5") << side << five;
+        QTest::newRow(s + "7x") << side << sevenX;
+        QTest::newRow(s + "35") << side << thirtyFive;
+        QTest::newRow(s + "pick 50 then 5") << side << pickThenType;
+        QTest::newRow(s + "backspace and 0") << side << appendAndDelete;
+    }
+}
+
+void TestCalcPanel::typedPercentage() {
+    QFETCH(int, side);
+    QFETCH(KeyPresses, presses);
+    const bool enemy = side == 1;
+    apply(enemy ? "tick CheckListBox1 0" : "tick CheckListBox2 0");
+    apply(enemy ? "Edit11=1" : "Edit11_2=1");
+    auto* combo = widget<QComboBox>(enemy ? "ComboBox1" : "ComboBox2");
+    const QStringList flightNames = enemy ? QStringList{"Edit13", "Edit14", "Edit15"}
+                                          : QStringList{"Edit37", "Edit38", "Edit39"};
+    combo->setFocus();
+    QStringList messages;
+    for (const KeyPress& p : presses) {
+        press(combo, p.key);
+        if (!p.message.isEmpty())
+            messages << p.message;
+        const QString shown = valueOf(flightNames[0]) + u',' + valueOf(flightNames[1]) + u',' +
+                              valueOf(flightNames[2]);
+        QCOMPARE(p.key + QStringLiteral(" -> ") + combo->currentText() + u' ' + shown,
+                 p.key + QStringLiteral(" -> ") + p.text + u' ' + p.flight);
+        QCOMPARE(m_errors, messages);
+    }
+    QCOMPARE(m_panel->editLock(), 0);
 }
 
 QTEST_MAIN(TestCalcPanel)
