@@ -79,6 +79,13 @@ TimeOfDay timeOfDay(double dateTime) {
             static_cast<int>(secondOfDay % 60)};
 }
 
+TimeOfDay timeOfDayOfSeconds(std::int64_t seconds) {
+    // Local midnights fall on whole days of the count, as there is no time zone anywhere.
+    const std::int64_t secondOfDay = floorMod(seconds, kSecondsPerDay);
+    return {static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
+            static_cast<int>(secondOfDay % 60)};
+}
+
 std::optional<TimeOfDay> readTimeOfDay(const Triple& texts) {
     const auto h = tryStrToInt(texts[0]);
     const auto m = tryStrToInt(texts[1]);
@@ -112,9 +119,10 @@ bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
     const std::int64_t a = toUnixSeconds(encodeDateTime(now.year, now.month, now.day, arrival->hour,
                                                         arrival->minute, arrival->second, 0));
 
-    // 5-6. Departure and return show only their time of day.
-    Triple departure = plainTexts(timeOfDay(fromUnixSeconds(a - flight)));
-    Triple ret = plainTexts(timeOfDay(fromUnixSeconds(a + flight)));
+    // 5-6. Departure and return show only their time of day, taken from whole seconds: a flight
+    // of the fields' full width is still exact to the second there.
+    Triple departure = plainTexts(timeOfDayOfSeconds(a - flight));
+    Triple ret = plainTexts(timeOfDayOfSeconds(a + flight));
 
     Triple& departureOut = enemy ? fields.departure1 : fields.departure2;
     Triple& returnOut = enemy ? fields.return1 : fields.return2;

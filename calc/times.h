@@ -50,6 +50,11 @@ struct TimeOfDay {
 };
 TimeOfDay timeOfDay(double dateTime);
 
+// Time of day of a seconds count, taken in whole seconds modulo a day. A date-time value loses
+// its milliseconds from about 2^42 s away from its epoch, which the calculator's slowest flights
+// reach; whole seconds stay exact for every count.
+TimeOfDay timeOfDayOfSeconds(std::int64_t seconds);
+
 // Reads three field texts as a time of day; nothing when one is not an integer or the time is
 // not valid (hour 0..23, minute and second 0..59).
 std::optional<TimeOfDay> readTimeOfDay(const Triple& texts);

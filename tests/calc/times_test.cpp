@@ -3,9 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <limits>
+#include <ostream>
 #include <string>
 
 namespace tavrel::calc {
+
+// Shows the fields of a failed comparison as texts rather than bytes.
+void PrintTo(const TimeFields& f, std::ostream* os) {
+    const auto put = [os](const char* name, const Triple& t) {
+        *os << name << ' ' << t[0] << ':' << t[1] << ':' << t[2] << "; ";
+    };
+    put("flight1", f.flight1);
+    put("arrival1", f.arrival1);
+    put("departure1", f.departure1);
+    put("return1", f.return1);
+    put("flight2", f.flight2);
+    put("arrival2", f.arrival2);
+    put("departure2", f.departure2);
+    put("return2", f.return2);
+}
+
 namespace {
 
 // Names each generated case after its row.
@@ -79,6 +98,50 @@ TEST(DateTime, TimeOfDayOfSecondsCount) {
     }
 }
 
+TEST(DateTime, TimeOfDayOfSecondsCountIsExact) {
+    // A seconds count far beyond what a date-time value holds to the second, and its time of day.
+    struct Row {
+        std::int64_t seconds;
+        int hour, minute, second;
+    };
+    constexpr std::int64_t kDay = 86400;
+    constexpr std::array rows{
+        // The calculator's slowest flight, 7253506004109 s, is 83952615 days and 18:55:09.
+        Row{83952615 * kDay + 18 * 3600 + 55 * 60 + 9, 18, 55, 9},
+        Row{-(83952615 * kDay + 18 * 3600 + 55 * 60 + 9), 5, 4, 51},
+        Row{(std::int64_t{1} << 42) * kDay + 1, 0, 0, 1},
+        Row{-(std::int64_t{1} << 42) * kDay - 1, 23, 59, 59},
+        // 2^63 is 106751991167300 days and 15:30:08.
+        Row{std::numeric_limits<std::int64_t>::max(), 15, 30, 7},
+        Row{std::numeric_limits<std::int64_t>::min(), 8, 29, 52},
+    };
+    for (const Row& r : rows) {
+        const TimeOfDay t = timeOfDayOfSeconds(r.seconds);
+        EXPECT_EQ(t.hour, r.hour) << r.seconds;
+        EXPECT_EQ(t.minute, r.minute) << r.seconds;
+        EXPECT_EQ(t.second, r.second) << r.seconds;
+    }
+}
+
+// Wherever the date-time value still holds whole seconds, the exact time of day is the one it
+// gave, so ordinary departures and returns read as before.
+TEST(DateTime, TimeOfDayOfSecondsAgreesWithDateTimeValueForOrdinaryCounts) {
+    const auto same = [](std::int64_t n) {
+        const TimeOfDay exact = timeOfDayOfSeconds(n);
+        const TimeOfDay viaValue = timeOfDay(fromUnixSeconds(n));
+        return exact.hour == viaValue.hour && exact.minute == viaValue.minute &&
+               exact.second == viaValue.second;
+    };
+    // Every second of the days around 1970 and around today's counts.
+    for (const std::int64_t base : {std::int64_t{-86400}, std::int64_t{1797811200 - 86400}}) {
+        for (std::int64_t n = base; n < base + 2 * 86400; ++n)
+            ASSERT_TRUE(same(n)) << n;
+    }
+    // Flights of up to some thousand years either side of today, in uneven steps.
+    for (std::int64_t n = -(std::int64_t{1} << 36); n < (std::int64_t{1} << 36); n += 999983)
+        ASSERT_TRUE(same(1797811200 + n)) << n;
+}
+
 // Fields before and after one departure and return computation.
 struct TimesCase {
     const char* name;
@@ -86,6 +149,10 @@ struct TimesCase {
     TimeFields before;
     TimeFields after;
 };
+
+void PrintTo(const TimesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Fields other than those named stay at "x" so that a stray write shows.
 TimeFields fields(Triple flight1, Triple arrival1, Triple flight2, Triple arrival2) {
@@ -172,6 +239,42 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"9", "11", "46"},
                                  kX,
                                  kX}},
+                      // The slowest flight the calculator computes, 7253506004109 s.
+                      TimesCase{"HugeFlightExactToTheSecond",
+                                1,
+                                fields({"2014862778", "55", "09"}, {"20", "21", "9"}, kX, kX),
+                                {{"2014862778", "55", "09"},
+                                 {"20", "21", "9"},
+                                 {"1", "26", "0"},
+                                 {"15", "16", "18"},
+                                 kX,
+                                 {"15", "16", "18"},
+                                 kX,
+                                 kX}},
+                      // 2147483647 h is 7 h past whole days, so the flight is 7:59:59 a day.
+                      TimesCase{"LargestFlightFields",
+                                2,
+                                fields(kX, kX, {"2147483647", "59", "59"}, {"12", "0", "0"}),
+                                {kX,
+                                 kX,
+                                 kX,
+                                 kX,
+                                 {"2147483647", "59", "59"},
+                                 {"12", "0", "0"},
+                                 {"4", "0", "1"},
+                                 {"19", "59", "59"}}},
+                      // -2147483648 h is 16 h past whole days the other way.
+                      TimesCase{"MostNegativeFlightFields",
+                                2,
+                                fields(kX, kX, {"-2147483648", "0", "0"}, {"12", "0", "0"}),
+                                {kX,
+                                 kX,
+                                 kX,
+                                 kX,
+                                 {"-2147483648", "0", "0"},
+                                 {"12", "0", "0"},
+                                 {"20", "0", "0"},
+                                 {"4", "0", "0"}}},
                       TimesCase{"LeadingZerosAndBlanksAccepted",
                                 2,
                                 fields(kX, kX, {"00", "09", "09"}, {" 08", "07", "$10"}),
@@ -191,6 +294,10 @@ struct RefusedCase {
     Triple arrival;
     Triple flight;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Runs one refused row in both modes.
 class CalcAllTimesRefused : public ::testing::TestWithParam<RefusedCase> {};

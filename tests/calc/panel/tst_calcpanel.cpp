@@ -491,6 +491,17 @@ void TestCalcPanel::departureReturn_data() {
         << departure1("23,0,0") + return1("3,0,0") + arrival2("3,0,0") << none;
     QTest::newRow("thirty hours") << QStringList{"Edit13=30", "Edit16=12"}
                                   << departure1("6,0,0") + return1("18,0,0") << none;
+    // The slowest flight there is: energy drones only, the farthest distance, 1 %.
+    QTest::newRow("huge flight exact to the second")
+        << QStringList{"tick CheckListBox1 10",
+                       "Edit10=2147483647",
+                       "ComboBox1=1",
+                       "Edit16=20",
+                       "Edit17=21",
+                       "Edit18=9"}
+        << flight1("2014862778,55,09") + departure1("1,26,0") + return1("15,16,18") +
+               arrival2("15,16,18")
+        << none;
     QTest::newRow("hour 24 keeps the times")
         << enemy + QStringList{"Edit16=24"} << enemyTimes << none;
     QTest::newRow("empty arrival keeps the times")
