@@ -129,9 +129,14 @@ bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
     departureOut = std::move(departure);
     returnOut = std::move(ret);
 
-    // 7. The enemy is back home when the own counter-attack must arrive.
-    if (enemy)
+    // 7. The enemy is back home when the own counter-attack must arrive. The own departure is
+    // worked out from that arrival at once: left as it was, it would send the player off at a
+    // time that no longer matches the arrival on screen. Should the own side not compute, its
+    // fields keep their texts and the enemy's results still stand.
+    if (enemy) {
         fields.arrival2 = fields.return1;
+        calcAllTimes(2, fields, now);
+    }
     return true;
 }
 

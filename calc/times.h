@@ -74,9 +74,9 @@ struct TimeFields {
 };
 
 // Departure and return of one side from its arrival (a time of today) and flight time; mode 1
-// is the enemy and also copies the enemy's return into the own arrival, any other mode the own
-// side. All reading comes before the first write: when a field is not valid nothing is written
-// and the result is false.
+// is the enemy, copies the enemy's return into the own arrival and then computes the own side
+// from it, any other mode the own side alone. All reading comes before the first write: when a
+// field of the side is not valid nothing is written and the result is false.
 bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now);
 
 inline constexpr std::string_view kArrivalTitle = "До прилёта:\r\n";

@@ -83,10 +83,10 @@ void CalcLogic::calcAllTimes(int mode) {
             setTexts(m_enemy.departure, f.departure1);
             setTexts(m_enemy.ret, f.return1);
             setTexts(m_own.arrival, f.arrival2);
-        } else {
-            setTexts(m_own.departure, f.departure2);
-            setTexts(m_own.ret, f.return2);
         }
+        // The enemy's run has computed the own side from its new arrival as well.
+        setTexts(m_own.departure, f.departure2);
+        setTexts(m_own.ret, f.return2);
     }
     Timer1Timer();
 }

@@ -173,6 +173,7 @@ const Triple kX{"x", "x", "x"};
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CalcAllTimes,
+    // The own flight field is not valid in this row, so the own side keeps its fields.
     ::testing::Values(TimesCase{"EnemyCopiesReturnToOwnArrival",
                                 1,
                                 fields({"02", "48", "34"}, {"12", "0", "0"}, kX, kX),
@@ -184,6 +185,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"14", "48", "34"},
                                  kX,
                                  kX}},
+                      // An own departure left from an earlier arrival is worked out anew.
+                      TimesCase{"EnemyMovesOwnDeparture",
+                                1,
+                                {{"01", "00", "00"},
+                                 {"14", "23", "15"},
+                                 kX,
+                                 kX,
+                                 {"02", "48", "34"},
+                                 {"14", "48", "34"},
+                                 {"12", "0", "0"},
+                                 {"17", "37", "8"}},
+                                {{"01", "00", "00"},
+                                 {"14", "23", "15"},
+                                 {"13", "23", "15"},
+                                 {"15", "23", "15"},
+                                 {"02", "48", "34"},
+                                 {"15", "23", "15"},
+                                 {"12", "34", "41"},
+                                 {"18", "11", "49"}}},
                       TimesCase{"Own",
                                 2,
                                 fields(kX, kX, {"00", "02", "50"}, {"14", "48", "34"}),
@@ -301,6 +321,16 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
 
 // Runs one refused row in both modes.
 class CalcAllTimesRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+// An enemy row that fails leaves the own side alone too, however valid its fields are.
+TEST(CalcAllTimesRefusedEnemy, KeepsOwnDeparture) {
+    TimeFields before{
+        {"01", "00", "00"}, {"24", "0", "0"}, kX, kX, {"02", "48", "34"}, {"14", "48", "34"},
+        {"12", "0", "0"},   {"17", "37", "8"}};
+    TimeFields f = before;
+    EXPECT_FALSE(calcAllTimes(1, f, at(10, 0, 0)));
+    EXPECT_EQ(f, before);
+}
 
 TEST_P(CalcAllTimesRefused, WritesNothing) {
     for (int mode : {1, 2}) {

@@ -453,7 +453,7 @@ void TestCalcPanel::unitList_data() {
     QTest::newRow("click on the text changes no mark")
         << QStringList{"sentinel", "text CheckListBox1 0"}
         << flight1("00,00,11") + QStringList{"CheckListBox1.checked=", "tech1.B=12"} << none;
-    // That is how the own departure catches up with a changed enemy arrival.
+    // After a changed enemy arrival the own side is already up to date; the click keeps it so.
     QTest::newRow("own click follows the enemy's return")
         << QStringList{"tick CheckListBox1 0", "Edit10=1",  "Edit16=12",
                        "tick CheckListBox2 0", "Edit16=13", "text CheckListBox2 0"}
@@ -478,9 +478,11 @@ void TestCalcPanel::departureReturn_data() {
     const QStringList enemyTimes =
         departure1("9,11,26") + return1("14,48,34") + arrival2("14,48,34");
     const QStringList own = enemy + QStringList{"tick CheckListBox2 0"};  // flight 00:02:50
+    // The own flight time is still 0, so the own side leaves when it arrives.
     QTest::newRow("enemy") << enemy
-                           << flight1("02,48,34") + enemyTimes + departure2("0,0,0") +
-                                  QStringList{"Label40=До вылёта:\r\n14:00:00"}
+                           << flight1("02,48,34") + enemyTimes + departure2("14,48,34") +
+                                  return2("14,48,34") +
+                                  QStringList{"Label40=До вылёта:\r\n04:48:34"}
                            << none;
     QTest::newRow("own") << own
                          << flight2("00,02,50") + departure2("14,45,44") + return2("14,51,24") +
@@ -506,10 +508,33 @@ void TestCalcPanel::departureReturn_data() {
         << enemy + QStringList{"Edit16=24"} << enemyTimes << none;
     QTest::newRow("empty arrival keeps the times")
         << enemy + QStringList{"Edit17="} << enemyTimes << none;
-    QTest::newRow("enemy arrival leaves own departure")
+    QTest::newRow("enemy arrival moves own departure")
         << own + QStringList{"Edit16=13"}
-        << arrival2("15,48,34") + departure2("14,45,44") +
-               QStringList{"Label40=До вылёта:\r\n04:45:44"}
+        << arrival2("15,48,34") + departure2("15,45,44") + return2("15,51,24") +
+               QStringList{"Label40=До вылёта:\r\n05:45:44"}
+        << none;
+    // Shortening the enemy's flight to 00:02:50 brings it home at 12:02:50.
+    QTest::newRow("enemy flight time moves own departure")
+        << own + QStringList{"Edit10=0"}
+        << flight1("00,02,50") + arrival2("12,2,50") + departure2("12,0,0") + return2("12,5,40") +
+               QStringList{"Label40=До вылёта:\r\n02:00:00"}
+        << none;
+    // Own flight 02:48:34; an enemy flight of 11 s from 15:23:04 brings the own arrival to
+    // 15:23:15.
+    QTest::newRow("own departure belongs to the own arrival on screen")
+        << QStringList{"tick CheckListBox2 0",
+                       "Edit10_2=1",
+                       "click Button9",
+                       "Edit16=15",
+                       "Edit17=23",
+                       "Edit18=4"}
+        << flight2("02,48,34") + arrival2("15,23,15") + departure2("12,34,41") +
+               return2("18,11,49") + QStringList{"Label40=До вылёта:\r\n02:34:41"}
+        << none;
+    QTest::newRow("invalid enemy arrival keeps own departure")
+        << own + QStringList{"clock 10:00:05.000", "Edit16=24"}
+        << arrival2("14,48,34") + departure2("14,45,44") +
+               QStringList{"Label40=До вылёта:\r\n04:45:39"}
         << none;
 }
 
@@ -520,16 +545,16 @@ void TestCalcPanel::countdown_data() {
         << none << QStringList{"Label39=До прилёта", "Label40=До вылёта"} << none;
     QTest::newRow("rounds up to the target")
         << QStringList{"clock 11:59:59.600", "Edit16=12", "timer"}
-        << QStringList{"Label39=До прилёта:\r\n00:00:00", "Label40=До вылёта:\r\n12:00:00"} << none;
+        << QStringList{"Label39=До прилёта:\r\n00:00:00", "Label40=До вылёта:\r\n00:00:00"} << none;
     QTest::newRow("just passed counts to tomorrow")
         << QStringList{"clock 12:00:00.600", "Edit16=12", "timer"}
-        << QStringList{"Label39=До прилёта:\r\n23:59:59", "Label40=До вылёта:\r\n11:59:59"} << none;
+        << QStringList{"Label39=До прилёта:\r\n23:59:59", "Label40=До вылёта:\r\n23:59:59"} << none;
     QTest::newRow("ticks follow the clock")
         << QStringList{"Edit16=12", "clock 11:59:51.000", "timer"}
         << QStringList{"Label39=До прилёта:\r\n00:00:09"} << none;
     QTest::newRow("invalid arrival keeps the label")
         << QStringList{"Edit16=12", "clock 10:00:05.000", "Edit17=x", "timer"}
-        << QStringList{"Label39=До прилёта:\r\n02:00:00", "Label40=До вылёта:\r\n13:59:55"} << none;
+        << QStringList{"Label39=До прилёта:\r\n02:00:00", "Label40=До вылёта:\r\n01:59:55"} << none;
     QTest::newRow("hour 24 keeps the label")
         << QStringList{"Edit16=12", "clock 10:00:05.000", "Edit16=24", "timer"}
         << QStringList{"Label39=До прилёта:\r\n02:00:00"} << none;
