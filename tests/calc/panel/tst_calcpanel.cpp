@@ -17,7 +17,7 @@ using tavrel::calc::LocalTime;
 
 // One key pressed in a speed percentage box and what the side shows right after it.
 struct KeyPress {
-    QString key;      // a character typed, "select" (Ctrl+A), "backspace", or "pick N"
+    QString key;      // a character typed, "select" (Ctrl+A), "backspace", "return", "pick N"
     QString text;     // the box's text afterwards
     QString flight;   // the flight-time fields afterwards, "hh,mm,ss"
     QString message;  // the message this key brought up, empty for none
@@ -570,6 +570,8 @@ void TestCalcPanel::press(QComboBox* combo, const QString& key) {
         QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
     } else if (key == u"backspace") {
         QTest::keyClick(combo, Qt::Key_Backspace);
+    } else if (key == u"return") {
+        QTest::keyClick(combo, Qt::Key_Return);
     } else if (key.startsWith(u"pick ")) {
         combo->showPopup();
         QAbstractItemView* list = combo->view();
@@ -603,6 +605,12 @@ void TestCalcPanel::typedPercentage_data() {
                                      {"0", "100", "01,03,07", ""},
                                      {"backspace", "10", "10,29,41", ""},
                                      {"backspace", "1", "104,55,16", ""}};
+    // Enter neither completes nor picks the item the text begins.
+    const KeyPresses fiveEnter{{"select", "100", "01,03,07", ""},
+                               {"5", "5", "20,59,11", ""},
+                               {"return", "5", "20,59,11", ""},
+                               {"0", "50", "02,06,04", ""},
+                               {"return", "50", "02,06,04", ""}};
     for (int side : {1, 2}) {
         const QByteArray s = side == 1 ? "enemy " : "own ";
         QTest::newRow(s + "10") << side << ten;
@@ -611,6 +619,7 @@ void TestCalcPanel::typedPercentage_data() {
         QTest::newRow(s + "35") << side << thirtyFive;
         QTest::newRow(s + "pick 50 then 5") << side << pickThenType;
         QTest::newRow(s + "backspace and 0") << side << appendAndDelete;
+        QTest::newRow(s + "5 and Enter") << side << fiveEnter;
     }
 }
 
