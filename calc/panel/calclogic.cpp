@@ -84,7 +84,8 @@ void CalcLogic::calcAllTimes(int mode) {
             setTexts(m_enemy.ret, f.return1);
             setTexts(m_own.arrival, f.arrival2);
         }
-        // The enemy's run has computed the own side from its new arrival as well.
+        // Either mode leaves the own side computed: the enemy's goes on to it from the own
+        // arrival it has just copied.
         setTexts(m_own.departure, f.departure2);
         setTexts(m_own.ret, f.return2);
     }
