@@ -150,8 +150,11 @@ void TstSharedSetup::opensTheSameSetup() {
     QTRY_COMPARE_WITH_TIMEOUT(served.size(), 1, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(w.simulator->ReadyState(), WebBrowser::kComplete, 60000);
 
-    for (const auto& [key, value] : expectedFields(setup))
-        QCOMPARE(w.simulator->getFieldValue(key), value);
+    for (const auto& [key, value] : expectedFields(setup)) {
+        const QString shown = w.simulator->getFieldValue(key);
+        QVERIFY2(shown == value, qPrintable(key + QStringLiteral(" shows ") + shown +
+                                            QStringLiteral(", not ") + value));
+    }
     // Opened, not fought: the request handler would let this address go on.
     tavrel::ParamList params;
     params.replace(tavrel::splitParams(served[0].toStdString(), "&"));
