@@ -167,7 +167,8 @@ std::optional<QString> HistoryStore::load() {
 
 std::optional<QString> HistoryStore::setAside(const QString& reason) {
     // The time names the aside file so that several bad files stay apart and in order; a number
-    // follows when one of that second already exists, and rename never replaces a file.
+    // follows when one of that second already exists, and rename never replaces a file. A
+    // hundred of them in one second means something else is at work: then the file stays put.
     const QDir folder(m_folder);
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));

@@ -99,6 +99,7 @@ class HistoryTest : public QObject {
     void badFileIsSetAside();
     void unreadableFileIsSetAside();
     void asideFilesAreNeverOverwritten();
+    void fileThatCannotBeSetAsideIsNeverOverwritten();
 
     void saveFailureIsReported_data();
     void saveFailureIsReported();
@@ -311,6 +312,43 @@ void HistoryTest::asideFilesAreNeverOverwritten() {
         QVERIFY(contents.contains("earlier " + name.toUtf8()));
     QVERIFY(contents.contains("first bad"));
     QVERIFY(contents.contains("second bad"));
+}
+
+void HistoryTest::fileThatCannotBeSetAsideIsNeverOverwritten() {
+    // Every name the store would try, for this second and the next, is taken already.
+    QVERIFY(QDir().mkpath(m_folder));
+    const QDir folder(m_folder);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int s = 0; s <= 1; ++s) {
+        const QString stamp = now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        writeFile(folder.filePath(QStringLiteral("history-unreadable-%1.json").arg(stamp)), "x");
+        for (int n = 2; n <= 100; ++n)
+            writeFile(
+                folder.filePath(QStringLiteral("history-unreadable-%1-%2.json").arg(stamp).arg(n)),
+                "x");
+    }
+    HistoryStore store(m_folder);
+    const QByteArray bad = "{\"version\": 1, \"entries\": [";
+    writeFile(store.filePath(), bad);
+
+    const std::optional<QString> status = store.load();
+    QVERIFY(status.has_value());
+    QVERIFY2(status->contains(QDir::toNativeSeparators(store.filePath())), qPrintable(*status));
+    QVERIFY(store.entries().isEmpty());
+    QCOMPARE(asideFiles(m_folder).size(), 200);
+
+    // Saving would destroy the only copy: the store says so instead.
+    QVERIFY(store.add(entry(1)).has_value());
+    QVERIFY(store.clear().has_value());
+    QCOMPARE(readAll(store.filePath()), bad);
+
+    // Once the file is dealt with, a new load starts a history that is saved again.
+    QVERIFY(QFile::remove(store.filePath()));
+    QCOMPARE(store.load(), std::nullopt);
+    QCOMPARE(store.add(entry(2)), std::nullopt);
+    HistoryStore reread(m_folder);
+    QCOMPARE(reread.load(), std::nullopt);
+    QCOMPARE(reread.entries(), QList<HistoryEntry>{entry(2)});
 }
 
 void HistoryTest::saveFailureIsReported_data() {

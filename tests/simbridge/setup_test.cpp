@@ -73,6 +73,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& param) {
     return param.param.name;
 }
 
+// A set-up and the summary it must give.
 struct SummaryCase {
     const char* name;
     BattleSetup setup;
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "—, 3 LP ур. 1/1/1 ↔ 2/2/2"}),
     caseName<SummaryCase>);
 
+// A set-up and the query of its keys.
 struct QueryCase {
     const char* name;
     BattleSetup setup;
