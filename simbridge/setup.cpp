@@ -1,0 +1,167 @@
+#include "simbridge/setup.h"
+
+#include <array>
+
+namespace tavrel {
+
+namespace {
+
+// One side's keys as the page's form names them; side 2 adds "2" to each.
+constexpr std::array<std::string_view, 6> kTechKeys{"attack", "br", "shield", "B", "A", "P"};
+
+// The same rule as the request reader's: the attacker sends no energy drones (11) and no
+// defences or domes (16..23), so those counts never reach a battle and get no key.
+bool attackerSends(int type) {
+    return type != 11 && type <= 15;
+}
+
+std::array<std::int32_t, 6> techValues(const TTech& tech) {
+    return {tech.attack, tech.br, tech.shield, tech.B, tech.A, tech.P};
+}
+
+void appendItem(std::string& query, std::string_view key, std::string_view suffix,
+                std::int32_t value) {
+    if (value == 0)
+        return;
+    if (!query.empty())
+        query += '&';
+    query += key;
+    query += suffix;
+    query += '=';
+    query += std::to_string(value);
+}
+
+void appendSide(std::string& query, const TTech& tech, const ShipCounts& ships, int side) {
+    const std::string_view suffix = side == 1 ? "" : "2";
+    const std::array<std::int32_t, 6> levels = techValues(tech);
+    for (std::size_t i = 0; i < kTechKeys.size(); ++i)
+        appendItem(query, kTechKeys[i], suffix, levels[i]);
+    for (int t = 1; t <= kTypeCount; ++t)
+        if (side == 2 || attackerSends(t))
+            appendItem(query, shipCode[t], suffix, ships[t]);
+}
+
+// COUNT CODE items of one side in type order joined by " + ", or "—" when there are none.
+// count(t) gives the text of type t's count, empty for a type left out.
+template <typename CountText>
+std::string unitList(CountText count) {
+    std::string text;
+    for (int t = 1; t <= kTypeCount; ++t) {
+        const std::string value = count(t);
+        if (value.empty())
+            continue;
+        if (!text.empty())
+            text += " + ";
+        text += value;
+        text += ' ';
+        text += shipCode[t];
+    }
+    return text.empty() ? std::string("—") : text;
+}
+
+std::string sideUnits(const ShipCounts& ships, int side) {
+    return unitList([&](int t) {
+        if (ships[t] == 0 || (side == 1 && !attackerSends(t)))
+            return std::string();
+        return std::to_string(ships[t]);
+    });
+}
+
+std::string levels(const TTech& tech) {
+    return std::to_string(tech.attack) + "/" + std::to_string(tech.shield) + "/" +
+           std::to_string(tech.br);
+}
+
+std::string survivorList(const std::array<Extended, kTypeCount + 1>& survivors,
+                         std::string_view separator) {
+    return unitList([&](int t) {
+        return survivors[t] == 0 ? std::string() : formatDecimal(survivors[t], separator);
+    });
+}
+
+// One labelled line of the results; a percentage gets its sign after the number.
+struct ResultLine {
+    std::string_view label;
+    std::int64_t PageFigures::*figure;
+    bool percent;
+};
+
+// clang-format off
+constexpr std::array<ResultLine, 12> kResultLines{{
+    {"Победа атакующего",        &PageFigures::win,        true},
+    {"Победа защитника",         &PageFigures::loos,       true},
+    {"Ничья",                    &PageFigures::draw,       true},
+    {"Обломки: ресурс Т",        &PageFigures::scrapT,     false},
+    {"Обломки: ресурс К",        &PageFigures::scrapK,     false},
+    {"Коллекторов на обломки",   &PageFigures::scrapKoll,  false},
+    {"Потери атакующего: Т",     &PageFigures::attLoseT,   false},
+    {"Потери атакующего: К",     &PageFigures::attLoseK,   false},
+    {"Потери атакующего, всего", &PageFigures::attLoseAll, false},
+    {"Потери защитника: Т",      &PageFigures::defLoseT,   false},
+    {"Потери защитника: К",      &PageFigures::defLoseK,   false},
+    {"Потери защитника, всего",  &PageFigures::defLoseAll, false},
+}};
+// clang-format on
+
+}  // namespace
+
+BattleSetup setupFromAddress(std::string_view address) {
+    ParamList params;
+    params.replace(splitParams(address, "&"));
+    return readSetup(params);
+}
+
+std::string setupSummary(const BattleSetup& setup) {
+    return sideUnits(setup.ships1, 1) + ", " + sideUnits(setup.ships2, 2) + " ур. " +
+           levels(setup.tech.tech1) + " ↔ " + levels(setup.tech.tech2);
+}
+
+std::string setupQuery(const BattleSetup& setup) {
+    std::string query;
+    appendSide(query, setup.tech.tech1, setup.ships1, 1);
+    appendSide(query, setup.tech.tech2, setup.ships2, 2);
+    return query;
+}
+
+std::string reopenAddress(std::string_view offlinePrefix, const BattleSetup& setup) {
+    std::string address = "http://";
+    address += offlinePrefix;
+    if (address.back() != '&')
+        address += '&';
+    return address + setupQuery(setup);
+}
+
+std::string shareLink(std::string_view siteHost, const BattleSetup& setup) {
+    std::string link = "http://";
+    link += siteHost;
+    link += "/fleetsim/?";
+    return link + setupQuery(setup);
+}
+
+std::vector<std::string> resultLines(const PageFigures& figures, std::string_view separator) {
+    std::vector<std::string> lines;
+    lines.reserve(kResultLines.size() + 3);
+    lines.push_back("Раундов: " + formatDecimal(figures.steps, separator));
+    for (const ResultLine& line : kResultLines) {
+        std::string text(line.label);
+        text += ": ";
+        text += std::to_string(figures.*line.figure);
+        if (line.percent)
+            text += " %";
+        lines.push_back(std::move(text));
+    }
+    lines.push_back("Уцелели у атакующего: " + survivorList(figures.survivors1, separator));
+    lines.push_back("Уцелели у защитника: " + survivorList(figures.survivors2, separator));
+    return lines;
+}
+
+std::string plainText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace tavrel

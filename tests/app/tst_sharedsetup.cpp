@@ -1,0 +1,166 @@
+#include "app/linkcommands.h"
+
+#include "browser/linkredirect.h"
+#include "browser/webbrowser.h"
+#include "scripted_dialogs.h"
+#include "simbridge/setup.h"
+#include "site/standinsite.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <memory>
+
+Q_DECLARE_METATYPE(tavrel::BattleSetup)
+
+namespace {
+
+// The simulator page with its browser and the hidden edit that receives the clipboard.
+struct Harness {
+    QTabWidget pages;
+    QWidget* simulatorPage = new QWidget;
+    WebBrowser* simulator = new WebBrowser(simulatorPage, QStringLiteral("WebBrowser1"));
+    QLineEdit* edit = new QLineEdit(simulatorPage);
+
+    Harness() {
+        (new QVBoxLayout(simulatorPage))->addWidget(simulator);
+        edit->setObjectName(QStringLiteral("Edit29"));
+        edit->hide();
+        pages.addTab(simulatorPage, QStringLiteral("Симулятор"));
+        pages.resize(800, 600);
+        pages.show();
+    }
+};
+
+// Every field of the page's form by key, with the value the set-up gives it.
+QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) {
+    QList<QPair<QString, QString>> fields;
+    for (int side = 1; side <= 2; ++side) {
+        const QString suffix = side == 1 ? QString() : QStringLiteral("2");
+        const tavrel::TTech& tech = setup.tech.side(side);
+        const std::pair<const char*, std::int32_t> levels[] = {
+            {"attack", tech.attack}, {"br", tech.br}, {"shield", tech.shield},
+            {"B", tech.B},           {"A", tech.A},   {"P", tech.P}};
+        for (const auto& [key, value] : levels)
+            fields.append({QString::fromLatin1(key) + suffix, QString::number(value)});
+        const tavrel::ShipCounts& ships = side == 1 ? setup.ships1 : setup.ships2;
+        for (int t = 1; t <= tavrel::kTypeCount; ++t) {
+            if (side == 1 && (t == 11 || t > 15))
+                continue;  // the attacker's column has no such field
+            fields.append(
+                {QString::fromLatin1(tavrel::shipCode[t]) + suffix, QString::number(ships[t])});
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+// A set-up shared as a link and pasted back, or reopened from the history, fills the offline
+// simulator page's fields with that set-up and fights nothing.
+class TstSharedSetup : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensTheSameSetup_data();
+    void opensTheSameSetup();
+
+  private:
+    StandInSite m_site{"Req9Sec42", "Rep!y#10ch"};
+    LinkPrefixes m_prefixes;
+    std::unique_ptr<Harness> m_window;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+};
+
+void TstSharedSetup::initTestCase() {
+    QVERIFY(m_site.start());
+    // Prefixes as the handshake leaves them.
+    m_prefixes.from = m_site.host() + QStringLiteral("/fleetsim/?");
+    m_prefixes.to =
+        m_site.host() + QStringLiteral("/simoffline/?qqq=1&version=5&random=4711&checksum=0A1B&");
+}
+
+void TstSharedSetup::init() {
+    m_window = std::make_unique<Harness>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TstSharedSetup::cleanup() {
+    m_window.reset();
+    m_dialogs.reset();
+}
+
+void TstSharedSetup::opensTheSameSetup_data() {
+    QTest::addColumn<bool>("pasted");  // true: share link pasted back; false: reopened address
+    QTest::addColumn<tavrel::BattleSetup>("setup");
+
+    tavrel::BattleSetup everyType;
+    everyType.tech.tech1 = tavrel::TTech{11, 12, 13, 14, 15, 16};
+    everyType.tech.tech2 = tavrel::TTech{21, 22, 23, 24, 25, 26};
+    for (int t = 1; t <= tavrel::kTypeCount; ++t) {
+        if (t != 11 && t <= 15)
+            everyType.ships1[t] = 100 + t;
+        everyType.ships2[t] = 200 + t;
+    }
+    tavrel::BattleSetup negative;
+    negative.tech.tech1.attack = 10;
+    negative.ships1[13] = 500;
+    negative.ships1[1] = -5;
+    negative.ships2[16] = INT32_MIN;
+    negative.ships2[12] = 400;
+
+    for (const bool pasted : {true, false}) {
+        const char* way = pasted ? "pasted link" : "reopened";
+        QTest::addRow("%s, nothing set", way) << pasted << tavrel::BattleSetup{};
+        QTest::addRow("%s, every type", way) << pasted << everyType;
+        QTest::addRow("%s, negative counts", way) << pasted << negative;
+    }
+}
+
+void TstSharedSetup::opensTheSameSetup() {
+    QFETCH(bool, pasted);
+    QFETCH(tavrel::BattleSetup, setup);
+    Harness& w = *m_window;
+    QStringList served;
+    QObject listening;
+    connect(&m_site, &StandInSite::simOfflineServed, &listening,
+            [&](const QString& url, bool) { served << url; });
+
+    if (pasted) {
+        const QString link =
+            QString::fromStdString(tavrel::shareLink(m_site.host().toStdString(), setup));
+        QApplication::clipboard()->setText(link);
+        m_dialogs->answer = link;
+        LinkCommands commands({&w.pages, w.simulator, w.edit}, *m_dialogs, m_prefixes);
+        commands.N2Click();
+        QCOMPARE(m_dialogs->queries.size(), 1);
+        QCOMPARE(m_dialogs->queries[0].text, link);
+    } else {
+        w.simulator->Navigate(
+            QString::fromStdString(tavrel::reopenAddress(m_prefixes.to.toStdString(), setup)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(served.size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.simulator->ReadyState(), WebBrowser::kComplete, 60000);
+
+    for (const auto& [key, value] : expectedFields(setup)) {
+        const QString shown = w.simulator->getFieldValue(key);
+        QVERIFY2(shown == value, qPrintable(key + QStringLiteral(" shows ") + shown +
+                                            QStringLiteral(", not ") + value));
+    }
+    // Opened, not fought: the request handler would let this address go on.
+    tavrel::ParamList params;
+    params.replace(tavrel::splitParams(served[0].toStdString(), "&"));
+    QVERIFY2(!tavrel::isSimulationRequest(params), qPrintable(served[0]));
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+TAVREL_WEBENGINE_TEST_MAIN(TstSharedSetup)
+#include "tst_sharedsetup.moc"
