@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tavrel/version.h"
+
 class Dialogs;
 class QWidget;
 class WebBrowser;
@@ -30,7 +32,7 @@ class Handshake {
         QWidget* simulatorPage = nullptr;    // cxTabSheet1
     };
 
-    static constexpr int kProgramVersion = 5;
+    static constexpr int kProgramVersion = tavrel::kVersionMajor;
 
     Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random, const Settings& settings,
               LinkPrefixes& prefixes);

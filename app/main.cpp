@@ -8,12 +8,14 @@
 #include "app/tform1.h"
 #include "browser/webengine.h"
 #include "site/standinsite.h"
+#include "tavrel/version.h"
 
 int main(int argc, char** argv) {
     // 1. The application object.
     prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
+    QApplication::setApplicationVersion(QString::fromUtf8(tavrel::kVersionText));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
 
     // The sites the player's network cannot reach are served in-process on loopback.

@@ -19,6 +19,7 @@
 #include "engine/random.h"
 #include "simbridge/figures.h"
 #include "simbridge/params.h"
+#include "tavrel/version.h"
 
 namespace {
 
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
     const auto& options = std::get<cli::Options>(parsed);
     if (options.help) {
         std::cout << cli::helpText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "tavrel-battle " << kVersionText << "\n";
         return 0;
     }
     try {

@@ -49,7 +49,8 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         // 2. Switches without a value.
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
-        if (name == "--json" || name == "--stats" || name == "--help" || name == "-h") {
+        if (name == "--json" || name == "--stats" || name == "--help" || name == "-h" ||
+            name == "--version") {
             if (eq != std::string_view::npos)
                 return UsageError{std::string(name) + " takes no value"};
             if (name == "--json")
@@ -58,6 +59,8 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 options.stats = true;
             if (name == "--help" || name == "-h")
                 options.help = true;
+            if (name == "--version")
+                options.version = true;
             continue;
         }
         if (name != "--runs" && name != "--threads" && name != "--seed")
@@ -98,14 +101,15 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         }
     }
 
-    if (!haveAddress && !options.help)
+    if (!haveAddress && !options.help && !options.version)
         return UsageError{"no ADDRESS given"};
     return options;
 }
 
 std::string_view usageLine() {
     return "usage: tavrel-battle [--runs N] [--threads N] [--seed S] [--json] [--stats] ADDRESS\n"
-           "       tavrel-battle --help\n";
+           "       tavrel-battle --help\n"
+           "       tavrel-battle --version\n";
 }
 
 std::string_view helpText() {
@@ -115,6 +119,7 @@ std::string_view helpText() {
 SYNOPSIS
     tavrel-battle [--runs N] [--threads N] [--seed S] [--json] [--stats] ADDRESS
     tavrel-battle --help
+    tavrel-battle --version
 
 DESCRIPTION
     Reads a battle set-up from ADDRESS, the address to which the simulator page
@@ -153,6 +158,7 @@ OPTIONS
                  the shots fired, the random draws made, the wall time and the
                  nanoseconds per shot.
     --help       Print this text and exit.
+    --version    Print the program's version and exit.
 
 EXIT STATUS
     0  The battle was fought and its results printed.

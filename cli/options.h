@@ -17,6 +17,7 @@ struct Options {
     bool json = false;
     bool stats = false;
     bool help = false;
+    bool version = false;
     std::string address;
 };
 

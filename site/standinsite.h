@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "tavrel/version.h"
+
 class QHttpServer;
 class QHttpServerRequest;
 
@@ -59,6 +61,7 @@ class StandInSite : public QObject {
     QByteArray m_replySecret;
     quint16 m_port = 0;
     ReplyChecksum m_replyChecksum = ReplyChecksum::Correct;
-    QString m_currentVersion = QStringLiteral("5");
+    // By default the site knows no newer version than this build, so start-up asks for no update.
+    QString m_currentVersion = QString::number(tavrel::kVersionMajor);
     std::optional<QString> m_updateAddress;
 };

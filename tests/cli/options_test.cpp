@@ -20,7 +20,7 @@ struct GoodCase {
     std::int32_t runs;
     std::optional<unsigned> threads;
     std::optional<std::uint64_t> seed;
-    bool json, stats, help;
+    bool json, stats, help, version;
     std::string address;
 };
 
@@ -41,6 +41,7 @@ TEST_P(ParseGood, ReadsEveryOption) {
     EXPECT_EQ(o.json, c.json);
     EXPECT_EQ(o.stats, c.stats);
     EXPECT_EQ(o.help, c.help);
+    EXPECT_EQ(o.version, c.version);
     EXPECT_EQ(o.address, c.address);
 }
 
@@ -48,15 +49,17 @@ TEST_P(ParseGood, ReadsEveryOption) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, ParseGood,
     ::testing::Values(
-        //       name             args                                                           runs   threads       seed                         json   stats  help   address
-        GoodCase{"AddressOnly",   {"sim=1&SH=5"},                                                 1,     {},           {},                          false, false, false, "sim=1&SH=5"},
-        GoodCase{"Separate",      {"--runs", "20", "--threads", "3", "--seed", "0", "q"},          20,    3u,           0u,                          false, false, false, "q"},
-        GoodCase{"Joined",        {"--runs=7", "--threads=1", "--seed=18446744073709551615", "q"}, 7,     1u,           18446744073709551615ull,     false, false, false, "q"},
-        GoodCase{"Switches",      {"--json", "q", "--stats"},                                     1,     {},           {},                          true,  true,  false, "q"},
-        GoodCase{"LastRunsWins",  {"--runs", "2", "--runs", "9", "q"},                            9,     {},           {},                          false, false, false, "q"},
-        GoodCase{"HelpAlone",     {"--help"},                                                     1,     {},           {},                          false, false, true,  ""},
-        GoodCase{"AfterDashDash", {"--", "-sim=1"},                                               1,     {},           {},                          false, false, false, "-sim=1"},
-        GoodCase{"MaxRuns",       {"--runs", "2147483647", "q"},                                  2147483647, {},      {},                          false, false, false, "q"}),
+        //       name             args                                                           runs   threads       seed                         json   stats  help   version address
+        GoodCase{"AddressOnly",   {"sim=1&SH=5"},                                                 1,     {},           {},                          false, false, false, false, "sim=1&SH=5"},
+        GoodCase{"Separate",      {"--runs", "20", "--threads", "3", "--seed", "0", "q"},          20,    3u,           0u,                          false, false, false, false, "q"},
+        GoodCase{"Joined",        {"--runs=7", "--threads=1", "--seed=18446744073709551615", "q"}, 7,     1u,           18446744073709551615ull,     false, false, false, false, "q"},
+        GoodCase{"Switches",      {"--json", "q", "--stats"},                                     1,     {},           {},                          true,  true,  false, false, "q"},
+        GoodCase{"LastRunsWins",  {"--runs", "2", "--runs", "9", "q"},                            9,     {},           {},                          false, false, false, false, "q"},
+        GoodCase{"HelpAlone",     {"--help"},                                                     1,     {},           {},                          false, false, true,  false,   ""},
+        GoodCase{"VersionAlone",  {"--version"},                                                  1,     {},           {},                          false, false, false, true,  ""},
+        GoodCase{"VersionAndMore",{"--version", "--json", "q"},                                   1,     {},           {},                          true,  false, false, true,  "q"},
+        GoodCase{"AfterDashDash", {"--", "-sim=1"},                                               1,     {},           {},                          false, false, false, false, "-sim=1"},
+        GoodCase{"MaxRuns",       {"--runs", "2147483647", "q"},                                  2147483647, {},      {},                          false, false, false, false, "q"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
@@ -100,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ThreadsTooMany",   {"--threads", "1025", "q"},          "--threads"},
         BadCase{"SeedTooBig",       {"--seed", "18446744073709551616", "q"}, "--seed"},
         BadCase{"SeedSigned",       {"--seed", "+1", "q"},               "--seed"},
-        BadCase{"SwitchWithValue",  {"--json=1", "q"},                   "--json takes no value"}),
+        BadCase{"SwitchWithValue",  {"--json=1", "q"},                   "--json takes no value"},
+        BadCase{"VersionWithValue", {"--version=2"},                     "--version takes no value"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 

@@ -13,6 +13,7 @@
 
 #include "engine/catalogue.h"
 #include "simbridge/figures.h"
+#include "tavrel/version.h"
 
 namespace tavrel::cli {
 namespace {
@@ -109,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Fought",           {"--seed", "1", "sim=1&SH=5&I2=3"},                   0, ""},
         StatusCase{"FullAddress",      {"--seed", "1", "http://h/sim.html?l=ru&sim=1&SH=5"}, 0, ""},
         StatusCase{"Help",             {"--help"},                                           0, ""},
+        StatusCase{"Version",          {"--version"},                                        0, ""},
         StatusCase{"NoSim",            {"SH=5&I2=3"},                                        1, "not a simulation request"},
         StatusCase{"SimNotOne",        {"x=0&sim=01&SH=5"},                                  1, "not a simulation request"},
         StatusCase{"SimFirstAfterMark",{"http://h/p?sim=1&SH=5"},                            1, "not a simulation request"},
@@ -226,8 +228,22 @@ TEST(Program, HelpIsTheManual) {
     EXPECT_EQ(o.status, 0);
     for (const char* section :
          {"NAME\n", "SYNOPSIS\n", "DESCRIPTION\n", "OPTIONS\n", "EXIT STATUS\n", "EXAMPLES\n",
-          "--runs N", "--threads N", "--seed S", "--json", "--stats"})
+          "--runs N", "--threads N", "--seed S", "--json", "--stats", "--version"})
         EXPECT_NE(o.out.find(section), std::string::npos) << section;
+}
+
+TEST(Program, VersionIsTheBuildsAndNothingElse) {
+    // Wins over an address too: nothing is fought.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--version", "sim=1&SH=5&I2=3"}}) {
+        const Outcome o = runProgram(args);
+        EXPECT_EQ(o.status, 0) << args.size();
+        EXPECT_EQ(o.out, "tavrel-battle " + std::string(kVersionText) + "\n");
+        EXPECT_EQ(o.err, "");
+    }
+    // The generated text is a real version, its major number first.
+    EXPECT_TRUE(std::string(kVersionText).starts_with(std::to_string(kVersionMajor) + "."))
+        << kVersionText;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/catalogue.h"
 #include "site/standinsite.h"
+#include "tavrel/version.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -80,6 +81,7 @@ class TstStandInSite : public QObject {
     void unverifiedRequestGetsEmptyChecksum_data();
     void unverifiedRequestGetsEmptyChecksum();
     void versionAndUpdateAddress();
+    void freshSiteReportsTheProgramsVersion();
     void fillsSetUpFromItsAddress();
     void otherPages_data();
     void otherPages();
@@ -204,6 +206,21 @@ void TstStandInSite::versionAndUpdateAddress() {
     QVERIFY(page.body.indexOf(QStringLiteral("name=\"checksum2\"")) > form);
     QVERIFY(page.body.indexOf(QStringLiteral("name=\"urltoupdate\"")) <
             page.body.indexOf(QStringLiteral("name=\"attack\"")));
+}
+
+void TstStandInSite::freshSiteReportsTheProgramsVersion() {
+    // Nobody has set this one's version: start-up against it must not ask for an update.
+    StandInSite fresh{kRequestSecret, kReplySecret};
+    QVERIFY(fresh.start());
+    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(
+        QStringLiteral("http://") + fresh.host() +
+        QStringLiteral("/simoffline/?version=5&random=12345678&checksum=") + kRequestChecksum)));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(reply->isFinished() || finished.wait(30000));
+    const QString body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    QCOMPARE(inputValues(body, QStringLiteral("currentversion")),
+             QStringList{QString::number(tavrel::kVersionMajor)});
 }
 
 void TstStandInSite::fillsSetUpFromItsAddress() {
