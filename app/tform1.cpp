@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -99,6 +100,8 @@ TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* par
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
     m_dialogs->setParentWidget(this);
+    m_dialogs->reports().setDroppedNote(
+        [this](const QString& note) { statusBar()->showMessage(note); });
     buildPages();
     buildMenu();
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
@@ -113,6 +116,7 @@ std::int32_t TForm1::gameCount() const {
 TForm1::~TForm1() {
     // Boxes opened while the window goes away must not get it as their parent.
     m_dialogs->setParentWidget(nullptr);
+    m_dialogs->reports().setDroppedNote(nullptr);
 }
 
 void TForm1::buildPages() {

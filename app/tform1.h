@@ -90,8 +90,9 @@ class TForm1 : public QMainWindow {
     void cxPageControl1Change(int index);
     void closeActivePage();
     void WebBrowser1BeforeNavigate2(const QString& url, bool* cancel);
-    // Shows an error once the current event has returned, for handlers that run inside the
-    // browser's navigation decision, where a modal box must not open.
+    // Hands an error to the failure boxes once the current event has returned, for handlers that
+    // run inside the browser's navigation decision, where no box may open. However fast the
+    // reports come, one box is open at a time (ReportQueue).
     void reportLater(const QString& message);
 
     Settings m_settings;

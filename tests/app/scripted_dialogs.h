@@ -19,14 +19,19 @@ class ScriptedDialogs : public Dialogs {
         QString text;
     };
 
+    // The texts of the failure boxes in the order they opened, and the text the open one shows
+    // now (it changes as repeats are counted).
     QStringList errors;
+    QString errorBoxText;
     QStringList messages;
     QList<Query> queries;
     int terminations = 0;
     // The answer to the next input query: the edited text, or nullopt for Cancel.
     std::optional<QString> answer;
+    // False: each failure box is closed as soon as it opens, as a player who clicks OK at once.
+    bool holdBoxes = false;
 
-    void error(const QString& text) override { errors << text; }
+    void closeErrorBox() { errorBoxClosed(); }
     void message(const QString& text) override { messages << text; }
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& text) override {
@@ -34,6 +39,15 @@ class ScriptedDialogs : public Dialogs {
         return answer;
     }
     void terminate() override { ++terminations; }
+
+  protected:
+    void openErrorBox(const QString& text) override {
+        errors << text;
+        errorBoxText = text;
+        if (!holdBoxes)
+            errorBoxClosed();
+    }
+    void setErrorBoxText(const QString& text) override { errorBoxText = text; }
 };
 
 // A test main for tests that start the web engine: its sandbox cannot run as root, which test

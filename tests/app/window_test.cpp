@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -85,10 +86,13 @@ class WindowTest : public QObject {
     void startUpAnswers();
     void boxesShowTheirTextAsItIs_data();
     void boxesShowTheirTextAsItIs();
+    void pageFailingFastOpensOneBox_data();
+    void pageFailingFastOpensOneBox();
 
   private:
     QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
-    void makeForm();
+    // A window with the given boxes; null: ScriptedDialogs, reachable as m_dialogs.
+    void makeForm(std::unique_ptr<Dialogs> boxes = nullptr);
     // Shows the window and waits for start-up and the simulator page.
     bool start();
     bool loadHtml(const QString& html);
@@ -109,14 +113,18 @@ void WindowTest::init() {
     QVERIFY(start());
 }
 
-void WindowTest::makeForm() {
+void WindowTest::makeForm(std::unique_ptr<Dialogs> boxes) {
     Settings settings;
     settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
     settings.requestSecret = kRequestSecret;
     settings.replySecret = kReplySecret;
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    m_dialogs = dialogs.get();
-    m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
+    m_dialogs = nullptr;
+    if (!boxes) {
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        m_dialogs = dialogs.get();
+        boxes = std::move(dialogs);
+    }
+    m_form = std::make_unique<TForm1>(settings, std::move(boxes));
 }
 
 void WindowTest::cleanup() {
@@ -475,6 +483,61 @@ void WindowTest::boxesShowTheirTextAsItIs() {
     QCOMPARE(seen->format, Qt::PlainText);
     QCOMPARE(seen->icon, icon);
     QCOMPARE(seen->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void WindowTest::pageFailingFastOpensOneBox_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("missingId");
+    QTest::addColumn<QString>("failure");  // a part of the box's text
+    QTest::newRow("refused request")
+        << "/simoffline/?qqq=1&sim=1&RB2=60000000" << QString() << "60000000";
+    QTest::newRow("page without a figure id")
+        << QStringLiteral("/simoffline/?qqq=1&sim=1&%1").arg(QString::fromLatin1(kOneSidedBattle))
+        << "scrap_k"
+        << "getElementById(\"scrap_k\")";
+}
+
+// The real boxes, with a page that sends the same failing request every few milliseconds: one
+// box stays open and counts, however long the page goes on.
+void WindowTest::pageFailingFastOpensOneBox() {
+    QFETCH(QString, address);
+    QFETCH(QString, missingId);
+    QFETCH(QString, failure);
+
+    m_form.reset();
+    makeForm(std::make_unique<Dialogs>());
+    QVERIFY(start());
+    const QString flood =
+        QStringLiteral("<script>setInterval(function () { location.href = '%1'; }, 1);</script>")
+            .arg(address);
+    QVERIFY(loadHtml(
+        contractPage(missingId.isEmpty() ? QStringList() : QStringList{missingId}, flood)));
+
+    const ReportQueue& reports = m_form->dialogs().reports();
+    const auto openBoxes = [] {
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible())
+                ++open;
+        return open;
+    };
+    WAIT_VERIFY(reports.repeats() >= 200);
+    QCOMPARE(openBoxes(), 1);
+    QCOMPARE(m_form->findChildren<QMessageBox*>().size(), 1);
+    QCOMPARE(reports.waiting(), std::size_t{0});
+    auto* box = m_form->findChild<QMessageBox*>();
+    QVERIFY2(box->text().contains(failure), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(QStringLiteral("(ещё ")), qPrintable(box->text()));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+
+    // OK closes it; the page still fails, and again a single box opens and counts.
+    QPointer<QMessageBox> first = box;
+    box->button(QMessageBox::Ok)->click();
+    WAIT_VERIFY(first.isNull());
+    WAIT_VERIFY(reports.boxOpen() && reports.repeats() >= 50);
+    QCOMPARE(openBoxes(), 1);
+    QCOMPARE(reports.waiting(), std::size_t{0});
+    QCOMPARE(reports.droppedCount(), std::int64_t{0});
 }
 
 int main(int argc, char** argv) {
