@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
@@ -78,10 +79,15 @@ std::optional<QString> Dialogs::inputQuery(const QString& caption, const QString
     dialog.setInputMode(QInputDialog::TextInput);
     // A battle link can be far longer than a line edit's default limit of 32767 characters, which
     // would cut it without a word.
-    for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+    // The dialog's layout fixes its size from its contents, so the room for a whole link (and for
+    // the caption, which is cut short otherwise) is given to the field.
+    const QMargins margins =
+        dialog.layout() != nullptr ? dialog.layout()->contentsMargins() : QMargins();
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
         field->setMaxLength(std::numeric_limits<int>::max());
+        field->setMinimumWidth(kLinkDialogWidth - margins.left() - margins.right());
+    }
     dialog.setTextValue(text);
-    dialog.setMinimumWidth(kLinkDialogWidth);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -86,6 +88,7 @@ class WindowTest : public QObject {
     void startUpAnswers();
     void boxesShowTheirTextAsItIs_data();
     void boxesShowTheirTextAsItIs();
+    void linkDialogTakesAWholeLink();
     void pageFailingFastOpensOneBox_data();
     void pageFailingFastOpensOneBox();
 
@@ -483,6 +486,47 @@ void WindowTest::boxesShowTheirTextAsItIs() {
     QCOMPARE(seen->format, Qt::PlainText);
     QCOMPARE(seen->icon, icon);
     QCOMPARE(seen->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// The real input dialog: a link far past a line edit's default length comes back whole, and the
+// dialog is wide enough to show a link and its caption.
+void WindowTest::linkDialogTakesAWholeLink() {
+    const QString link = siteUrl("/fleetsim/?pad=") + QString(100000, u'5') + "&I=100";
+    struct Seen {
+        int width = 0;
+        QString caption;
+        QString field;
+        QList<int> maxLengths;
+    };
+    std::optional<Seen> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || seen)
+            return;
+        Seen s{dialog->width(), dialog->windowTitle(), dialog->textValue(), {}};
+        for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+            s.maxLengths << field->maxLength();
+        seen = s;
+        dialog->accept();
+    });
+    poll.start();
+    Dialogs dialogs;
+    const std::optional<QString> answer = dialogs.inputQuery(
+        QStringLiteral("Введите ссылку на бой"), QStringLiteral("Введите ссылку на бой"), link);
+    poll.stop();
+
+    QVERIFY(seen.has_value());
+    QVERIFY2(seen->width >= 600, qPrintable(QString::number(seen->width)));
+    QCOMPARE(seen->caption, QStringLiteral("Введите ссылку на бой"));
+    QCOMPARE(seen->field.size(), link.size());
+    QVERIFY(!seen->maxLengths.isEmpty());
+    for (int maxLength : seen->maxLengths)
+        QCOMPARE(maxLength, std::numeric_limits<int>::max());
+    QVERIFY(answer.has_value());
+    QCOMPARE(answer->size(), link.size());
+    QVERIFY(answer->endsWith("&I=100"));
 }
 
 void WindowTest::pageFailingFastOpensOneBox_data() {
