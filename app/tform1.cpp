@@ -3,6 +3,7 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/tabbedpages.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -183,15 +184,7 @@ void TForm1::buildPages() {
     goButton->setPopupMode(QToolButton::InstantPopup);
     goButton->setToolTip(tr("Перейти к странице"));
     auto* goMenu = new QMenu(goButton);
-    connect(goMenu, &QMenu::aboutToShow, this, [this, goMenu] {
-        goMenu->clear();
-        for (int i = 0; i < cxPageControl1->count(); ++i) {
-            if (cxPageControl1->isTabVisible(i)) {
-                goMenu->addAction(cxPageControl1->tabText(i),
-                                  [this, i] { cxPageControl1->setCurrentIndex(i); });
-            }
-        }
-    });
+    connect(goMenu, &QMenu::aboutToShow, this, [this, goMenu] { m_tabs->fillPageList(goMenu); });
     goButton->setMenu(goMenu);
     closeButton = new QToolButton(corner);
     closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -201,7 +194,8 @@ void TForm1::buildPages() {
     cornerLayout->addWidget(goButton);
     cornerLayout->addWidget(closeButton);
     cxPageControl1->setCornerWidget(corner, Qt::TopRightCorner);
-    connect(closeButton, &QToolButton::clicked, this, &TForm1::closeActivePage);
+    connect(closeButton, &QToolButton::clicked, this,
+            [this] { m_tabs->closeActive(kFirstClosablePage); });
     // The strip starts with its close button; the first change of page takes it away.
     closeButton->setVisible(true);
     connect(cxPageControl1, &QTabWidget::currentChanged, this, &TForm1::cxPageControl1Change);
@@ -228,6 +222,8 @@ void TForm1::buildSubsystems() {
         LinkCommands::Targets{cxPageControl1, WebBrowser1, Edit29}, *m_dialogs, m_prefixes);
     m_games = std::make_unique<GamePages>(this, cxPageControl1, *m_dialogs, m_settings);
     m_games->watch(cxTabSheet6);
+    m_tabs = std::make_unique<TabbedPages>(
+        cxPageControl1, [this](QWidget* page) { return !m_games->isWatched(page); });
     connect(
         WebBrowser2, &WebBrowser::beforeNavigate2, this,
         [this](const QString& url, bool* cancel) {
@@ -281,20 +277,6 @@ void TForm1::FormShow() {
 
 void TForm1::cxPageControl1Change(int index) {
     closeButton->setVisible(index >= kFirstClosablePage);
-}
-
-void TForm1::closeActivePage() {
-    const int index = cxPageControl1->currentIndex();
-    if (index < kFirstClosablePage) {
-        return;
-    }
-    QWidget* page = cxPageControl1->widget(index);
-    // The strip then goes to the page on the left: the page on the right may be the add-game
-    // page, which would turn into another game page the moment it showed.
-    cxPageControl1->setCurrentIndex(index - 1);
-    cxPageControl1->removeTab(index);
-    // Its browser may still be inside one of its own events.
-    page->deleteLater();
 }
 
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {

@@ -20,6 +20,7 @@ class WebBrowser;
 class GamePages;
 class Handshake;
 class LinkCommands;
+class TabbedPages;
 
 // Declared only, so that the window's users need not compile the engine.
 namespace tavrel {
@@ -88,7 +89,6 @@ class TForm1 : public QMainWindow {
     void FormCreate();
     void FormShow();
     void cxPageControl1Change(int index);
-    void closeActivePage();
     void WebBrowser1BeforeNavigate2(const QString& url, bool* cancel);
     // Hands an error to the failure boxes once the current event has returned, for handlers that
     // run inside the browser's navigation decision, where no box may open. However fast the
@@ -104,6 +104,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<Handshake> m_handshake;
     std::unique_ptr<LinkCommands> m_links;
     std::unique_ptr<GamePages> m_games;
+    std::unique_ptr<TabbedPages> m_tabs;
     bool m_shown = false;
     bool m_startupDone = false;
 };

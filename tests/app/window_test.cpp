@@ -7,10 +7,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <limits>
 #include <memory>
@@ -77,6 +80,7 @@ class WindowTest : public QObject {
     void stripAfterStartUp();
     void closeButtonRule();
     void closeButtonClosesTheActivePage();
+    void hiddenPagesStayOutOfReach();
     void submittingThePageFightsABattle();
     void missingElementStopsAtItsStatement();
     void refusedRequestRunsNothing();
@@ -253,6 +257,59 @@ void WindowTest::closeButtonClosesTheActivePage() {
     // The five pages before it never close.
     QCOMPARE(strip->widget(0), m_form->cxTabSheet1);
     QCOMPARE(strip->widget(4), m_form->cxTabSheet5);
+}
+
+// Every way a player switches pages, in the real window: the pages without a tab never show, so
+// the add-game page never turns into a game page.
+void WindowTest::hiddenPagesStayOutOfReach() {
+    QTabWidget* strip = m_form->cxPageControl1;
+    QList<int> visited;
+    const QMetaObject::Connection watch =
+        connect(strip, &QTabWidget::currentChanged, this, [&](int index) { visited << index; });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    const auto typeIn = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* page = strip->currentWidget();
+        QWidget* target = page->findChild<QLineEdit*>();
+        QTest::keyClick(target != nullptr && target->isVisible() ? target : page, key, modifiers);
+    };
+
+    strip->setCurrentIndex(4);
+    visited.clear();
+    for (int i = 0; i < 7; ++i)
+        typeIn(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(visited, (QList<int>{0, 3, 4, 0, 3, 4, 0}));
+    visited.clear();
+    for (int i = 0; i < 4; ++i)
+        typeIn(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(visited, (QList<int>{4, 3, 0, 4}));
+    visited.clear();
+    typeIn(Qt::Key_PageDown, Qt::ControlModifier);
+    typeIn(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(visited, (QList<int>{0, 4}));
+
+    visited.clear();
+    QTabBar* tabs = strip->tabBar();
+    for (const int delta : {120, 120, 120, -120, -120, -120}) {
+        const QPointF at(tabs->width() / 2.0, tabs->height() / 2.0);
+        QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &wheel);
+    }
+    QCOMPARE(visited, (QList<int>{3, 0, 3, 4}));
+
+    // The strip's page list names the three pages with a tab.
+    auto* goButton = m_form->findChild<QToolButton*>(QStringLiteral("goButton"));
+    QVERIFY(goButton != nullptr && goButton->menu() != nullptr);
+    QMetaObject::invokeMethod(goButton->menu(), "aboutToShow");
+    QStringList listed;
+    for (QAction* action : goButton->menu()->actions())
+        listed << action->text();
+    QCOMPARE(listed, (QStringList{"Симулятор", "Газета \"В Галактике\"", "Калькулятор контратак"}));
+
+    QCOMPARE(strip->count(), 6);
+    QCOMPARE(strip->tabText(5), QStringLiteral("Добавить акк"));
+    QCOMPARE(m_form->gameCount(), 1);
+    QVERIFY(m_form->closeButton->isHidden());
 }
 
 void WindowTest::submittingThePageFightsABattle() {
