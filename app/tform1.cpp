@@ -6,6 +6,7 @@
 #include "app/tabbedpages.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -218,6 +219,12 @@ void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
         Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
         *m_random, m_settings, m_prefixes);
+    m_handshake->setStatusNotice([this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text);
+    });
     m_links = std::make_unique<LinkCommands>(
         LinkCommands::Targets{cxPageControl1, WebBrowser1, Edit29}, *m_dialogs, m_prefixes);
     m_games = std::make_unique<GamePages>(this, cxPageControl1, *m_dialogs, m_settings);
@@ -256,6 +263,13 @@ void TForm1::showEvent(QShowEvent* event) {
         // inside show(), so that a request to quit during it reaches the main loop.
         QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
     }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A close during the start-up wait ends the program at once; the wait would otherwise keep
+    // the process running, its window gone, for as long as the site takes.
+    m_handshake->abandon();
+    QMainWindow::closeEvent(event);
 }
 
 void TForm1::FormShow() {
