@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/dialogs.h"
+#include "app/qttranslations.h"
 #include "app/settings.h"
 #include "app/tform1.h"
 #include "browser/webengine.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     // 1. The application object.
     prepareWebEngine();
     QApplication app(argc, argv);
+    installQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
 

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/qttranslations.h"
 #include "app/settings.h"
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
@@ -111,6 +113,8 @@ class WindowTest : public QObject {
 };
 
 void WindowTest::initTestCase() {
+    // As main() does; the package with Qt's translations is one of the program's dependencies.
+    QVERIFY(installQtTranslations(*QCoreApplication::instance()));
     m_site = std::make_unique<StandInSite>(kRequestSecret, kReplySecret);
     QVERIFY(m_site->start());
 }
@@ -554,6 +558,7 @@ void WindowTest::linkDialogTakesAWholeLink() {
         QString caption;
         QString field;
         QList<int> maxLengths;
+        QStringList buttons;
     };
     std::optional<Seen> seen;
     QTimer poll;
@@ -562,9 +567,11 @@ void WindowTest::linkDialogTakesAWholeLink() {
         auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || seen)
             return;
-        Seen s{dialog->width(), dialog->windowTitle(), dialog->textValue(), {}};
+        Seen s{dialog->width(), dialog->windowTitle(), dialog->textValue(), {}, {}};
         for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
             s.maxLengths << field->maxLength();
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+            s.buttons << button->text();
         seen = s;
         dialog->accept();
     });
@@ -581,6 +588,9 @@ void WindowTest::linkDialogTakesAWholeLink() {
     QVERIFY(!seen->maxLengths.isEmpty());
     for (int maxLength : seen->maxLengths)
         QCOMPARE(maxLength, std::numeric_limits<int>::max());
+    // Qt's own buttons speak Russian like the rest of the program.
+    QVERIFY2(seen->buttons.contains(QStringLiteral("Отмена")), qPrintable(seen->buttons.join('|')));
+    QVERIFY(!seen->buttons.contains(QStringLiteral("Cancel")));
     QVERIFY(answer.has_value());
     QCOMPARE(answer->size(), link.size());
     QVERIFY(answer->endsWith("&I=100"));
