@@ -70,6 +70,10 @@ bool sameAddress(const QUrl& a, const QUrl& b) {
 WebBrowser::WebBrowser(QWidget* parent, const QString& objectName)
     : QWebEngineView(parent), m_page(new WebPage(this)) {
     setObjectName(objectName);
+    // Until its first document is there the engine would paint its own white, which flashes in
+    // the window at start-up; the colour of the page the browser sits on does not.
+    const QWidget* holder = parent != nullptr ? parent : this;
+    m_page->setBackgroundColor(holder->palette().color(holder->backgroundRole()));
     setPage(m_page);
     connect(m_page, &WebPage::beforeNavigate2, this, &WebBrowser::beforeNavigate2,
             Qt::DirectConnection);
@@ -173,6 +177,11 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
                     m_navigatePending = false;
                 }
                 m_realLoadActive = false;
+                if (!m_loadEnded) {
+                    // From here on documents show as their authors wrote them, white where they
+                    // set no background of their own.
+                    m_page->setBackgroundColor(Qt::white);
+                }
                 m_loadEnded = true;
             }
             break;

@@ -131,6 +131,7 @@ class WebBrowserTest : public QObject {
     void getFieldValue_data();
     void getFieldValue();
     void withoutDocument();
+    void pageColourUntilTheFirstLoad();
 
   private:
     QString url(const QString& name) const { return m_base + "/" + name; }
@@ -195,6 +196,29 @@ bool WebBrowserTest::load(const QString& name) {
     }
     return waitFor([&] { return m_browser->ReadyState() == WebBrowser::kComplete; },
                    kLoadTimeoutMs);
+}
+
+void WebBrowserTest::pageColourUntilTheFirstLoad() {
+    // A page of the window's kind, in a colour no browser shows of its own.
+    const QColor pageColour(0x15, 0x18, 0x1d);
+    QWidget page;
+    QPalette palette = page.palette();
+    palette.setColor(page.backgroundRole(), pageColour);
+    page.setPalette(palette);
+    auto* browser = new WebBrowser(&page, QStringLiteral("onAPage"));
+    page.resize(400, 300);
+    browser->resize(400, 300);
+    page.show();
+    QCOMPARE(browser->page()->backgroundColor(), pageColour);
+
+    browser->Navigate(url("form"));
+    QVERIFY(
+        waitFor([&] { return browser->ReadyState() == WebBrowser::kComplete; }, kLoadTimeoutMs));
+    QCOMPARE(browser->page()->backgroundColor(), QColor(Qt::white));
+
+    // Without a page around it, the browser takes its own window colour.
+    const WebBrowser alone(nullptr, QStringLiteral("alone"));
+    QCOMPARE(alone.page()->backgroundColor(), alone.palette().color(alone.backgroundRole()));
 }
 
 void WebBrowserTest::readyStateFollowsRealLoads() {
