@@ -19,19 +19,14 @@ class ScriptedDialogs : public Dialogs {
         QString text;
     };
 
-    // The texts of the failure boxes in the order they opened, and the text the open one shows
-    // now (it changes as repeats are counted).
+    // The texts of the failure boxes in the order they opened. Each box is closed as soon as it
+    // opens, as by a player who clicks OK at once, so the queue's policy is at work here too.
     QStringList errors;
-    QString errorBoxText;
     QStringList messages;
     QList<Query> queries;
     int terminations = 0;
     // The answer to the next input query: the edited text, or nullopt for Cancel.
     std::optional<QString> answer;
-    // False: each failure box is closed as soon as it opens, as a player who clicks OK at once.
-    bool holdBoxes = false;
-
-    void closeErrorBox() { errorBoxClosed(); }
     void message(const QString& text) override { messages << text; }
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& text) override {
@@ -43,11 +38,9 @@ class ScriptedDialogs : public Dialogs {
   protected:
     void openErrorBox(const QString& text) override {
         errors << text;
-        errorBoxText = text;
-        if (!holdBoxes)
-            errorBoxClosed();
+        errorBoxClosed();
     }
-    void setErrorBoxText(const QString& text) override { errorBoxText = text; }
+    void setErrorBoxText(const QString&) override {}
 };
 
 // A test main for tests that start the web engine: its sandbox cannot run as root, which test
