@@ -89,7 +89,12 @@ WebBrowser::WebBrowser(QWidget* parent, const QString& objectName)
     });
 }
 
-WebBrowser::~WebBrowser() = default;
+WebBrowser::~WebBrowser() {
+    // The page, a child deleted after this body, answers the scripts still running with empty
+    // results from its destructor; by then this browser is only a QWidget, and their receivers
+    // may be going away with it.
+    *m_alive = false;
+}
 
 void WebBrowser::Navigate(const QString& url) {
     m_navigatePending = true;
@@ -190,15 +195,14 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
 
 void WebBrowser::runScripts(const QStringList& statements,
                             std::function<void(const QString& error)> done) {
-    QPointer<WebBrowser> self(this);
     if (!m_hasDocument) {
         QTimer::singleShot(0, this, [done = std::move(done)] { done(QString()); });
         return;
     }
     m_page->runJavaScript(
         QString::fromLatin1(kBatchScript).arg(scriptArray(statements)), QWebEngineScript::MainWorld,
-        [self, statements, done = std::move(done)](const QVariant& result) {
-            if (!self) {
+        [alive = m_alive, statements, done = std::move(done)](const QVariant& result) {
+            if (!*alive) {
                 return;
             }
             const QVariantMap answer = result.toMap();

@@ -128,6 +128,7 @@ class WebBrowserTest : public QObject {
     void runScriptsStopsAtFirstFailure_data();
     void runScriptsStopsAtFirstFailure();
     void runScriptsRefusesNonHtmlDocument();
+    void runScriptsAnswersNothingOnceTheBrowserIsGone();
     void getFieldValue_data();
     void getFieldValue();
     void withoutDocument();
@@ -496,6 +497,16 @@ void WebBrowserTest::runScriptsStopsAtFirstFailure() {
     QVERIFY(report.has_value());
     QVERIFY2(report->contains(failing), qPrintable(*report));
     QCOMPARE(evaluate(*m_browser, "trail.join('|')").toString(), trail);
+}
+
+void WebBrowserTest::runScriptsAnswersNothingOnceTheBrowserIsGone() {
+    QVERIFY(load("form"));
+    // The receiver of the answer goes away with the browser, as the window's handlers do.
+    int answers = 0;
+    m_browser->runScripts({QStringLiteral("1;")}, [&](const QString&) { ++answers; });
+    m_browser.reset();
+    waitFor([] { return false; }, 500);
+    QCOMPARE(answers, 0);
 }
 
 void WebBrowserTest::runScriptsRefusesNonHtmlDocument() {
