@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QThread>
 
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -22,8 +26,45 @@ void showPlain(QMessageBox::Icon icon, const QString& text, QWidget* parent) {
 
 }  // namespace
 
+Dialogs::Dialogs(QWidget* parent)
+    : m_parent(parent),
+      m_reports(ReportQueue::Box{[this](const QString& text) { openErrorBox(text); },
+                                 [this](const QString& text) { setErrorBoxText(text); }, nullptr}) {
+}
+
+Dialogs::~Dialogs() {
+    // Its close would report to a queue that is gone.
+    delete m_errorBox.data();
+}
+
 void Dialogs::error(const QString& message) {
-    showPlain(QMessageBox::Critical, message, m_parent);
+    m_reports.report(message);
+}
+
+void Dialogs::openErrorBox(const QString& text) {
+    if (QThread::currentThread()->loopLevel() == 0) {
+        // No event loop runs yet (a failure before the window exists, just before the program
+        // ends): a box that does not wait would never be seen.
+        showPlain(QMessageBox::Critical, text, m_parent);
+        errorBoxClosed();
+        return;
+    }
+    // Shown, not executed: exec() would run a loop of its own, inside which the next failure
+    // would open its box, and so on without end while a page keeps failing.
+    auto* box = new QMessageBox(QMessageBox::Critical, boxTitle(), text, QMessageBox::Ok, m_parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, box, [this, box] {
+        box->deleteLater();
+        errorBoxClosed();
+    });
+    m_errorBox = box;
+    box->show();
+}
+
+void Dialogs::setErrorBoxText(const QString& text) {
+    if (m_errorBox)
+        m_errorBox->setText(text);
 }
 
 void Dialogs::message(const QString& text) {
@@ -32,13 +73,24 @@ void Dialogs::message(const QString& text) {
 
 std::optional<QString> Dialogs::inputQuery(const QString& caption, const QString& prompt,
                                            const QString& text) {
-    bool ok = false;
-    const QString result =
-        QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, text, &ok);
-    if (!ok) {
-        return std::nullopt;
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    // A battle link can be far longer than a line edit's default limit of 32767 characters, which
+    // would cut it without a word.
+    // The dialog's layout fixes its size from its contents, so the room for a whole link (and for
+    // the caption, which is cut short otherwise) is given to the field.
+    const QMargins margins =
+        dialog.layout() != nullptr ? dialog.layout()->contentsMargins() : QMargins();
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) {
+        field->setMaxLength(std::numeric_limits<int>::max());
+        field->setMinimumWidth(kLinkDialogWidth - margins.left() - margins.right());
     }
-    return result;
+    dialog.setTextValue(text);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 void Dialogs::terminate() {

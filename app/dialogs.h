@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+#include "app/reportqueue.h"
+
+class QMessageBox;
 class QWidget;
 
 // The one place that talks to the player in message boxes, and the program's default error
@@ -12,8 +16,8 @@ class QWidget;
 // calls instead of opening modal boxes.
 class Dialogs {
   public:
-    explicit Dialogs(QWidget* parent = nullptr) : m_parent(parent) {}
-    virtual ~Dialogs() = default;
+    explicit Dialogs(QWidget* parent = nullptr);
+    virtual ~Dialogs();
     Dialogs(const Dialogs&) = delete;
     Dialogs& operator=(const Dialogs&) = delete;
 
@@ -22,11 +26,13 @@ class Dialogs {
     QWidget* parentWidget() const { return m_parent; }
 
     // The default error handler: the message in a box with a stop icon and an OK button; the
-    // program runs on afterwards.
+    // program runs on afterwards. Returns at once: the box opens when no other failure box is
+    // open, and the reports queue behaves as ReportQueue says.
     virtual void error(const QString& message);
     // A plain message box with an OK button.
     virtual void message(const QString& text);
     // A modal single-line input with OK and Cancel; the edited text on OK, nullopt on Cancel.
+    // The field takes a text of any length and the dialog is wide enough for a whole link.
     virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                               const QString& text);
     // Asks the application to quit once control is back in its event loop.
@@ -36,6 +42,19 @@ class Dialogs {
     // exception ever unwinds through Qt's event loop.
     void guard(const std::function<void()>& body);
 
+    ReportQueue& reports() { return m_reports; }
+
+    static constexpr int kLinkDialogWidth = 600;
+
+  protected:
+    // The failure box of the queue: opens it and returns without waiting; errorBoxClosed() must
+    // follow once the player has closed it.
+    virtual void openErrorBox(const QString& text);
+    virtual void setErrorBoxText(const QString& text);
+    void errorBoxClosed() { m_reports.boxClosed(); }
+
   private:
     QWidget* m_parent = nullptr;
+    ReportQueue m_reports;
+    QPointer<QMessageBox> m_errorBox;
 };

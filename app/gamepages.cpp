@@ -48,7 +48,8 @@ void GamePages::turnIntoGamePage(QWidget* page) {
     // 1.-2. Numbers are never reused, also above the limit, so each later try repeats the message.
     ++m_gameCount;
     if (m_gameCount > kMaxGames) {
-        m_dialogs.message(kLimitMessage);
+        // A failure like the others, with their stop icon.
+        m_dialogs.error(kLimitMessage);
         return;
     }
 

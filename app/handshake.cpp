@@ -7,8 +7,10 @@
 #include "engine/random.h"
 #include "engine/textnum.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -47,7 +49,10 @@ bool Handshake::run() {
 
     // 5.-6. Open the offline simulator and wait for its load to end, however long it takes.
     m_targets.simulator->Navigate(QStringLiteral("http://") + m_prefixes.to);
-    waitForSimulator();
+    if (!waitForSimulator()) {
+        m_dialogs.terminate();
+        return false;
+    }
 
     // 7. The newspaper loads in the background.
     m_targets.newspaper->Navigate(QStringLiteral("http://") + m_settings.newsHost +
@@ -81,9 +86,30 @@ bool Handshake::run() {
     return true;
 }
 
-void Handshake::waitForSimulator() {
+void Handshake::abandon() {
+    m_abandoned = true;
+    // The wait sleeps until an event comes; this call may not be one.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+}
+
+bool Handshake::waitForSimulator() {
+    // No time limit: a slow site may take as long as it takes. After a while the player learns
+    // what the blank window waits for, and closing the window still ends the program.
+    QTimer notice;
+    notice.setSingleShot(true);
+    bool noticeShown = false;
+    QObject::connect(&notice, &QTimer::timeout, [&] {
+        noticeShown = true;
+        if (m_notice)
+            m_notice(kWaitNotice + QStringLiteral(" ") + m_settings.siteHost);
+    });
+    notice.start(kWaitNoticeMs);
     // The state is tested before the first wait; WaitForMoreEvents sleeps until something
     // happens instead of spinning.
-    while (m_targets.simulator->ReadyState() != WebBrowser::kComplete)
+    while (!m_abandoned && m_targets.simulator->ReadyState() != WebBrowser::kComplete)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (noticeShown && m_notice)
+        m_notice(QString());
+    return !m_abandoned;
 }

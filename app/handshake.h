@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "tavrel/version.h"
 
@@ -33,14 +34,29 @@ class Handshake {
     };
 
     static constexpr int kProgramVersion = tavrel::kVersionMajor;
+    // How long the wait for the site goes on before the player is told what the window waits for.
+    static constexpr int kWaitNoticeMs = 5000;
+    static inline const QString kWaitNotice = QStringLiteral("Ожидание сайта …");
 
     Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random, const Settings& settings,
               LinkPrefixes& prefixes);
 
-    // Runs the handshake once. False when the reply checksum did not match: the player has been
-    // told and the application asked to quit, so start-up must stop. A current version that is
-    // not an integer throws tavrel::ConversionError, before anything is hidden.
+    // Runs the handshake once. False when start-up must stop: the reply checksum did not match
+    // (the player has been told), or the wait was abandoned; either way the application has been
+    // asked to quit. A current version that is not an integer throws tavrel::ConversionError,
+    // before anything is hidden.
     bool run();
+
+    // The window is closing: the wait for the site ends at once, and run() returns false without
+    // a word to the player. Harmless outside the wait.
+    void abandon();
+    bool abandoned() const { return m_abandoned; }
+
+    // Receives the wait notice, and an empty text when it is over; the window shows it in its
+    // status bar.
+    void setStatusNotice(std::function<void(const QString& text)> notice) {
+        m_notice = std::move(notice);
+    }
 
     // The random number and request checksum of this run; fixed once run() has drawn them.
     std::uint32_t random() const { return m_random; }
@@ -50,7 +66,8 @@ class Handshake {
     static QString checksum(const QByteArray& secret, std::uint32_t random);
 
   private:
-    void waitForSimulator();
+    // False when the wait was abandoned.
+    bool waitForSimulator();
 
     Targets m_targets;
     Dialogs& m_dialogs;
@@ -59,4 +76,6 @@ class Handshake {
     LinkPrefixes& m_prefixes;
     std::uint32_t m_random = 0;
     QString m_requestChecksum;
+    std::function<void(const QString& text)> m_notice;
+    bool m_abandoned = false;
 };

@@ -7,8 +7,14 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
+#include <limits>
+
 LinkCommands::LinkCommands(Targets targets, Dialogs& dialogs, const LinkPrefixes& prefixes)
-    : m_targets(targets), m_dialogs(dialogs), m_prefixes(prefixes) {}
+    : m_targets(targets), m_dialogs(dialogs), m_prefixes(prefixes) {
+    // A battle link can be far longer than a line edit's default limit of 32767 characters, which
+    // would cut it without a word.
+    m_targets.clipboardEdit->setMaxLength(std::numeric_limits<int>::max());
+}
 
 void LinkCommands::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) {
     const std::optional<QString> link = m_prefixes.rewrite(url);

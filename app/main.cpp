@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/dialogs.h"
+#include "app/qttranslations.h"
 #include "app/settings.h"
 #include "app/tform1.h"
 #include "browser/webengine.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // 1. The application object.
     prepareWebEngine();
     QApplication app(argc, argv);
+    installQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
     QApplication::setApplicationVersion(QString::fromUtf8(tavrel::kVersionText));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));

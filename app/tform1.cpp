@@ -3,8 +3,10 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/tabbedpages.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -99,6 +102,8 @@ TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* par
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
     m_dialogs->setParentWidget(this);
+    m_dialogs->reports().setDroppedNote(
+        [this](const QString& note) { statusBar()->showMessage(note); });
     buildPages();
     buildMenu();
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
@@ -113,6 +118,7 @@ std::int32_t TForm1::gameCount() const {
 TForm1::~TForm1() {
     // Boxes opened while the window goes away must not get it as their parent.
     m_dialogs->setParentWidget(nullptr);
+    m_dialogs->reports().setDroppedNote(nullptr);
 }
 
 void TForm1::buildPages() {
@@ -179,15 +185,7 @@ void TForm1::buildPages() {
     goButton->setPopupMode(QToolButton::InstantPopup);
     goButton->setToolTip(tr("Перейти к странице"));
     auto* goMenu = new QMenu(goButton);
-    connect(goMenu, &QMenu::aboutToShow, this, [this, goMenu] {
-        goMenu->clear();
-        for (int i = 0; i < cxPageControl1->count(); ++i) {
-            if (cxPageControl1->isTabVisible(i)) {
-                goMenu->addAction(cxPageControl1->tabText(i),
-                                  [this, i] { cxPageControl1->setCurrentIndex(i); });
-            }
-        }
-    });
+    connect(goMenu, &QMenu::aboutToShow, this, [this, goMenu] { m_tabs->fillPageList(goMenu); });
     goButton->setMenu(goMenu);
     closeButton = new QToolButton(corner);
     closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -197,7 +195,8 @@ void TForm1::buildPages() {
     cornerLayout->addWidget(goButton);
     cornerLayout->addWidget(closeButton);
     cxPageControl1->setCornerWidget(corner, Qt::TopRightCorner);
-    connect(closeButton, &QToolButton::clicked, this, &TForm1::closeActivePage);
+    connect(closeButton, &QToolButton::clicked, this,
+            [this] { m_tabs->closeActive(kFirstClosablePage); });
     // The strip starts with its close button; the first change of page takes it away.
     closeButton->setVisible(true);
     connect(cxPageControl1, &QTabWidget::currentChanged, this, &TForm1::cxPageControl1Change);
@@ -220,10 +219,18 @@ void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
         Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
         *m_random, m_settings, m_prefixes);
+    m_handshake->setStatusNotice([this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text);
+    });
     m_links = std::make_unique<LinkCommands>(
         LinkCommands::Targets{cxPageControl1, WebBrowser1, Edit29}, *m_dialogs, m_prefixes);
     m_games = std::make_unique<GamePages>(this, cxPageControl1, *m_dialogs, m_settings);
     m_games->watch(cxTabSheet6);
+    m_tabs = std::make_unique<TabbedPages>(
+        cxPageControl1, [this](QWidget* page) { return !m_games->isWatched(page); });
     connect(
         WebBrowser2, &WebBrowser::beforeNavigate2, this,
         [this](const QString& url, bool* cancel) {
@@ -258,6 +265,13 @@ void TForm1::showEvent(QShowEvent* event) {
     }
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A close during the start-up wait ends the program at once; the wait would otherwise keep
+    // the process running, its window gone, for as long as the site takes.
+    m_handshake->abandon();
+    QMainWindow::closeEvent(event);
+}
+
 void TForm1::FormShow() {
     m_dialogs->guard([this] {
         // 1.
@@ -277,20 +291,6 @@ void TForm1::FormShow() {
 
 void TForm1::cxPageControl1Change(int index) {
     closeButton->setVisible(index >= kFirstClosablePage);
-}
-
-void TForm1::closeActivePage() {
-    const int index = cxPageControl1->currentIndex();
-    if (index < kFirstClosablePage) {
-        return;
-    }
-    QWidget* page = cxPageControl1->widget(index);
-    // The strip then goes to the page on the left: the page on the right may be the add-game
-    // page, which would turn into another game page the moment it showed.
-    cxPageControl1->setCurrentIndex(index - 1);
-    cxPageControl1->removeTab(index);
-    // Its browser may still be inside one of its own events.
-    page->deleteLater();
 }
 
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {

@@ -20,6 +20,7 @@ class WebBrowser;
 class GamePages;
 class Handshake;
 class LinkCommands;
+class TabbedPages;
 
 // Declared only, so that the window's users need not compile the engine.
 namespace tavrel {
@@ -80,6 +81,7 @@ class TForm1 : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void buildPages();
@@ -88,10 +90,10 @@ class TForm1 : public QMainWindow {
     void FormCreate();
     void FormShow();
     void cxPageControl1Change(int index);
-    void closeActivePage();
     void WebBrowser1BeforeNavigate2(const QString& url, bool* cancel);
-    // Shows an error once the current event has returned, for handlers that run inside the
-    // browser's navigation decision, where a modal box must not open.
+    // Hands an error to the failure boxes once the current event has returned, for handlers that
+    // run inside the browser's navigation decision, where no box may open. However fast the
+    // reports come, one box is open at a time (ReportQueue).
     void reportLater(const QString& message);
 
     Settings m_settings;
@@ -103,6 +105,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<Handshake> m_handshake;
     std::unique_ptr<LinkCommands> m_links;
     std::unique_ptr<GamePages> m_games;
+    std::unique_ptr<TabbedPages> m_tabs;
     bool m_shown = false;
     bool m_startupDone = false;
 };

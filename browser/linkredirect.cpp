@@ -15,14 +15,19 @@ QString replaceAll(const QString& source, const QString& find, const QString& re
     return result;
 }
 
-bool isWebAddress(const QString& text) {
-    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+bool LinkPrefixes::opensOffline(const QString& address) const {
+    // The letter case of a scheme does not change where an address leads; the host that follows
+    // it must be the offline simulator's, character for character.
+    for (const QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://")}) {
+        if (address.startsWith(scheme, Qt::CaseInsensitive))
+            return QStringView(address).mid(scheme.size()).startsWith(to, Qt::CaseSensitive);
+    }
+    return false;
 }
 
 std::optional<QString> LinkPrefixes::rewrite(const QString& text) const {
     QString rewritten = replaceAll(text, from, to);
-    if (rewritten == text || !isWebAddress(rewritten))
+    if (rewritten == text || !opensOffline(rewritten))
         return std::nullopt;
     return rewritten;
 }

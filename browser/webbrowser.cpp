@@ -70,6 +70,10 @@ bool sameAddress(const QUrl& a, const QUrl& b) {
 WebBrowser::WebBrowser(QWidget* parent, const QString& objectName)
     : QWebEngineView(parent), m_page(new WebPage(this)) {
     setObjectName(objectName);
+    // Until its first document is there the engine would paint its own white, which flashes in
+    // the window at start-up; the colour of the page the browser sits on does not.
+    const QWidget* holder = parent != nullptr ? parent : this;
+    m_page->setBackgroundColor(holder->palette().color(holder->backgroundRole()));
     setPage(m_page);
     connect(m_page, &WebPage::beforeNavigate2, this, &WebBrowser::beforeNavigate2,
             Qt::DirectConnection);
@@ -85,7 +89,12 @@ WebBrowser::WebBrowser(QWidget* parent, const QString& objectName)
     });
 }
 
-WebBrowser::~WebBrowser() = default;
+WebBrowser::~WebBrowser() {
+    // The page, a child deleted after this body, answers the scripts still running with empty
+    // results from its destructor; by then this browser is only a QWidget, and their receivers
+    // may be going away with it.
+    *m_alive = false;
+}
 
 void WebBrowser::Navigate(const QString& url) {
     m_navigatePending = true;
@@ -173,6 +182,11 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
                     m_navigatePending = false;
                 }
                 m_realLoadActive = false;
+                if (!m_loadEnded) {
+                    // From here on documents show as their authors wrote them, white where they
+                    // set no background of their own.
+                    m_page->setBackgroundColor(Qt::white);
+                }
                 m_loadEnded = true;
             }
             break;
@@ -181,15 +195,14 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
 
 void WebBrowser::runScripts(const QStringList& statements,
                             std::function<void(const QString& error)> done) {
-    QPointer<WebBrowser> self(this);
     if (!m_hasDocument) {
         QTimer::singleShot(0, this, [done = std::move(done)] { done(QString()); });
         return;
     }
     m_page->runJavaScript(
         QString::fromLatin1(kBatchScript).arg(scriptArray(statements)), QWebEngineScript::MainWorld,
-        [self, statements, done = std::move(done)](const QVariant& result) {
-            if (!self) {
+        [alive = m_alive, statements, done = std::move(done)](const QVariant& result) {
+            if (!*alive) {
                 return;
             }
             const QVariantMap answer = result.toMap();

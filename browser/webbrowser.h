@@ -8,6 +8,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 
 #include "browser/webpage.h"
 
@@ -87,4 +88,6 @@ class WebBrowser : public QWebEngineView {
     QString m_deferredUrl;
     // Starts a deferred load anyway when the reports it waits for never come.
     QTimer m_deferralLimit;
+    // False from the start of the destructor on; script answers that come later are dropped.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -19,14 +19,14 @@ class ScriptedDialogs : public Dialogs {
         QString text;
     };
 
+    // The texts of the failure boxes in the order they opened. Each box is closed as soon as it
+    // opens, as by a player who clicks OK at once, so the queue's policy is at work here too.
     QStringList errors;
     QStringList messages;
     QList<Query> queries;
     int terminations = 0;
     // The answer to the next input query: the edited text, or nullopt for Cancel.
     std::optional<QString> answer;
-
-    void error(const QString& text) override { errors << text; }
     void message(const QString& text) override { messages << text; }
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& text) override {
@@ -34,6 +34,13 @@ class ScriptedDialogs : public Dialogs {
         return answer;
     }
     void terminate() override { ++terminations; }
+
+  protected:
+    void openErrorBox(const QString& text) override {
+        errors << text;
+        errorBoxClosed();
+    }
+    void setErrorBoxText(const QString&) override {}
 };
 
 // A test main for tests that start the web engine: its sandbox cannot run as root, which test

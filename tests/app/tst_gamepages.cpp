@@ -135,21 +135,22 @@ void TstGamePages::numbersUpToTheLimit() {
         QCOMPARE(w.browserOn(index)->objectName(), QStringLiteral("Webbrowser%1").arg(index + 2));
     }
     QCOMPARE(w.pages->count(), 20);
-    QCOMPARE(m_dialogs->messages, QStringList());
+    QCOMPARE(m_dialogs->errors, QStringList());
 
-    // Above the limit: only the message, every time; the add-game page stays as it is.
+    // Above the limit: only the message, in a failure box, every time; the add-game page stays
+    // as it is.
     QWidget* addGame = w.page(19);
     w.showLast();
-    QCOMPARE(m_dialogs->messages, QStringList{kLimit});
+    QCOMPARE(m_dialogs->errors, QStringList{kLimit});
     w.pages->setCurrentIndex(0);
     w.showLast();
-    QCOMPARE(m_dialogs->messages, (QStringList{kLimit, kLimit}));
+    QCOMPARE(m_dialogs->errors, (QStringList{kLimit, kLimit}));
     QCOMPARE(m_games->gameCount(), 17);
     QCOMPARE(w.pages->count(), 20);
     QCOMPARE(w.caption(19), QStringLiteral("Добавить акк"));
     QVERIFY(m_games->isWatched(addGame));
     QCOMPARE(w.browserOn(19), nullptr);
-    QCOMPARE(m_dialogs->errors, QStringList());
+    QCOMPARE(m_dialogs->messages, QStringList());
 }
 
 void TstGamePages::numbersFromOneAfterFailedStartUp() {

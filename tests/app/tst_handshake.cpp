@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/textnum.h"
 #include "scripted_dialogs.h"
+#include "silent_site.h"
 #include "site/standinsite.h"
 
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include <QWebEnginePage>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -77,6 +79,8 @@ class TstHandshake : public QObject {
     void nonIntegerVersion();
     void addressesAndPrefixes();
     void cancelledNavigationDoesNotEndTheWait();
+    void waitForASiteThatDoesNotAnswer_data();
+    void waitForASiteThatDoesNotAnswer();
 
   private:
     StandInSite m_site{kRequestSecret, kReplySecret};
@@ -277,6 +281,67 @@ void TstHandshake::cancelledNavigationDoesNotEndTheWait() {
     QCOMPARE(m_window->simulatorNavigations.size(), 2);
     QCOMPARE(served.count(), 1);
     QVERIFY(served.at(0).at(0).toString().endsWith(QStringLiteral("&again=1")));
+}
+
+void TstHandshake::waitForASiteThatDoesNotAnswer_data() {
+    QTest::addColumn<bool>("dribble");
+    QTest::newRow("never answers") << false;
+    QTest::newRow("one byte a second") << true;
+}
+
+// The wait has no time limit; after a while the player is told what it waits for, and leaving
+// it (the window closing) ends start-up without a box and asks the program to quit.
+void TstHandshake::waitForASiteThatDoesNotAnswer() {
+    QFETCH(bool, dribble);
+    SilentSite site(dribble);
+    QVERIFY(site.start());
+    Settings settings = m_settings;
+    settings.siteHost = site.host();
+    Handshake handshake(m_window->targets(), *m_dialogs, m_rng, settings, m_prefixes);
+    QStringList notices;
+    handshake.setStatusNotice([&](const QString& text) { notices << text; });
+
+    std::optional<qsizetype> noticesAfterOneSecond;
+    // Timers of this scope only: nothing of this test may fire once it has returned.
+    QTimer oneSecond;
+    oneSecond.setSingleShot(true);
+    QObject::connect(&oneSecond, &QTimer::timeout, [&] { noticesAfterOneSecond = notices.size(); });
+    oneSecond.start(1000);
+    int stateWhenLeft = -1;
+    bool deadline = false;
+    QTimer leave;
+    leave.setInterval(20);
+    QObject::connect(&leave, &QTimer::timeout, [&] {
+        if (notices.isEmpty())
+            return;
+        leave.stop();
+        stateWhenLeft = m_window->simulator->ReadyState();
+        handshake.abandon();
+    });
+    leave.start();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        deadline = true;
+        handshake.abandon();
+    });
+    giveUp.start(120000);
+
+    QVERIFY(!handshake.run());
+
+    QVERIFY(!deadline);
+    QCOMPARE(noticesAfterOneSecond, std::optional<qsizetype>(0));
+    QCOMPARE(notices, (QStringList{QStringLiteral("Ожидание сайта … ") + site.host(), QString()}));
+    QVERIFY(stateWhenLeft != WebBrowser::kComplete);
+    QVERIFY(handshake.abandoned());
+    QVERIFY(site.connections() >= 1);
+    if (dribble)
+        QVERIFY(site.bytesSent() >= 4);
+    QCOMPARE(m_dialogs->messages, QStringList());
+    QCOMPARE(m_dialogs->errors, QStringList());
+    QCOMPARE(m_dialogs->terminations, 1);
+    // Start-up stopped at the wait: the newspaper was never opened.
+    QCOMPARE(m_window->newspaperNavigations, QStringList());
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstHandshake)

@@ -141,6 +141,13 @@ void TstLinkCommands::pasteLink_data() {
     QTest::newRow("javascript text holding the prefix")
         << QString() << std::optional("javascript:location='" + battle + "'") << QString();
     QTest::newRow("empty clipboard, OK") << QString() << std::optional(QString()) << QString();
+    const QString foreign = "http://attacker.invalid/log?next=" + m_prefixes.from + "I=5";
+    QTest::newRow("foreign link holding the prefix")
+        << foreign << std::optional(foreign) << QString();
+    // Past a line edit's default limit of 32767 characters, which cut such links short.
+    const QString query = "pad=" + QString(100000, u'7') + "&I=100";
+    QTest::newRow("100 000-character link")
+        << link(query) << std::optional(link(query)) << rewritten(query);
 }
 
 void TstLinkCommands::pasteLink() {
@@ -174,6 +181,8 @@ void TstLinkCommands::gameBrowserNavigation_data() {
     QTest::newRow("other page") << "http://example.test/galaxy/galaxy.php" << QString();
     QTest::newRow("javascript text holding the prefix")
         << "javascript:void('" + link(QString()) + "')" << QString();
+    QTest::newRow("foreign link holding the prefix")
+        << "http://attacker.invalid/log?next=" + m_prefixes.from + "I=5" << QString();
 }
 
 void TstLinkCommands::gameBrowserNavigation() {

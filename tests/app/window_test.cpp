@@ -1,18 +1,26 @@
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
+#include "app/qttranslations.h"
 #include "app/settings.h"
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
@@ -74,6 +82,7 @@ class WindowTest : public QObject {
     void stripAfterStartUp();
     void closeButtonRule();
     void closeButtonClosesTheActivePage();
+    void hiddenPagesStayOutOfReach();
     void submittingThePageFightsABattle();
     void missingElementStopsAtItsStatement();
     void refusedRequestRunsNothing();
@@ -85,10 +94,14 @@ class WindowTest : public QObject {
     void startUpAnswers();
     void boxesShowTheirTextAsItIs_data();
     void boxesShowTheirTextAsItIs();
+    void linkDialogTakesAWholeLink();
+    void pageFailingFastOpensOneBox_data();
+    void pageFailingFastOpensOneBox();
 
   private:
     QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
-    void makeForm();
+    // A window with the given boxes; null: ScriptedDialogs, reachable as m_dialogs.
+    void makeForm(std::unique_ptr<Dialogs> boxes = nullptr);
     // Shows the window and waits for start-up and the simulator page.
     bool start();
     bool loadHtml(const QString& html);
@@ -100,6 +113,8 @@ class WindowTest : public QObject {
 };
 
 void WindowTest::initTestCase() {
+    // As main() does; the package with Qt's translations is one of the program's dependencies.
+    QVERIFY(installQtTranslations(*QCoreApplication::instance()));
     m_site = std::make_unique<StandInSite>(kRequestSecret, kReplySecret);
     QVERIFY(m_site->start());
 }
@@ -109,14 +124,18 @@ void WindowTest::init() {
     QVERIFY(start());
 }
 
-void WindowTest::makeForm() {
+void WindowTest::makeForm(std::unique_ptr<Dialogs> boxes) {
     Settings settings;
     settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
     settings.requestSecret = kRequestSecret;
     settings.replySecret = kReplySecret;
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    m_dialogs = dialogs.get();
-    m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
+    m_dialogs = nullptr;
+    if (!boxes) {
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        m_dialogs = dialogs.get();
+        boxes = std::move(dialogs);
+    }
+    m_form = std::make_unique<TForm1>(settings, std::move(boxes));
 }
 
 void WindowTest::cleanup() {
@@ -179,6 +198,9 @@ void WindowTest::stripAfterStartUp() {
     QCOMPARE(m_form->WebBrowser1->parentWidget(), m_form->cxTabSheet1);
     QCOMPARE(m_form->WebBrowser4->parentWidget(), m_form->cxTabSheet4);
     QVERIFY(m_form->WebBrowser1->url().toString().startsWith(siteUrl("/simoffline/")));
+    // A browser that never loaded shows its page's colour, not the engine's white.
+    QCOMPARE(m_form->WebBrowser3->page()->backgroundColor(),
+             m_form->cxTabSheet3->palette().color(m_form->cxTabSheet3->backgroundRole()));
     // The newspaper's load is not waited for by start-up.
     WAIT_VERIFY(m_form->WebBrowser4->url().toString().startsWith(siteUrl("/")));
 
@@ -242,6 +264,59 @@ void WindowTest::closeButtonClosesTheActivePage() {
     // The five pages before it never close.
     QCOMPARE(strip->widget(0), m_form->cxTabSheet1);
     QCOMPARE(strip->widget(4), m_form->cxTabSheet5);
+}
+
+// Every way a player switches pages, in the real window: the pages without a tab never show, so
+// the add-game page never turns into a game page.
+void WindowTest::hiddenPagesStayOutOfReach() {
+    QTabWidget* strip = m_form->cxPageControl1;
+    QList<int> visited;
+    const QMetaObject::Connection watch =
+        connect(strip, &QTabWidget::currentChanged, this, [&](int index) { visited << index; });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+    const auto typeIn = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* page = strip->currentWidget();
+        QWidget* target = page->findChild<QLineEdit*>();
+        QTest::keyClick(target != nullptr && target->isVisible() ? target : page, key, modifiers);
+    };
+
+    strip->setCurrentIndex(4);
+    visited.clear();
+    for (int i = 0; i < 7; ++i)
+        typeIn(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(visited, (QList<int>{0, 3, 4, 0, 3, 4, 0}));
+    visited.clear();
+    for (int i = 0; i < 4; ++i)
+        typeIn(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(visited, (QList<int>{4, 3, 0, 4}));
+    visited.clear();
+    typeIn(Qt::Key_PageDown, Qt::ControlModifier);
+    typeIn(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(visited, (QList<int>{0, 4}));
+
+    visited.clear();
+    QTabBar* tabs = strip->tabBar();
+    for (const int delta : {120, 120, 120, -120, -120, -120}) {
+        const QPointF at(tabs->width() / 2.0, tabs->height() / 2.0);
+        QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &wheel);
+    }
+    QCOMPARE(visited, (QList<int>{3, 0, 3, 4}));
+
+    // The strip's page list names the three pages with a tab.
+    auto* goButton = m_form->findChild<QToolButton*>(QStringLiteral("goButton"));
+    QVERIFY(goButton != nullptr && goButton->menu() != nullptr);
+    QMetaObject::invokeMethod(goButton->menu(), "aboutToShow");
+    QStringList listed;
+    for (QAction* action : goButton->menu()->actions())
+        listed << action->text();
+    QCOMPARE(listed, (QStringList{"Симулятор", "Газета \"В Галактике\"", "Калькулятор контратак"}));
+
+    QCOMPARE(strip->count(), 6);
+    QCOMPARE(strip->tabText(5), QStringLiteral("Добавить акк"));
+    QCOMPARE(m_form->gameCount(), 1);
+    QVERIFY(m_form->closeButton->isHidden());
 }
 
 void WindowTest::submittingThePageFightsABattle() {
@@ -475,6 +550,108 @@ void WindowTest::boxesShowTheirTextAsItIs() {
     QCOMPARE(seen->format, Qt::PlainText);
     QCOMPARE(seen->icon, icon);
     QCOMPARE(seen->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// The real input dialog: a link far past a line edit's default length comes back whole, and the
+// dialog is wide enough to show a link and its caption.
+void WindowTest::linkDialogTakesAWholeLink() {
+    const QString link = siteUrl("/fleetsim/?pad=") + QString(100000, u'5') + "&I=100";
+    struct Seen {
+        int width = 0;
+        QString caption;
+        QString field;
+        QList<int> maxLengths;
+        QStringList buttons;
+    };
+    std::optional<Seen> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || seen)
+            return;
+        Seen s{dialog->width(), dialog->windowTitle(), dialog->textValue(), {}, {}};
+        for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+            s.maxLengths << field->maxLength();
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+            s.buttons << button->text();
+        seen = s;
+        dialog->accept();
+    });
+    poll.start();
+    Dialogs dialogs;
+    const std::optional<QString> answer = dialogs.inputQuery(
+        QStringLiteral("Введите ссылку на бой"), QStringLiteral("Введите ссылку на бой"), link);
+    poll.stop();
+
+    QVERIFY(seen.has_value());
+    QVERIFY2(seen->width >= 600, qPrintable(QString::number(seen->width)));
+    QCOMPARE(seen->caption, QStringLiteral("Введите ссылку на бой"));
+    QCOMPARE(seen->field.size(), link.size());
+    QVERIFY(!seen->maxLengths.isEmpty());
+    for (int maxLength : seen->maxLengths)
+        QCOMPARE(maxLength, std::numeric_limits<int>::max());
+    // Qt's own buttons speak Russian like the rest of the program.
+    QVERIFY2(seen->buttons.contains(QStringLiteral("Отмена")), qPrintable(seen->buttons.join('|')));
+    QVERIFY(!seen->buttons.contains(QStringLiteral("Cancel")));
+    QVERIFY(answer.has_value());
+    QCOMPARE(answer->size(), link.size());
+    QVERIFY(answer->endsWith("&I=100"));
+}
+
+void WindowTest::pageFailingFastOpensOneBox_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("missingId");
+    QTest::addColumn<QString>("failure");  // a part of the box's text
+    QTest::newRow("refused request")
+        << "/simoffline/?qqq=1&sim=1&RB2=60000000" << QString() << "60000000";
+    QTest::newRow("page without a figure id")
+        << QStringLiteral("/simoffline/?qqq=1&sim=1&%1").arg(QString::fromLatin1(kOneSidedBattle))
+        << "scrap_k"
+        << "getElementById(\"scrap_k\")";
+}
+
+// The real boxes, with a page that sends the same failing request every few milliseconds: one
+// box stays open and counts, however long the page goes on.
+void WindowTest::pageFailingFastOpensOneBox() {
+    QFETCH(QString, address);
+    QFETCH(QString, missingId);
+    QFETCH(QString, failure);
+
+    m_form.reset();
+    makeForm(std::make_unique<Dialogs>());
+    QVERIFY(start());
+    const QString flood =
+        QStringLiteral("<script>setInterval(function () { location.href = '%1'; }, 1);</script>")
+            .arg(address);
+    QVERIFY(loadHtml(
+        contractPage(missingId.isEmpty() ? QStringList() : QStringList{missingId}, flood)));
+
+    const ReportQueue& reports = m_form->dialogs().reports();
+    const auto openBoxes = [] {
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible())
+                ++open;
+        return open;
+    };
+    WAIT_VERIFY(reports.repeats() >= 200);
+    QCOMPARE(openBoxes(), 1);
+    QCOMPARE(m_form->findChildren<QMessageBox*>().size(), 1);
+    QCOMPARE(reports.waiting(), std::size_t{0});
+    auto* box = m_form->findChild<QMessageBox*>();
+    QVERIFY2(box->text().contains(failure), qPrintable(box->text()));
+    QVERIFY2(box->text().contains(QStringLiteral("(ещё ")), qPrintable(box->text()));
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+
+    // OK closes it; the page still fails, and again a single box opens and counts.
+    QPointer<QMessageBox> first = box;
+    box->button(QMessageBox::Ok)->click();
+    WAIT_VERIFY(first.isNull());
+    WAIT_VERIFY(reports.boxOpen() && reports.repeats() >= 50);
+    QCOMPARE(openBoxes(), 1);
+    QCOMPARE(reports.waiting(), std::size_t{0});
+    QCOMPARE(reports.droppedCount(), std::int64_t{0});
 }
 
 int main(int argc, char** argv) {

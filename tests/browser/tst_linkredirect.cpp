@@ -105,6 +105,17 @@ void TstLinkRedirect::rewrite_data() {
     QTest::newRow("no scheme") << from << to << "example.test/fleetsim/?SH=1" << none;
     QTest::newRow("leading blank") << from << to << " http://example.test/fleetsim/?SH=1" << none;
     QTest::newRow("file address") << from << to << "file://example.test/fleetsim/?SH=1" << none;
+    QTest::newRow("foreign link with the prefix in its query")
+        << from << to << "http://attacker.invalid/log?next=example.test/fleetsim/?I=5" << none;
+    QTest::newRow("foreign link with the prefix after its host")
+        << from << to << "https://attacker.invalid/example.test/fleetsim/?I=5" << none;
+    QTest::newRow("foreign host that ends like the maker's")
+        << from << to << "http://evil-example.test/fleetsim/?I=5" << none;
+    QTest::newRow("user name in front of the maker's host")
+        << from << to << "http://x@example.test/fleetsim/?I=5" << none;
+    QTest::newRow("battle link that also names a foreign host")
+        << from << to << "http://example.test/fleetsim/?I=5&back=http://attacker.invalid/"
+        << std::optional<QString>("http://" + to + "I=5&back=http://attacker.invalid/");
     QTest::newRow("prefixes not set yet")
         << QString() << QString() << "http://example.test/fleetsim/?SH=1" << none;
 }

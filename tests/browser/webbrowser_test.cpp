@@ -128,9 +128,11 @@ class WebBrowserTest : public QObject {
     void runScriptsStopsAtFirstFailure_data();
     void runScriptsStopsAtFirstFailure();
     void runScriptsRefusesNonHtmlDocument();
+    void runScriptsAnswersNothingOnceTheBrowserIsGone();
     void getFieldValue_data();
     void getFieldValue();
     void withoutDocument();
+    void pageColourUntilTheFirstLoad();
 
   private:
     QString url(const QString& name) const { return m_base + "/" + name; }
@@ -195,6 +197,29 @@ bool WebBrowserTest::load(const QString& name) {
     }
     return waitFor([&] { return m_browser->ReadyState() == WebBrowser::kComplete; },
                    kLoadTimeoutMs);
+}
+
+void WebBrowserTest::pageColourUntilTheFirstLoad() {
+    // A page of the window's kind, in a colour no browser shows of its own.
+    const QColor pageColour(0x15, 0x18, 0x1d);
+    QWidget page;
+    QPalette palette = page.palette();
+    palette.setColor(page.backgroundRole(), pageColour);
+    page.setPalette(palette);
+    auto* browser = new WebBrowser(&page, QStringLiteral("onAPage"));
+    page.resize(400, 300);
+    browser->resize(400, 300);
+    page.show();
+    QCOMPARE(browser->page()->backgroundColor(), pageColour);
+
+    browser->Navigate(url("form"));
+    QVERIFY(
+        waitFor([&] { return browser->ReadyState() == WebBrowser::kComplete; }, kLoadTimeoutMs));
+    QCOMPARE(browser->page()->backgroundColor(), QColor(Qt::white));
+
+    // Without a page around it, the browser takes its own window colour.
+    const WebBrowser alone(nullptr, QStringLiteral("alone"));
+    QCOMPARE(alone.page()->backgroundColor(), alone.palette().color(alone.backgroundRole()));
 }
 
 void WebBrowserTest::readyStateFollowsRealLoads() {
@@ -472,6 +497,16 @@ void WebBrowserTest::runScriptsStopsAtFirstFailure() {
     QVERIFY(report.has_value());
     QVERIFY2(report->contains(failing), qPrintable(*report));
     QCOMPARE(evaluate(*m_browser, "trail.join('|')").toString(), trail);
+}
+
+void WebBrowserTest::runScriptsAnswersNothingOnceTheBrowserIsGone() {
+    QVERIFY(load("form"));
+    // The receiver of the answer goes away with the browser, as the window's handlers do.
+    int answers = 0;
+    m_browser->runScripts({QStringLiteral("1;")}, [&](const QString&) { ++answers; });
+    m_browser.reset();
+    waitFor([] { return false; }, 500);
+    QCOMPARE(answers, 0);
 }
 
 void WebBrowserTest::runScriptsRefusesNonHtmlDocument() {
