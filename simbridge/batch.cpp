@@ -1,4 +1,4 @@
-#include "cli/batch.h"
+#include "simbridge/batch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +10,7 @@
 #include "engine/battle.h"
 #include "engine/random.h"
 
-namespace tavrel::cli {
+namespace tavrel {
 
 namespace {
 
@@ -36,7 +36,7 @@ unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memo
 }
 
 BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
-                     std::uint64_t seed) {
+                     std::uint64_t seed, BattleSample* sample, BatchControl* control) {
     threads = std::clamp(threads, 1u, static_cast<unsigned>(runs));
 
     // Runs are handed out in small chunks from a shared counter; the sums are integers, so the
@@ -48,6 +48,7 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
     std::exception_ptr failure;
     std::mutex failureMutex;
     std::atomic<bool> stop{false};
+    auto stopAsked = [control] { return control && control->stop.load(std::memory_order_relaxed); };
 
     auto work = [&](unsigned index) {
         try {
@@ -56,18 +57,26 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
             battle.ships1 = setup.ships1;
             battle.ships2 = setup.ships2;
             BatchResult& mine = partial[index];
-            while (!stop.load(std::memory_order_relaxed)) {
+            while (!stop.load(std::memory_order_relaxed) && !stopAsked()) {
                 const std::int64_t first = next.fetch_add(chunk, std::memory_order_relaxed);
                 if (first >= runs)
                     break;
                 const std::int64_t last = std::min<std::int64_t>(runs, first + chunk);
-                for (std::int64_t run = first; run < last; ++run) {
+                for (std::int64_t run = first; run < last && !stopAsked(); ++run) {
                     Random rng(runSeed(seed, run));
                     std::int32_t outcome = 0;
                     const std::int32_t rounds = battle.simulate(outcome, rng);
-                    mine.tally.add(rounds, outcome, battle.survivors(1), battle.survivors(2));
+                    const ShipCounts left1 = battle.survivors(1);
+                    const ShipCounts left2 = battle.survivors(2);
+                    mine.tally.add(rounds, outcome, left1, left2);
+                    if (sample)
+                        sample->record(run, rounds, outcome, left1, left2);
                     mine.shots += battle.shots();
                     mine.draws += rng.draws();
+                    if (control) {
+                        control->shots.fetch_add(battle.shots(), std::memory_order_relaxed);
+                        control->battlesDone.fetch_add(1, std::memory_order_relaxed);
+                    }
                 }
             }
         } catch (...) {
@@ -90,6 +99,7 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
         std::rethrow_exception(failure);
 
     BatchResult total;
+    total.stopped = stopAsked();
     for (const BatchResult& p : partial) {
         total.tally.merge(p.tally);
         total.shots += p.shots;
@@ -98,4 +108,4 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
     return total;
 }
 
-}  // namespace tavrel::cli
+}  // namespace tavrel
