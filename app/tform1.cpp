@@ -3,16 +3,23 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/runstatus.h"
+#include "app/simulationrunner.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -20,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <initializer_list>
 
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
@@ -101,7 +109,9 @@ TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* par
     m_dialogs->setParentWidget(this);
     buildPages();
     buildMenu();
-    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    buildStatusBar();
+    resize(kClientWidth,
+           kClientHeight + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
     buildSubsystems();
     FormCreate();
 }
@@ -215,6 +225,53 @@ void TForm1::buildMenu() {
     connect(Timer1, &QTimer::timeout, Panel1, &tavrel::calc::CalcPanel::Timer1Timer);
 }
 
+// Under every page: a request's progress, its time, its shots and «Прервать» while it runs, and
+// the number of battles per request at the right.
+void TForm1::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    progressBar = new QProgressBar(bar);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setMaximumWidth(220);
+    elapsedLabel = new QLabel(bar);
+    elapsedLabel->setObjectName(QStringLiteral("elapsedLabel"));
+    shotsLabel = new QLabel(bar);
+    shotsLabel->setObjectName(QStringLiteral("shotsLabel"));
+    stopButton = new QPushButton(QStringLiteral("Прервать"), bar);
+    stopButton->setObjectName(QStringLiteral("stopButton"));
+    auto* runsLabel = new QLabel(QStringLiteral("Боёв:"), bar);
+    runsSpinBox = new QSpinBox(bar);
+    runsSpinBox->setObjectName(QStringLiteral("runsSpinBox"));
+    runsSpinBox->setGroupSeparatorShown(true);
+    runsLabel->setBuddy(runsSpinBox);
+    for (QWidget* w : std::initializer_list<QWidget*>{progressBar, elapsedLabel, shotsLabel,
+                                                      stopButton, runsLabel, runsSpinBox}) {
+        bar->addPermanentWidget(w);
+    }
+
+    m_runner = std::make_unique<SimulationRunner>();
+    m_runStatus = std::make_unique<RunStatus>(
+        RunStatus::Widgets{bar, progressBar, elapsedLabel, shotsLabel, stopButton, runsSpinBox},
+        *m_runner);
+    m_runStatus->restoreRuns(std::nullopt);
+    connect(m_runner.get(), &SimulationRunner::statementsReady, this,
+            [this](const QStringList& statements) {
+                WebBrowser1->runScripts(statements, [this](const QString& error) {
+                    if (!error.isEmpty()) {
+                        reportLater(error);
+                    }
+                });
+            });
+    connect(m_runner.get(), &SimulationRunner::failed, this, &TForm1::reportLater);
+}
+
+void TForm1::setLaunchOptions(const LaunchOptions& options) {
+    if (options.runs) {
+        m_runStatus->restoreRuns(options.runs);
+    }
+    m_firstSeed = options.seed;
+}
+
 // The start-up handshake, the battle-link commands and the game pages, wired to their controls.
 void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
@@ -295,28 +352,22 @@ void TForm1::closeActivePage() {
 
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
     try {
-        const QString separator = QLocale::system().decimalPoint();
-        const tavrel::RequestResult result =
-            m_requests->handle(url.toStdString(), separator.toStdString(), 1);
-        switch (result.kind) {
+        const tavrel::RequestResult request = m_requests->accept(url.toStdString());
+        switch (request.kind) {
             case tavrel::RequestKind::NotARequest:
+                // The page is going elsewhere: a result on its way belongs to the old one.
+                m_runner->drop();
                 return;
             case tavrel::RequestKind::Refused:
                 *cancel = true;
-                reportLater(QString::fromStdString(result.refusal));
+                reportLater(QString::fromStdString(request.refusal));
                 return;
             case tavrel::RequestKind::Simulated: {
                 *cancel = true;
-                QStringList statements;
-                statements.reserve(static_cast<qsizetype>(result.statements.size()));
-                for (const std::string& s : result.statements) {
-                    statements.append(QString::fromStdString(s));
-                }
-                WebBrowser1->runScripts(statements, [this](const QString& error) {
-                    if (!error.isEmpty()) {
-                        reportLater(error);
-                    }
-                });
+                const std::uint64_t seed = m_firstSeed.value_or(tavrel::Random::clockSeed());
+                m_firstSeed.reset();
+                m_runner->start(request.setup, runsSpinBox->value(), seed,
+                                QLocale::system().decimalPoint());
                 return;
             }
         }

@@ -1,7 +1,5 @@
 // tavrel-battle: the battle of a simulator address, fought on the command line.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,15 +26,6 @@ using namespace tavrel;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
-
-// The machine's memory in bytes, 0 when it cannot be told.
-std::int64_t physicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<std::int64_t>(pages) * pageSize;
-}
 
 int run(const cli::Options& options) {
     ParamList params;

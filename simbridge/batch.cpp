@@ -1,5 +1,7 @@
 #include "simbridge/batch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -25,6 +27,14 @@ std::uint64_t mix64(std::uint64_t z) {
 std::uint64_t runSeed(std::uint64_t seed, std::int64_t run) {
     // Both steps are bijections, so different runs of one seed never share a stream.
     return mix64(mix64(seed) + static_cast<std::uint64_t>(run));
+}
+
+std::int64_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::int64_t>(pages) * pageSize;
 }
 
 unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memoryBytes) {

@@ -33,6 +33,9 @@ std::uint64_t runSeed(std::uint64_t seed, std::int64_t run);
 // the result does not depend on their number.
 unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memoryBytes);
 
+// The machine's memory in bytes, 0 when it cannot be told.
+std::int64_t physicalMemory();
+
 // Fights runs battles of the setup on threads threads (at least 1) and adds them up. The result
 // depends on seed and runs only. Each battle's values also go into sample when one is given
 // (sized for runs battles). An exception from any run is rethrown here.
