@@ -49,14 +49,19 @@ void RunStatus::restoreRuns(std::optional<int> runs) {
         if (ok)
             runs = saved;
     }
-    // A hand-edited setting out of range lands on the nearest end of it.
-    if (runs)
+    // A hand-edited setting out of range lands on the nearest end of it. A number from the
+    // command line is for this start only: the saved one stays until the user changes the box.
+    if (runs) {
+        m_restoring = true;
         m_w.runs->setValue(*runs);
+        m_restoring = false;
+    }
     connect(m_w.runs, &QSpinBox::valueChanged, this, &RunStatus::saveRuns, Qt::UniqueConnection);
 }
 
 void RunStatus::saveRuns(int runs) {
-    QSettings().setValue(kRunsKey, runs);
+    if (!m_restoring)
+        QSettings().setValue(kRunsKey, runs);
 }
 
 void RunStatus::showProgress(const SimulationRunner::Progress& p) {

@@ -49,4 +49,5 @@ class RunStatus : public QObject {
     void saveRuns(int runs);
 
     Widgets m_w;
+    bool m_restoring = false;
 };

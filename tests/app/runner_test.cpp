@@ -305,6 +305,8 @@ void RunnerTest::runsAreKeptBetweenStarts() {
     QCOMPARE(runs->value(), shown);
     QCOMPARE(runs->minimum(), 1);
     QCOMPARE(runs->maximum(), 100'000);
+    // Restoring saves nothing: a command-line number is for one start only.
+    QCOMPARE(QSettings().value(RunStatus::kRunsKey), saved);
 
     // A change is saved at once, for the next start.
     runs->setValue(4321);
