@@ -63,9 +63,9 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
                 const std::int64_t last = std::min<std::int64_t>(runs, first + chunk);
                 for (std::int64_t run = first; run < last; ++run) {
                     Random rng(runSeed(seed, run));
-                    std::int32_t outcome = 0;
-                    const std::int32_t rounds = battle.simulate(outcome, rng);
-                    mine.tally.add(rounds, outcome, battle.survivors(1), battle.survivors(2));
+                    const BattleResult fought = battle.simulate(rng);
+                    mine.tally.add(fought.rounds, static_cast<std::int32_t>(fought.outcome),
+                                   battle.survivors(1), battle.survivors(2));
                     mine.shots += battle.shots();
                     mine.draws += rng.draws();
                 }
