@@ -131,7 +131,10 @@ void SimulationRunner::reportProgress() {
     Progress p;
     p.battles = m_current->runs;
     p.battlesDone = m_current->control.battlesDone.load(std::memory_order_relaxed);
-    p.shots = m_current->control.shots.load(std::memory_order_relaxed);
+    // A single battle publishes its shots while it is fought; a batch counts finished battles.
+    p.shots = m_current->control.shots.load(std::memory_order_relaxed) +
+              m_current->control.battleShots.load(std::memory_order_relaxed);
+    p.round = m_current->control.round.load(std::memory_order_relaxed);
     p.elapsedMs = m_current->clock.elapsed();
     emit progressed(p);
 }

@@ -67,6 +67,16 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
             battle.ships1 = setup.ships1;
             battle.ships2 = setup.ships2;
             BatchResult& mine = partial[index];
+            // The engine stores its own count of shots, so only a batch of one battle lets it
+            // publish into the control; every battle looks at the stop flag.
+            BattleControl watch;
+            if (control) {
+                watch.stop = &control->stop;
+                if (runs == 1) {
+                    watch.shots = &control->battleShots;
+                    watch.round = &control->round;
+                }
+            }
             while (!stop.load(std::memory_order_relaxed) && !stopAsked()) {
                 const std::int64_t first = next.fetch_add(chunk, std::memory_order_relaxed);
                 if (first >= runs)
@@ -74,19 +84,24 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
                 const std::int64_t last = std::min<std::int64_t>(runs, first + chunk);
                 for (std::int64_t run = first; run < last && !stopAsked(); ++run) {
                     Random rng(runSeed(seed, run));
-                    std::int32_t outcome = 0;
-                    const std::int32_t rounds = battle.simulate(outcome, rng);
+                    const BattleResult fought = battle.simulate(rng, watch);
+                    if (fought.stopped)
+                        break;
+                    const auto outcome = static_cast<std::int32_t>(fought.outcome);
                     const ShipCounts left1 = battle.survivors(1);
                     const ShipCounts left2 = battle.survivors(2);
-                    mine.tally.add(rounds, outcome, left1, left2);
+                    mine.tally.add(fought.rounds, outcome, left1, left2);
                     if (sample)
-                        sample->record(run, rounds, outcome, left1, left2);
+                        sample->record(run, fought.rounds, outcome, left1, left2);
                     mine.shots += battle.shots();
                     mine.draws += rng.draws();
                     if (control) {
                         control->shots.fetch_add(battle.shots(), std::memory_order_relaxed);
                         control->battlesDone.fetch_add(1, std::memory_order_relaxed);
                     }
+                    // The buffers of a huge battle go back at once rather than when the batch
+                    // ends; a small battle's stay for the next one.
+                    battle.trimMemory();
                 }
             }
         } catch (...) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/battle.h"
 #include "simbridge/figures.h"
 #include "simbridge/statistics.h"
 
@@ -22,6 +23,9 @@ struct BatchControl {
     std::atomic<bool> stop{false};             // set to end the batch soon
     std::atomic<std::int64_t> battlesDone{0};  // battles finished so far
     std::atomic<std::uint64_t> shots{0};       // shots of the battles finished so far
+    // For a batch of one battle: its shots and its round while it is fought.
+    std::atomic<std::uint64_t> battleShots{0};
+    std::atomic<std::int32_t> round{0};
 };
 
 // The seed of run number run of a batch seeded with seed. Every run has a stream of its own, so

@@ -42,10 +42,10 @@ RequestResult SimulationRequestHandler::handle(std::string_view address,
     // 4. Fight and count; each run's survivors enter the tally on their own.
     const std::uint64_t drawsBefore = m_rng.draws();
     for (std::int32_t i = 0; i < runs; ++i) {
-        std::int32_t outcome = 0;
-        const std::int32_t rounds = m_battle.simulate(outcome, m_rng);
+        const BattleResult fought = m_battle.simulate(m_rng);
         result.shots += m_battle.shots();
-        result.tally.add(rounds, outcome, m_battle.survivors(1), m_battle.survivors(2));
+        result.tally.add(fought.rounds, static_cast<std::int32_t>(fought.outcome),
+                         m_battle.survivors(1), m_battle.survivors(2));
     }
     result.draws = m_rng.draws() - drawsBefore;
 
