@@ -59,6 +59,7 @@ class RunnerTest : public QObject {
     void stopHandsNothingOver();
     void dropIsSilent();
     void progressOfALongBatch();
+    void singleBattleShowsItsShots();
     void quickRequestShowsNoProgress();
     void destroyedWhileRunning();
     void statusShowsAndHidesTheRequestWidgets();
@@ -218,6 +219,31 @@ void RunnerTest::progressOfALongBatch() {
     QVERIFY(later.shots > 0);
     QVERIFY(later.elapsedMs >= first.elapsedMs);
     runner.stop();
+}
+
+// A small accepted battle that runs for hours: zero damage, and every turn of type 13 against
+// type 9 is a long string of rapid fire that destroys nothing.
+void RunnerTest::singleBattleShowsItsShots() {
+    SimulationRunner runner;
+    QSignalSpy progress(&runner, &SimulationRunner::progressed);
+    QSignalSpy ready(&runner, &SimulationRunner::statementsReady);
+    QSignalSpy idle(&runner, &SimulationRunner::idle);
+    runner.start(setupOf(QStringLiteral("sim=1&KLS=100000&attack=-10&RZ2=100000")), 1, 1,
+                 QStringLiteral("."));
+    auto last = [&] { return progress.last().first().value<SimulationRunner::Progress>(); };
+    QVERIFY(waitFor([&] { return !progress.isEmpty() && last().shots > 0; }));
+    const SimulationRunner::Progress first = last();
+    QCOMPARE(first.battles, 1);
+    QCOMPARE(first.battlesDone, 0);
+    QCOMPARE(first.round, 1);
+    // The count moves within the round.
+    QVERIFY(waitFor([&] { return last().shots > first.shots; }));
+    QCOMPARE(last().round, 1);
+
+    runner.stop();
+    QCOMPARE(idle.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(ready.count(), 0);
 }
 
 void RunnerTest::quickRequestShowsNoProgress() {

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLocale>
 #include <QProcess>
 #include <QProgressBar>
@@ -94,6 +95,7 @@ class TstBackground : public QObject {
     void stopLeavesThePageUntouched();
     void secondRequestReplacesTheFirst();
     void navigationDropsTheStatements();
+    void longSingleBattleShowsItsShots();
 
   private:
     QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
@@ -276,6 +278,27 @@ void TstBackground::navigationDropsTheStatements() {
     // Dropping is not the user's stop, and nothing was run that could fail.
     QCOMPARE(m_form->statusBar()->currentMessage(), QString());
     QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+// A small accepted battle of hours: its shots move in the status bar, and «Прервать» ends it.
+void TstBackground::longSingleBattleShowsItsShots() {
+    makeForm();
+    QVERIFY(start());
+    QVERIFY(loadContractPage());
+    request(QStringLiteral("KLS=100000&attack=-10&RZ2=100000"));
+    WAIT_VERIFY(m_form->shotsLabel->isVisible() &&
+                m_form->shotsLabel->text() != QStringLiteral("Выстрелов: 0"));
+    const QString before = m_form->shotsLabel->text();
+    WAIT_VERIFY(m_form->shotsLabel->text() != before);
+    QCOMPARE(m_form->progressBar->format(), QStringLiteral("Раунд 1 из 10"));
+    QCOMPARE(m_form->progressBar->maximum(), 10);
+
+    QTest::mouseClick(m_form->stopButton, Qt::LeftButton);
+    QVERIFY(!m_form->runner().running());
+    QVERIFY(m_form->shotsLabel->isHidden());
+    QTest::qWait(300);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
+    QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstBackground)
