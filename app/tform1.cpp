@@ -5,6 +5,7 @@
 #include "app/linkcommands.h"
 #include "app/runstatus.h"
 #include "app/simulationrunner.h"
+#include "app/statisticspanel.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -239,13 +240,17 @@ void TForm1::buildStatusBar() {
     shotsLabel->setObjectName(QStringLiteral("shotsLabel"));
     stopButton = new QPushButton(QStringLiteral("Прервать"), bar);
     stopButton->setObjectName(QStringLiteral("stopButton"));
+    statisticsButton = new QPushButton(QStringLiteral("Статистика"), bar);
+    statisticsButton->setObjectName(QStringLiteral("statisticsButton"));
+    statisticsButton->setCheckable(true);
     auto* runsLabel = new QLabel(QStringLiteral("Боёв:"), bar);
     runsSpinBox = new QSpinBox(bar);
     runsSpinBox->setObjectName(QStringLiteral("runsSpinBox"));
     runsSpinBox->setGroupSeparatorShown(true);
     runsLabel->setBuddy(runsSpinBox);
-    for (QWidget* w : std::initializer_list<QWidget*>{progressBar, elapsedLabel, shotsLabel,
-                                                      stopButton, runsLabel, runsSpinBox}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{progressBar, elapsedLabel, shotsLabel, stopButton,
+                                         statisticsButton, runsLabel, runsSpinBox}) {
         bar->addPermanentWidget(w);
     }
 
@@ -263,6 +268,22 @@ void TForm1::buildStatusBar() {
                 });
             });
     connect(m_runner.get(), &SimulationRunner::failed, this, &TForm1::reportLater);
+
+    // The statistics sit at the right of the simulator page, hidden until asked for or until a
+    // request of many battles has figures worth a look.
+    statisticsPanel = new StatisticsPanel(QLocale::system().decimalPoint(), cxTabSheet1);
+    statisticsPanel->hide();
+    auto* simulatorLayout = static_cast<QBoxLayout*>(cxTabSheet1->layout());
+    simulatorLayout->setDirection(QBoxLayout::LeftToRight);
+    simulatorLayout->addWidget(statisticsPanel);
+    connect(statisticsButton, &QPushButton::toggled, statisticsPanel, &QWidget::setVisible);
+    connect(m_runner.get(), &SimulationRunner::statisticsReady, this,
+            [this](std::shared_ptr<const tavrel::BattleStatistics> statistics) {
+                statisticsPanel->showStatistics(*statistics);
+                if (statistics->battles > 1) {
+                    statisticsButton->setChecked(true);
+                }
+            });
 }
 
 void TForm1::setLaunchOptions(const LaunchOptions& options) {

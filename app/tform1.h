@@ -28,6 +28,7 @@ class Handshake;
 class LinkCommands;
 class RunStatus;
 class SimulationRunner;
+class StatisticsPanel;
 
 // Declared only, so that the window's users need not compile the engine.
 namespace tavrel {
@@ -79,6 +80,9 @@ class TForm1 : public QMainWindow {
     QLabel* shotsLabel = nullptr;
     QPushButton* stopButton = nullptr;
     QSpinBox* runsSpinBox = nullptr;
+    // «Статистика» shows and hides the statistics beside the simulator page.
+    QPushButton* statisticsButton = nullptr;
+    StatisticsPanel* statisticsPanel = nullptr;
 
     Dialogs& dialogs() { return *m_dialogs; }
     const Settings& settings() const { return m_settings; }

@@ -15,6 +15,7 @@
 
 #include "app/settings.h"
 #include "app/simulationrunner.h"
+#include "app/statisticspanel.h"
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
@@ -96,6 +97,7 @@ class TstBackground : public QObject {
     void secondRequestReplacesTheFirst();
     void navigationDropsTheStatements();
     void longSingleBattleShowsItsShots();
+    void statisticsOpenAfterManyBattles();
 
   private:
     QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
@@ -299,6 +301,37 @@ void TstBackground::longSingleBattleShowsItsShots() {
     QTest::qWait(300);
     QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
     QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
+}
+
+void TstBackground::statisticsOpenAfterManyBattles() {
+    makeForm();
+    QVERIFY(start());
+    QVERIFY(loadContractPage());
+    StatisticsPanel* panel = m_form->statisticsPanel;
+    QVERIFY(panel->isHidden());
+
+    // One battle fills the panel but leaves it closed.
+    request(QString::fromLatin1(kOneSidedBattle));
+    WAIT_COMPARE(panel->battlesLabel->text(), QStringLiteral("Боёв: 1"));
+    QVERIFY(panel->isHidden());
+    QVERIFY(!m_form->statisticsButton->isChecked());
+
+    m_form->runsSpinBox->setValue(1000);
+    request(QStringLiteral("I=25&SH=4&I2=25&SH2=4&RB2=1"));
+    WAIT_VERIFY(panel->isVisible());
+    QCOMPARE(panel->battlesLabel->text(), QStringLiteral("Боёв: 1 000"));
+    QVERIFY(m_form->statisticsButton->isChecked());
+    QVERIFY(panel->collectorsLabel->text().startsWith(
+        QStringLiteral("Коллекторов хватит в 95 % боёв: ")));
+    // Beside the page, on its right.
+    QCOMPARE(panel->parentWidget(), m_form->cxTabSheet1);
+    QVERIFY(panel->geometry().left() >= m_form->WebBrowser1->geometry().right());
+
+    // «Статистика» hides and shows it.
+    QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
+    QVERIFY(panel->isHidden());
+    QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
+    QVERIFY(panel->isVisible());
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstBackground)
