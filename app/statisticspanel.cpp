@@ -24,8 +24,8 @@ namespace {
 constexpr int kChartHeight = 190;
 
 // clang-format off
-constexpr std::array<const char*, 7> kSpreadColumns{
-    "Среднее", "Откл.", "5 %", "50 %", "95 %", "Мин.", "Макс."};
+constexpr std::array<const char*, 7> kSpreadRows{
+    "среднее", "откл.", "5 %", "50 %", "95 %", "мин.", "макс."};
 // clang-format on
 
 QTableWidget* makeTable(const QString& name, const QStringList& columns, QWidget* parent) {
@@ -154,12 +154,10 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     roundsChart = makeChart(QStringLiteral("roundsChart"),
                             QStringLiteral("Бой закончился в раунде"), content, layout);
 
-    QStringList spread;
-    for (const char* c : kSpreadColumns) {
-        spread << QString::fromUtf8(c);
-    }
     layout->addWidget(new QLabel(QStringLiteral("<b>Потери</b>"), content));
-    lossTable = makeTable(QStringLiteral("lossTable"), spread, content);
+    lossTable = makeTable(
+        QStringLiteral("lossTable"),
+        {QStringLiteral("Ресурс 1"), QStringLiteral("Ресурс 2"), QStringLiteral("Всего")}, content);
     layout->addWidget(lossTable);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Обломки и коллекторы</b>"), content));
@@ -215,21 +213,25 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     setBars(roundsChart, rounds, {st.roundCounts.begin(), st.roundCounts.end()},
             QStringLiteral("раунд"));
 
-    // clang-format off
-    const std::array<std::pair<const char*, const tavrel::Spread*>, 6> losses{{
-        {"Атк: ресурс 1", &st.losses[0].first},
-        {"Атк: ресурс 2", &st.losses[0].second},
-        {"Атк: всего",    &st.losses[0].both},
-        {"Обр: ресурс 1", &st.losses[1].first},
-        {"Обр: ресурс 2", &st.losses[1].second},
-        {"Обр: всего",    &st.losses[1].both},
-    }};
-    // clang-format on
-    for (int r = 0; r < static_cast<int>(losses.size()); ++r) {
-        const tavrel::Spread& s = *losses[static_cast<std::size_t>(r)].second;
-        setRow(lossTable, r, QString::fromUtf8(losses[static_cast<std::size_t>(r)].first),
-               {number(s.mean), number(s.sd), number(s.p5), number(s.p50), number(s.p95),
-                number(s.min), number(s.max)});
+    // A row per side and measure, a column per resource: three columns of large numbers fit
+    // the panel's width where seven would not.
+    for (std::size_t side = 0; side < 2; ++side) {
+        const tavrel::LossSpreads& l = st.losses[side];
+        const std::array<const tavrel::Spread*, 3> columns{&l.first, &l.second, &l.both};
+        for (std::size_t m = 0; m < kSpreadRows.size(); ++m) {
+            QStringList cells;
+            for (const tavrel::Spread* s : columns) {
+                // clang-format off
+                const std::array<double, 7> values{
+                    s->mean, s->sd, s->p5, s->p50, s->p95, s->min, s->max};
+                // clang-format on
+                cells << number(values[m]);
+            }
+            setRow(lossTable, static_cast<int>(side * kSpreadRows.size() + m),
+                   QString::fromUtf8(side == 0 ? "Атк: " : "Обр: ") +
+                       QString::fromUtf8(kSpreadRows[m]),
+                   cells);
+        }
     }
     fitHeight(lossTable);
 

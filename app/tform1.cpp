@@ -246,7 +246,6 @@ void TForm1::buildStatusBar() {
     auto* runsLabel = new QLabel(QStringLiteral("Боёв:"), bar);
     runsSpinBox = new QSpinBox(bar);
     runsSpinBox->setObjectName(QStringLiteral("runsSpinBox"));
-    runsSpinBox->setGroupSeparatorShown(true);
     runsLabel->setBuddy(runsSpinBox);
     for (QWidget* w :
          std::initializer_list<QWidget*>{progressBar, elapsedLabel, shotsLabel, stopButton,

@@ -93,12 +93,21 @@ void StatisticsPanelTest::showsEveryPart() {
     QCOMPARE(bars(panel.roundsChart), (QList<qreal>{1, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
 
     // The attacker's losses in both resources: 0, 617 x 9000000 and 1200 x 9000000.
-    QCOMPARE(rowCaption(panel.lossTable, 2), QStringLiteral("Атк: всего"));
-    QCOMPARE(cell(panel.lossTable, 2, 0), QStringLiteral("5 451 000 000"));   // mean
-    QCOMPARE(cell(panel.lossTable, 2, 3), QStringLiteral("5 553 000 000"));   // median
-    QCOMPARE(cell(panel.lossTable, 2, 5), QStringLiteral("0"));               // least
-    QCOMPARE(cell(panel.lossTable, 2, 6), QStringLiteral("10 800 000 000"));  // most
-    QCOMPARE(panel.lossTable->rowCount(), 6);
+    // A row per side and measure, a column per resource; both resources in the third.
+    QCOMPARE(panel.lossTable->rowCount(), 14);
+    QCOMPARE(rowCaption(panel.lossTable, 0), QStringLiteral("Атк: среднее"));
+    QCOMPARE(cell(panel.lossTable, 0, 2), QStringLiteral("5 451 000 000"));
+    QCOMPARE(rowCaption(panel.lossTable, 3), QStringLiteral("Атк: 50 %"));
+    QCOMPARE(cell(panel.lossTable, 3, 2), QStringLiteral("5 553 000 000"));
+    QCOMPARE(rowCaption(panel.lossTable, 5), QStringLiteral("Атк: мин."));
+    QCOMPARE(cell(panel.lossTable, 5, 2), QStringLiteral("0"));
+    QCOMPARE(cell(panel.lossTable, 6, 2), QStringLiteral("10 800 000 000"));
+    // The first resource alone: 5 000 000 a unit.
+    QCOMPARE(cell(panel.lossTable, 6, 0), QStringLiteral("6 000 000 000"));
+    // The defender lost its one shuttle (2000 + 2000) in every battle: no spread.
+    QCOMPARE(rowCaption(panel.lossTable, 7), QStringLiteral("Обр: среднее"));
+    QCOMPARE(cell(panel.lossTable, 7, 2), QStringLiteral("4 000"));
+    QCOMPARE(cell(panel.lossTable, 8, 2), QStringLiteral("0"));
 
     // Debris is 30 % of both sides' losses, the defender's shuttle (4000) included: at most
     // 3 240 001 200, which needs 162 001 collectors; 95 % of three battles is all three.
