@@ -39,6 +39,7 @@ RunStatus::RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* 
     connect(&runner, &SimulationRunner::progressed, this, &RunStatus::showProgress);
     connect(&runner, &SimulationRunner::idle, this, &RunStatus::hideProgress);
     connect(&runner, &SimulationRunner::stopped, this, &RunStatus::showStopped);
+    connect(&runner, &SimulationRunner::started, this, &RunStatus::clearStopped);
     connect(m_w.stop, &QPushButton::clicked, &runner, &SimulationRunner::stop);
 }
 
@@ -97,5 +98,11 @@ void RunStatus::hideProgress() {
 }
 
 void RunStatus::showStopped() {
-    m_w.bar->showMessage(QStringLiteral("Расчёт прерван"));
+    m_w.bar->showMessage(kStoppedMessage);
+}
+
+void RunStatus::clearStopped() {
+    // Other parts of the window show their own messages here; those stay.
+    if (m_w.bar->currentMessage() == kStoppedMessage)
+        m_w.bar->clearMessage();
 }

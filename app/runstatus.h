@@ -34,6 +34,7 @@ class RunStatus : public QObject {
     static constexpr int kMaxRuns = 100'000;
     // The settings key of the number of battles.
     static inline const QString kRunsKey = QStringLiteral("simulator/runs");
+    static inline const QString kStoppedMessage = QStringLiteral("Расчёт прерван");
 
     RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* parent = nullptr);
 
@@ -44,6 +45,8 @@ class RunStatus : public QObject {
     // Hides the request widgets.
     void hideProgress();
     void showStopped();
+    // A new request makes an earlier «Расчёт прерван» stale.
+    void clearStopped();
 
   private:
     void saveRuns(int runs);

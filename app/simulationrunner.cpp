@@ -73,6 +73,7 @@ void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs
             this, [this, raw] { finish(raw); }, Qt::QueuedConnection);
     });
     m_progressTimer.start();
+    emit started();
 }
 
 void SimulationRunner::stop() {

@@ -53,6 +53,8 @@ class SimulationRunner : public QObject {
     void setThreads(unsigned threads) { m_threads = threads; }
 
   signals:
+    // A request is being fought from now on.
+    void started();
     // The first report of a request that has run for kQuietMs, then every kProgressIntervalMs.
     void progressed(const SimulationRunner::Progress& progress);
     // The request was fought to its end: the statements for the page, in order, and the figures.

@@ -297,6 +297,13 @@ void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
     QVERIFY(!progress->isVisible());
     QVERIFY(!stop->isVisible());
     QCOMPARE(bar.currentMessage(), QStringLiteral("Расчёт прерван"));
+
+    // The next request takes the message away, but not a message of someone else.
+    runner.start(setupOf(QStringLiteral("sim=1&SH=1")), 1, 1, QStringLiteral("."));
+    QCOMPARE(bar.currentMessage(), QString());
+    bar.showMessage(QStringLiteral("Загрузка страницы"));
+    runner.start(setupOf(QStringLiteral("sim=1&SH=1")), 1, 1, QStringLiteral("."));
+    QCOMPARE(bar.currentMessage(), QStringLiteral("Загрузка страницы"));
 }
 
 void RunnerTest::runsAreKeptBetweenStarts_data() {
