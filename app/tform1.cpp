@@ -380,6 +380,9 @@ void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
                 return;
             case tavrel::RequestKind::Refused:
                 *cancel = true;
+                // The page now holds a set-up that is not fought; an older request's figures
+                // would pass for its own.
+                m_runner->drop();
                 reportLater(QString::fromStdString(request.refusal));
                 return;
             case tavrel::RequestKind::Simulated: {

@@ -96,6 +96,7 @@ class TstBackground : public QObject {
     void stopLeavesThePageUntouched();
     void secondRequestReplacesTheFirst();
     void navigationDropsTheStatements();
+    void refusedRequestEndsTheRunningOne();
     void longSingleBattleShowsItsShots();
     void statisticsOpenAfterManyBattles();
 
@@ -280,6 +281,22 @@ void TstBackground::navigationDropsTheStatements() {
     // Dropping is not the user's stop, and nothing was run that could fail.
     QCOMPARE(m_form->statusBar()->currentMessage(), QString());
     QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void TstBackground::refusedRequestEndsTheRunningOne() {
+    makeForm();
+    QVERIFY(start());
+    QVERIFY(loadContractPage());
+    m_form->runsSpinBox->setValue(kLongRuns);
+    request(QString::fromLatin1(kLongBatch));
+    WAIT_VERIFY(m_form->runner().running());
+    request(QStringLiteral("SH=60000000&SH2=1"));
+    WAIT_VERIFY(!m_dialogs->errors.isEmpty());
+    QVERIFY(!m_form->runner().running());
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors.first().contains("60000001"), qPrintable(m_dialogs->errors.first()));
+    QTest::qWait(300);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
 }
 
 // A small accepted battle of hours: its shots move in the status bar, and «Прервать» ends it.
