@@ -30,7 +30,8 @@ LaunchOptions parseCommandLine(const QStringList& arguments) {
         options.error = parser.errorText();
         return options;
     }
-    options.help = parser.isSet(helpOption);
+    // addHelpOption also brings --help-all; this window has no Qt options worth listing apart.
+    options.help = parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"));
     options.version = parser.isSet(versionOption);
     if (!parser.positionalArguments().isEmpty()) {
         options.error = QStringLiteral("Лишние аргументы: %1")

@@ -39,6 +39,8 @@ void CommandLineTest::accepted_data() {
     QTest::newRow("both") << QStringList{"--seed", "9", "--runs", "30"} << 30 << "9" << false
                           << false;
     QTest::newRow("help") << QStringList{"--help"} << 0 << "" << true << false;
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << "" << true << false;
+    QTest::newRow("help-all") << QStringList{"--help-all"} << 0 << "" << true << false;
     QTest::newRow("version") << QStringList{"--version"} << 0 << "" << false << true;
 }
 
