@@ -349,6 +349,9 @@ void TstBackground::statisticsOpenAfterManyBattles() {
     QVERIFY(panel->isHidden());
     QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
     QVERIFY(panel->isVisible());
+    // Both requests' figures came with their statistics; the scripts' answers are in before the
+    // window goes.
+    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 2 * 46);
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstBackground)
