@@ -6,8 +6,10 @@
 #include <optional>
 #include <thread>
 
+#include "engine/random.h"
 #include "simbridge/batch.h"
 
+// One request on its way: what it fights, how it is watched and stopped, and what it produced.
 struct SimulationRunner::Job {
     tavrel::BattleSetup setup;
     std::int32_t runs = 1;
@@ -74,6 +76,12 @@ void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs
     });
     m_progressTimer.start();
     emit started();
+}
+
+std::uint64_t SimulationRunner::nextSeed() {
+    const std::uint64_t seed = m_firstSeed.value_or(tavrel::Random::clockSeed());
+    m_firstSeed.reset();
+    return seed;
 }
 
 void SimulationRunner::stop() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "simbridge/figures.h"
@@ -49,6 +50,10 @@ class SimulationRunner : public QObject {
     void drop();
 
     bool running() const { return m_current != nullptr; }
+    // The seed for the next request: the one given here once (the command line's), then a new
+    // one from the clock for every request.
+    void setFirstSeed(std::optional<std::uint64_t> seed) { m_firstSeed = seed; }
+    std::uint64_t nextSeed();
     // Threads a request's battles are spread over; 0 picks one per core.
     void setThreads(unsigned threads) { m_threads = threads; }
 
@@ -76,4 +81,5 @@ class SimulationRunner : public QObject {
     Job* m_current = nullptr;
     QTimer m_progressTimer;
     unsigned m_threads = 0;
+    std::optional<std::uint64_t> m_firstSeed;
 };

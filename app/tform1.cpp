@@ -289,7 +289,7 @@ void TForm1::setLaunchOptions(const LaunchOptions& options) {
     if (options.runs) {
         m_runStatus->restoreRuns(options.runs);
     }
-    m_firstSeed = options.seed;
+    m_runner->setFirstSeed(options.seed);
 }
 
 // The start-up handshake, the battle-link commands and the game pages, wired to their controls.
@@ -387,9 +387,7 @@ void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
                 return;
             case tavrel::RequestKind::Simulated: {
                 *cancel = true;
-                const std::uint64_t seed = m_firstSeed.value_or(tavrel::Random::clockSeed());
-                m_firstSeed.reset();
-                m_runner->start(request.setup, runsSpinBox->value(), seed,
+                m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),
                                 QLocale::system().decimalPoint());
                 return;
             }

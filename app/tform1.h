@@ -127,7 +127,6 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<GamePages> m_games;
     std::unique_ptr<SimulationRunner> m_runner;
     std::unique_ptr<RunStatus> m_runStatus;
-    std::optional<std::uint64_t> m_firstSeed;
     bool m_shown = false;
     bool m_startupDone = false;
 };

@@ -62,6 +62,7 @@ class RunnerTest : public QObject {
     void singleBattleShowsItsShots();
     void quickRequestShowsNoProgress();
     void destroyedWhileRunning();
+    void firstSeedIsUsedOnce();
     void statusShowsAndHidesTheRequestWidgets();
     void runsAreKeptBetweenStarts_data();
     void runsAreKeptBetweenStarts();
@@ -263,6 +264,18 @@ void RunnerTest::destroyedWhileRunning() {
     runner.reset();
     QTest::qWait(100);
     QCOMPARE(ready.count(), 0);
+}
+
+void RunnerTest::firstSeedIsUsedOnce() {
+    SimulationRunner runner;
+    runner.setFirstSeed(std::uint64_t{0});
+    QCOMPARE(runner.nextSeed(), quint64{0});
+    const std::uint64_t second = runner.nextSeed();
+    QVERIFY(second != 0);
+    // From the clock from then on: each request its own.
+    QVERIFY(runner.nextSeed() != second);
+    runner.setFirstSeed(std::uint64_t{77});
+    QCOMPARE(runner.nextSeed(), quint64{77});
 }
 
 void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
