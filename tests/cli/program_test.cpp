@@ -257,6 +257,17 @@ TEST(Program, JsonStatisticsFitThePageFigures) {
     EXPECT_EQ(threads.out, o.out);
 }
 
+TEST(Program, JsonLeavesTheStatisticsOutOfHugeBatches) {
+    // Past a million runs the per-battle values would take too much memory; the page figures,
+    // which need only their sums, are still printed.
+    const Outcome o =
+        runProgram({"--json", "--runs", "1000001", "--threads", "4", "--seed", "1", "sim=1&SH=1"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.out.starts_with("{\"steps\":1,\"win\":100,")) << o.out;
+    EXPECT_NE(o.out.find("\"BK2\":0}"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("\"battles\""), std::string::npos) << o.out;
+}
+
 TEST(Program, HelpNamesTheJsonStatistics) {
     const Outcome o = runProgram({"--help"});
     for (const char* name :
