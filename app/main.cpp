@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
 #include <memory>
 
+#include "app/commandline.h"
 #include "app/dialogs.h"
 #include "app/qttranslations.h"
 #include "app/settings.h"
@@ -19,6 +21,23 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
     QApplication::setApplicationVersion(QString::fromUtf8(tavrel::kVersionText));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
+    // The number of battles is kept between starts.
+    QApplication::setOrganizationName(QStringLiteral("Tavrel"));
+
+    const LaunchOptions launch = parseCommandLine(QApplication::arguments());
+    if (!launch.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(launch.error), qPrintable(launch.helpText));
+        return 2;
+    }
+    if (launch.help) {
+        std::fputs(qPrintable(launch.helpText), stdout);
+        return 0;
+    }
+    if (launch.version) {
+        std::printf("%s %s\n", qPrintable(QApplication::applicationName()),
+                    qPrintable(QApplication::applicationVersion()));
+        return 0;
+    }
 
     // The sites the player's network cannot reach are served in-process on loopback.
     Settings settings = Settings::fromEnvironment(QString());
@@ -34,6 +53,7 @@ int main(int argc, char** argv) {
 
     // 2. The window; its construction runs FormCreate.
     auto window = std::make_unique<TForm1>(settings, std::make_unique<Dialogs>());
+    window->setLaunchOptions(launch);
     // 3. The loop shows the window first, which runs FormShow.
     window->show();
     const int code = QApplication::exec();

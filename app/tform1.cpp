@@ -4,17 +4,24 @@
 #include "app/handshake.h"
 #include "app/linkcommands.h"
 #include "app/tabbedpages.h"
+#include "app/runstatus.h"
+#include "app/simulationrunner.h"
+#include "app/statisticspanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <initializer_list>
 
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
@@ -106,7 +114,9 @@ TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* par
         [this](const QString& note) { statusBar()->showMessage(note); });
     buildPages();
     buildMenu();
-    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    buildStatusBar();
+    resize(kClientWidth,
+           kClientHeight + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
     buildSubsystems();
     FormCreate();
 }
@@ -214,6 +224,72 @@ void TForm1::buildMenu() {
     connect(Timer1, &QTimer::timeout, Panel1, &tavrel::calc::CalcPanel::Timer1Timer);
 }
 
+// Under every page: a request's progress, its time, its shots and «Прервать» while it runs, and
+// the number of battles per request at the right.
+void TForm1::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    progressBar = new QProgressBar(bar);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setMaximumWidth(220);
+    elapsedLabel = new QLabel(bar);
+    elapsedLabel->setObjectName(QStringLiteral("elapsedLabel"));
+    shotsLabel = new QLabel(bar);
+    shotsLabel->setObjectName(QStringLiteral("shotsLabel"));
+    stopButton = new QPushButton(QStringLiteral("Прервать"), bar);
+    stopButton->setObjectName(QStringLiteral("stopButton"));
+    statisticsButton = new QPushButton(QStringLiteral("Статистика"), bar);
+    statisticsButton->setObjectName(QStringLiteral("statisticsButton"));
+    statisticsButton->setCheckable(true);
+    auto* runsLabel = new QLabel(QStringLiteral("Боёв:"), bar);
+    runsSpinBox = new QSpinBox(bar);
+    runsSpinBox->setObjectName(QStringLiteral("runsSpinBox"));
+    runsLabel->setBuddy(runsSpinBox);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{progressBar, elapsedLabel, shotsLabel, stopButton,
+                                         statisticsButton, runsLabel, runsSpinBox}) {
+        bar->addPermanentWidget(w);
+    }
+
+    m_runner = std::make_unique<SimulationRunner>();
+    m_runStatus = std::make_unique<RunStatus>(
+        RunStatus::Widgets{bar, progressBar, elapsedLabel, shotsLabel, stopButton, runsSpinBox},
+        *m_runner);
+    m_runStatus->restoreRuns(std::nullopt);
+    connect(m_runner.get(), &SimulationRunner::statementsReady, this,
+            [this](const QStringList& statements) {
+                WebBrowser1->runScripts(statements, [this](const QString& error) {
+                    if (!error.isEmpty()) {
+                        reportLater(error);
+                    }
+                });
+            });
+    connect(m_runner.get(), &SimulationRunner::failed, this, &TForm1::reportLater);
+
+    // The statistics sit at the right of the simulator page, hidden until asked for or until a
+    // request of many battles has figures worth a look.
+    statisticsPanel = new StatisticsPanel(QLocale::system().decimalPoint(), cxTabSheet1);
+    statisticsPanel->hide();
+    auto* simulatorLayout = static_cast<QBoxLayout*>(cxTabSheet1->layout());
+    simulatorLayout->setDirection(QBoxLayout::LeftToRight);
+    simulatorLayout->addWidget(statisticsPanel);
+    connect(statisticsButton, &QPushButton::toggled, statisticsPanel, &QWidget::setVisible);
+    connect(m_runner.get(), &SimulationRunner::statisticsReady, this,
+            [this](std::shared_ptr<const tavrel::BattleStatistics> statistics) {
+                statisticsPanel->showStatistics(*statistics);
+                if (statistics->battles > 1) {
+                    statisticsButton->setChecked(true);
+                }
+            });
+}
+
+void TForm1::setLaunchOptions(const LaunchOptions& options) {
+    if (options.runs) {
+        m_runStatus->restoreRuns(options.runs);
+    }
+    m_runner->setFirstSeed(options.seed);
+}
+
 // The start-up handshake, the battle-link commands and the game pages, wired to their controls.
 void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
@@ -295,28 +371,23 @@ void TForm1::cxPageControl1Change(int index) {
 
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
     try {
-        const QString separator = QLocale::system().decimalPoint();
-        const tavrel::RequestResult result =
-            m_requests->handle(url.toStdString(), separator.toStdString(), 1);
-        switch (result.kind) {
+        const tavrel::RequestResult request = m_requests->accept(url.toStdString());
+        switch (request.kind) {
             case tavrel::RequestKind::NotARequest:
+                // The page is going elsewhere: a result on its way belongs to the old one.
+                m_runner->drop();
                 return;
             case tavrel::RequestKind::Refused:
                 *cancel = true;
-                reportLater(QString::fromStdString(result.refusal));
+                // The page now holds a set-up that is not fought; an older request's figures
+                // would pass for its own.
+                m_runner->drop();
+                reportLater(QString::fromStdString(request.refusal));
                 return;
             case tavrel::RequestKind::Simulated: {
                 *cancel = true;
-                QStringList statements;
-                statements.reserve(static_cast<qsizetype>(result.statements.size()));
-                for (const std::string& s : result.statements) {
-                    statements.append(QString::fromStdString(s));
-                }
-                WebBrowser1->runScripts(statements, [this](const QString& error) {
-                    if (!error.isEmpty()) {
-                        reportLater(error);
-                    }
-                });
+                m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),
+                                QLocale::system().decimalPoint());
                 return;
             }
         }

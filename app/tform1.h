@@ -5,14 +5,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "app/commandline.h"
 #include "app/dialogs.h"
 #include "app/settings.h"
 #include "browser/linkredirect.h"
 
 class QLineEdit;
 class QListWidget;
+class QLabel;
 class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -21,6 +27,9 @@ class GamePages;
 class Handshake;
 class LinkCommands;
 class TabbedPages;
+class RunStatus;
+class SimulationRunner;
+class StatisticsPanel;
 
 // Declared only, so that the window's users need not compile the engine.
 namespace tavrel {
@@ -66,11 +75,23 @@ class TForm1 : public QMainWindow {
     tavrel::calc::CalcPanel* Panel1 = nullptr;
     // The one close button of the strip; it closes the active page.
     QToolButton* closeButton = nullptr;
+    // The status bar's request controls: progress, time, shots, «Прервать», «Боёв:».
+    QProgressBar* progressBar = nullptr;
+    QLabel* elapsedLabel = nullptr;
+    QLabel* shotsLabel = nullptr;
+    QPushButton* stopButton = nullptr;
+    QSpinBox* runsSpinBox = nullptr;
+    // «Статистика» shows and hides the statistics beside the simulator page.
+    QPushButton* statisticsButton = nullptr;
+    StatisticsPanel* statisticsPanel = nullptr;
 
     Dialogs& dialogs() { return *m_dialogs; }
     const Settings& settings() const { return m_settings; }
     tavrel::Battle& battle() { return *m_battle; }
     tavrel::Random& random() { return *m_random; }
+    SimulationRunner& runner() { return *m_runner; }
+    // The command line's number of battles and first seed; call before the window shows.
+    void setLaunchOptions(const LaunchOptions& options);
     // 0 until start-up has finished, 1 afterwards.
     std::int32_t gameCount() const;
     bool startupDone() const { return m_startupDone; }
@@ -86,6 +107,7 @@ class TForm1 : public QMainWindow {
   private:
     void buildPages();
     void buildMenu();
+    void buildStatusBar();
     void buildSubsystems();
     void FormCreate();
     void FormShow();
@@ -106,6 +128,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<LinkCommands> m_links;
     std::unique_ptr<GamePages> m_games;
     std::unique_ptr<TabbedPages> m_tabs;
+    std::unique_ptr<SimulationRunner> m_runner;
+    std::unique_ptr<RunStatus> m_runStatus;
     bool m_shown = false;
     bool m_startupDone = false;
 };

@@ -157,12 +157,12 @@ void runEngine(benchmark::State& state, const Scenario& s) {
         tavrel::Random rng(kSeed);
         const std::size_t base = g_current.load();
         g_peak.store(base);
-        std::int32_t outcome = 0;
         const auto start = std::chrono::steady_clock::now();
-        const std::int32_t rounds = battle.simulate(outcome, rng);
+        const tavrel::BattleResult fought = battle.simulate(rng);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
-        report(state, s, battle.shots(), took.count(), g_peak.load() - base, rounds, outcome);
+        report(state, s, battle.shots(), took.count(), g_peak.load() - base, fought.rounds,
+               static_cast<std::int32_t>(fought.outcome));
     }
 }
 

@@ -1,25 +1,25 @@
 // tavrel-battle: the battle of a simulator address, fought on the command line.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
 
-#include "cli/batch.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "engine/random.h"
+#include "simbridge/batch.h"
 #include "simbridge/figures.h"
 #include "simbridge/params.h"
 #include "tavrel/version.h"
+#include "simbridge/statistics.h"
 
 namespace {
 
@@ -27,15 +27,6 @@ using namespace tavrel;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
-
-// The machine's memory in bytes, 0 when it cannot be told.
-std::int64_t physicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<std::int64_t>(pages) * pageSize;
-}
 
 int run(const cli::Options& options) {
     ParamList params;
@@ -54,16 +45,23 @@ int run(const cli::Options& options) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned wanted =
         std::min<unsigned>(options.threads.value_or(cores), static_cast<unsigned>(options.runs));
-    const unsigned threads = cli::threadsForMemory(wanted, unitTotal(setup), physicalMemory());
+    const unsigned threads = threadsForMemory(wanted, unitTotal(setup), physicalMemory());
     const std::uint64_t seed = options.seed ? *options.seed : Random::clockSeed();
 
     const auto start = std::chrono::steady_clock::now();
-    const cli::BatchResult batch = cli::runBatch(setup, options.runs, threads, seed);
+    std::optional<BattleSample> sample;
+    if (options.json && options.runs <= cli::kMaxSampledRuns)
+        sample.emplace(setup, options.runs);
+    const BatchResult batch =
+        runBatch(setup, options.runs, threads, seed, sample ? &*sample : nullptr);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 
     const PageFigures figures = computeFigures(setup, batch.tally);
     if (options.json) {
-        std::cout << cli::figuresJson(figures) << "\n";
+        std::optional<BattleStatistics> stats;
+        if (sample)
+            stats = summarize(*sample, seed);
+        std::cout << cli::figuresJson(figures, stats ? &*stats : nullptr) << "\n";
     } else {
         for (const std::string& statement : pageStatements(figures, "."))
             std::cout << statement << "\n";

@@ -153,12 +153,42 @@ OPTIONS
                  derived from S. Without it the clock seeds the generator.
     --json       Print one JSON object instead: the 13 figures under their
                  element ids and the 46 survivor figures under their codes
-                 ("SH", "SH2", ...), as numbers.
+                 ("SH", "SH2", ...), as numbers, followed by the statistics of
+                 the battles (below). With more than 1000000 runs the
+                 statistics are left out.
     --stats      Also print to standard error the runs, threads and seed used,
                  the shots fired, the random draws made, the wall time and the
                  nanoseconds per shot.
     --help       Print this text and exit.
     --version    Print the program's version and exit.
+
+STATISTICS (--json)
+    Every figure comes from the battles themselves, not from the averages.
+    battles, seed        runs fought and the seed that repeats them
+    win_low win_high     95 % Wilson score interval of "win", in per cent;
+    loos_low loos_high   likewise for "loos" and "draw"
+    draw_low draw_high
+    steps_mean           rounds fought, mean, unrounded
+    steps_hist           array of 10: battles that ended after round 1 .. 10
+    ID_mean ID_sd ID_p5 ID_p50 ID_p95 ID_min ID_max
+                         for ID = att_lose_t att_lose_k att_lose_all
+                         def_lose_t def_lose_k def_lose_all: the losses of one
+                         battle, their mean, sample standard deviation, 5th,
+                         50th and 95th percentile (linear between the nearest
+                         ranks), least and most
+    scrap_t_mean scrap_t_p95 scrap_k_mean scrap_k_p95 scrap_all_mean
+    scrap_all_p95        debris of one battle in the first resource, the
+                         second and both: mean and 95th percentile
+    scrap_koll_mean      collectors one battle's debris needs (its debris in
+                         both resources over 20000, rounded up), mean
+    scrap_koll_p95       collectors that suffice in at least 95 % of the
+                         battles
+    survivors            object: for each unit code present at the start
+                         ("KLS", "RB2", ...), {"mean", "sd", "min", "max"} of
+                         its survivors
+    att_lose_hist        {"from", "width", "counts"}: the attacker's losses in
+                         both resources, in at most 20 bins of equal width;
+                         bin i holds from + i*width .. from + (i+1)*width - 1
 
 EXIT STATUS
     0  The battle was fought and its results printed.

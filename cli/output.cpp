@@ -1,11 +1,99 @@
 #include "cli/output.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <string_view>
 
 namespace tavrel::cli {
 
-std::string figuresJson(const PageFigures& f) {
+namespace {
+
+// The shortest text that reads back as the same double; never an exponent-only or bare form
+// that JSON refuses, since the values are finite.
+std::string number(double value) {
+    std::array<char, 32> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
+}
+
+void addField(std::string& json, std::string_view name, const std::string& value) {
+    json += ",\"";
+    json += name;
+    json += "\":";
+    json += value;
+}
+
+void addShare(std::string& json, std::string_view id, const Share& share) {
+    addField(json, std::string(id) + "_low", number(share.low));
+    addField(json, std::string(id) + "_high", number(share.high));
+}
+
+void addSpread(std::string& json, std::string_view id, const Spread& s) {
+    // clang-format off
+    const std::array<std::pair<std::string_view, double>, 7> parts{{
+        {"_mean", s.mean}, {"_sd",  s.sd},  {"_p5",  s.p5}, {"_p50", s.p50},
+        {"_p95",  s.p95},  {"_min", s.min}, {"_max", s.max},
+    }};
+    // clang-format on
+    for (const auto& [suffix, value] : parts)
+        addField(json, std::string(id) + std::string(suffix), number(value));
+}
+
+void addStatistics(std::string& json, const BattleStatistics& st) {
+    addField(json, "battles", std::to_string(st.battles));
+    addField(json, "seed", std::to_string(st.seed));
+    addShare(json, "win", st.attackerWins);
+    addShare(json, "loos", st.defenderWins);
+    addShare(json, "draw", st.draws);
+    addField(json, "steps_mean", number(st.roundsMean));
+    std::string rounds = "[";
+    for (std::size_t r = 0; r < st.roundCounts.size(); ++r)
+        rounds += (r ? "," : "") + std::to_string(st.roundCounts[r]);
+    addField(json, "steps_hist", rounds + "]");
+    addSpread(json, "att_lose_t", st.losses[0].first);
+    addSpread(json, "att_lose_k", st.losses[0].second);
+    addSpread(json, "att_lose_all", st.losses[0].both);
+    addSpread(json, "def_lose_t", st.losses[1].first);
+    addSpread(json, "def_lose_k", st.losses[1].second);
+    addSpread(json, "def_lose_all", st.losses[1].both);
+    // clang-format off
+    const std::array<std::pair<std::string_view, const Spread*>, 3> debris{{
+        {"scrap_t",   &st.debrisFirst},
+        {"scrap_k",   &st.debrisSecond},
+        {"scrap_all", &st.debrisBoth},
+    }};
+    // clang-format on
+    for (const auto& [id, spread] : debris) {
+        addField(json, std::string(id) + "_mean", number(spread->mean));
+        addField(json, std::string(id) + "_p95", number(spread->p95));
+    }
+    addField(json, "scrap_koll_mean", number(st.collectors.mean));
+    addField(json, "scrap_koll_p95", std::to_string(st.collectors95));
+
+    std::string survivors = "{";
+    for (const SurvivorSpread& s : st.survivors) {
+        if (survivors.size() > 1)
+            survivors += ",";
+        survivors += "\"" + std::string(shipCode[s.column.type]) + (s.column.side == 2 ? "2" : "") +
+                     "\":{\"mean\":" + number(s.mean) + ",\"sd\":" + number(s.sd) +
+                     ",\"min\":" + std::to_string(s.min) + ",\"max\":" + std::to_string(s.max) +
+                     "}";
+    }
+    addField(json, "survivors", survivors + "}");
+
+    const Histogram& h = st.attackerLosses;
+    std::string counts = "[";
+    for (std::size_t i = 0; i < h.counts.size(); ++i)
+        counts += (i ? "," : "") + std::to_string(h.counts[i]);
+    addField(json, "att_lose_hist",
+             "{\"from\":" + std::to_string(h.from) + ",\"width\":" + std::to_string(h.width) +
+                 ",\"counts\":" + counts + "]}");
+}
+
+}  // namespace
+
+std::string figuresJson(const PageFigures& f, const BattleStatistics* stats) {
     // The decimal form never has an exponent, a leading "+" or a bare "." - always a JSON number.
     const std::array<std::int64_t, 12> integers{
         f.win,      f.loos,     f.draw,     f.scrapT,   f.scrapK,     f.scrapKoll,
@@ -18,6 +106,8 @@ std::string figuresJson(const PageFigures& f) {
         json += ",\"" + code + "\":" + formatDecimal(f.survivors1[t], ".");
         json += ",\"" + code + "2\":" + formatDecimal(f.survivors2[t], ".");
     }
+    if (stats)
+        addStatistics(json, *stats);
     json += "}";
     return json;
 }

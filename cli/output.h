@@ -1,13 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "simbridge/figures.h"
+#include "simbridge/statistics.h"
 
 namespace tavrel::cli {
 
+// Batches up to this size keep every battle's values for the statistics of --json; a larger one
+// prints the page figures only, which need no more than their sums.
+inline constexpr std::int64_t kMaxSampledRuns = 1'000'000;
+
 // One JSON object on one line: the 13 figures under their element ids, then the 46 survivor
-// figures under their codes ("SH", "SH2", ... "BK2"), all as JSON numbers.
-std::string figuresJson(const PageFigures& figures);
+// figures under their codes ("SH", "SH2", ... "BK2"), all as JSON numbers; then, when stats is
+// given, the batch's statistics under the names that --help lists.
+std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats = nullptr);
 
 }  // namespace tavrel::cli

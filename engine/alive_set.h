@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -50,19 +51,39 @@ class AliveSet {
         const auto leaves = static_cast<std::uint32_t>((m_words.size() + 63) / 64);
         m_leaves.assign(leaves, Leaf{});
         m_totals.assign(leaves, 0);
-        std::vector<std::uint32_t> sizes;
+        std::array<std::uint32_t, 8> sizes{};  // 16^8 leaves would be far beyond 2^32 slots
         std::uint32_t n = leaves;
+        m_depth = 0;
         do {
             n = (n + 15) / 16;
-            sizes.push_back(n);
+            sizes[m_depth++] = n;
         } while (n > 1);
-        m_depth = static_cast<std::uint32_t>(sizes.size());
         std::uint32_t offset = 0;
         for (std::uint32_t l = m_depth; l-- > 0;) {
             m_offset[l] = offset;
             offset += sizes[l];
         }
         m_nodes.assign(offset, Node{});
+    }
+
+    // No slots; each buffer larger than keepBytes is given back, the others kept for reuse.
+    void trimMemory(std::size_t keepBytes) {
+        const auto trim = [keepBytes](auto& v) {
+            using V = std::remove_reference_t<decltype(v)>;
+            if (v.capacity() * sizeof(typename V::value_type) > keepBytes)
+                V{}.swap(v);
+        };
+        trim(m_words);
+        trim(m_leaves);
+        trim(m_totals);
+        trim(m_nodes);
+        resize(0);
+    }
+
+    // Bytes held by the buffers, for the memory a side keeps between battles.
+    std::size_t bufferBytes() const {
+        return m_words.capacity() * sizeof(std::uint64_t) + m_leaves.capacity() * sizeof(Leaf) +
+               m_totals.capacity() * sizeof(std::uint32_t) + m_nodes.capacity() * sizeof(Node);
     }
 
     std::uint32_t slotCount() const { return m_slots; }

@@ -163,6 +163,8 @@ bool Battle::wholeValues() const {
 std::uint32_t DrawScript::below(std::uint32_t n) {
     m_bounds.push_back(n);
     const std::size_t i = m_bounds.size() - 1;
+    if (m_raise != nullptr && i == m_raiseAt)
+        m_raise->store(true, std::memory_order_relaxed);
     if (i >= m_script.size())
         return m_after < n ? m_after : n - 1;
     if (m_script[i] >= n) {
@@ -375,30 +377,74 @@ std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int s) const {
     return left;
 }
 
-std::int32_t Battle::simulate(std::int32_t& outcome, Random& rng) {
-    return run(outcome, rng);
+BattleResult Battle::simulate(Random& rng, const BattleControl& control) {
+    return run(rng, control);
 }
 
-std::int32_t Battle::simulate(std::int32_t& outcome, DrawScript& draws) {
-    return run(outcome, draws);
+BattleResult Battle::simulate(DrawScript& draws, const BattleControl& control) {
+    return run(draws, control);
+}
+
+bool Battle::checkpoint() {
+    m_nextCheck = m_shots + kCheckShots;
+    if (m_onCheckpoint != nullptr)
+        (*m_onCheckpoint)(m_shots);
+    if (m_control->shots != nullptr)
+        m_control->shots->store(m_shots, std::memory_order_relaxed);
+    if (m_control->stop != nullptr && m_control->stop->load(std::memory_order_relaxed))
+        m_stopped = true;
+    return m_stopped;
 }
 
 template <class Draws>
-std::int32_t Battle::run(std::int32_t& outcome, Draws& draws) {
-    // 1. Set up afresh.
+BattleResult Battle::run(Draws& draws, const BattleControl& control) {
+    // 1. Set up afresh. Without anything to publish or watch no shot count ever reaches the
+    //    next checkpoint.
     m_shots = 0;
+    m_stopped = false;
+    m_control = &control;
+    const bool watched = control.stop != nullptr || control.shots != nullptr;
+    m_nextCheck = watched ? 0 : ~std::uint64_t{0};
     m_speedList.clear();
     buildGroups();
     buildFleets();
     // 2. Up to ten rounds; only a decided battle stops early.
-    std::int32_t round = 1;
-    for (;; ++round) {
+    BattleResult result;
+    for (result.rounds = 1;; ++result.rounds) {
+        if (control.round != nullptr)
+            control.round->store(result.rounds, std::memory_order_relaxed);
+        if (watched && checkpoint())
+            break;
         fightRound(draws);
-        outcome = regenShields();
-        if (outcome != 0 || round == 10)
+        if (m_stopped)
+            break;
+        result.outcome = static_cast<Outcome>(regenShields());
+        if (result.outcome != Outcome::Draw || result.rounds == 10)
             break;
     }
-    return round;
+    result.stopped = m_stopped;
+    if (control.shots != nullptr)
+        control.shots->store(m_shots, std::memory_order_relaxed);
+    m_control = nullptr;
+    return result;
+}
+
+void Battle::trimMemory(std::size_t keepBytes) {
+    const auto trim = [keepBytes](auto& v) {
+        using V = std::remove_reference_t<decltype(v)>;
+        if (v.capacity() * sizeof(typename V::value_type) > keepBytes)
+            V{}.swap(v);
+        v.clear();
+    };
+    for (Side& sd : m_sides) {
+        trim(sd.groups);
+        trim(sd.cells);
+        trim(sd.wordGroup);
+        sd.alive.trimMemory(keepBytes);
+        sd.frontSlot = 0;
+    }
+    trim(m_cfList);
+    trim(m_speedList);
 }
 
 template <class Draws>
@@ -472,6 +518,8 @@ template <class Draws>
 bool Battle::fireTurn(std::size_t f, std::uint32_t cursor, const Group& shooter, Draws& draws) {
     Side& def = m_sides[f ^ 1];
     for (;;) {
+        if (m_shots >= m_nextCheck && checkpoint()) [[unlikely]]
+            return false;
         const std::uint32_t pos = chooseTarget(def, draws);
         if (pos == kNoTarget)
             return false;
@@ -616,9 +664,17 @@ bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, 
                 const Side& def = m_sides[f ^ 1];
                 const std::uint32_t bound =
                     def.groups[def.wordGroup[def.frontSlot / 64]].explodeBound;
-                const std::uint32_t shooters = att.alive.rank(end) - att.alive.rank(cursor + 1);
-                draws.skipPairs(101, bound, shooters);
-                m_shots += shooters;
+                // In pieces that end at the checkpoints, so that a watched battle still
+                // answers within its usual number of shots.
+                std::uint64_t shooters = att.alive.rank(end) - att.alive.rank(cursor + 1);
+                while (shooters > 0) {
+                    if (m_shots >= m_nextCheck && checkpoint())
+                        return false;
+                    const std::uint64_t piece = std::min(shooters, m_nextCheck - m_shots);
+                    draws.skipPairs(101, bound, piece);
+                    m_shots += piece;
+                    shooters -= piece;
+                }
                 cursor = end - 1;
             }
         }
@@ -780,6 +836,10 @@ int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, s
     // 4. The real shots.
     bool more = true;
     for (;;) {
+        if (m_shots >= m_nextCheck && checkpoint()) [[unlikely]] {
+            more = false;
+            break;
+        }
         while (left == 0) {
             if (++g >= groups)
                 break;
@@ -1032,6 +1092,10 @@ bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit,
     bool more = true;
     Foreseen none;
     for (;;) {
+        if (m_shots >= m_nextCheck && checkpoint()) [[unlikely]] {
+            more = false;
+            break;
+        }
         const std::uint32_t units = alive.size();
         if (units == 0) {
             more = false;  // the other side is gone: the round is over

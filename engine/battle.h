@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,25 @@ struct TFlotItem {
 
 class DrawScript;
 
+// Who won a battle, as seen from side 1.
+enum class Outcome : std::int8_t { DefenderWins = -1, Draw = 0, AttackerWins = 1 };
+
+// What simulate reports: the rounds fought, the outcome, and whether it was stopped early.
+struct BattleResult {
+    std::int32_t rounds = 0;
+    Outcome outcome = Outcome::Draw;
+    bool stopped = false;
+};
+
+// Lets another thread watch a battle and stop it. The battle publishes its shots and its
+// round, and looks at stop, at each round start and at least every 2^16 shots; null pointers
+// are neither read nor written.
+struct BattleControl {
+    const std::atomic<bool>* stop = nullptr;
+    std::atomic<std::uint64_t>* shots = nullptr;
+    std::atomic<std::int32_t>* round = nullptr;
+};
+
 // The state of one battle: the unit counts, the groups built from them and the units that fight.
 // Copyable, so that each thread of a batch simulation can own one.
 class Battle {
@@ -53,11 +74,16 @@ class Battle {
     std::size_t flotSize(int side) const;
     TFlotItem flotItem(int side, std::size_t pos) const;
 
-    // Sets the battle up and fights it; returns the rounds fought (1..10) and gives the outcome
-    // (1 side 1 won, -1 side 2 won, 0 no decision). The survivors stay in the unit lists.
-    std::int32_t simulate(std::int32_t& outcome, Random& rng);
+    // Sets the battle up and fights it: up to 10 rounds, fewer when a side is destroyed. The
+    // survivors stay in the unit lists. A stopped battle returns at once, its lists valid but
+    // their contents unspecified.
+    BattleResult simulate(Random& rng, const BattleControl& control = {});
     // The same with draws taken from a script, for repeating exact situations.
-    std::int32_t simulate(std::int32_t& outcome, DrawScript& draws);
+    BattleResult simulate(DrawScript& draws, const BattleControl& control = {});
+
+    // Empties the unit lists and gives back each per-battle buffer larger than keepBytes; the
+    // smaller ones stay for the next battle on this object, which then allocates nothing.
+    void trimMemory(std::size_t keepBytes = std::size_t{64} << 20);
 
     // Units left per type after simulate.
     std::array<std::int32_t, kTypeCount + 1> survivors(int side) const;
@@ -65,6 +91,8 @@ class Battle {
     std::uint64_t shots() const { return m_shots; }
 
   private:
+    friend struct BattleProbe;
+
     // Large battles hit their units at random, one cache line each; on Linux they are asked for
     // huge pages so that those hits do not also miss the address translation.
     template <class T>
@@ -123,7 +151,12 @@ class Battle {
     };
 
     template <class Draws>
-    std::int32_t run(std::int32_t& outcome, Draws& draws);
+    BattleResult run(Draws& draws, const BattleControl& control);
+    // Publishes the shots and looks at the stop flag; true when the battle is to stop. Sets
+    // the shot count of the next look.
+    bool checkpoint();
+    // Shots between two looks at the control.
+    static constexpr std::uint64_t kCheckShots = std::uint64_t{1} << 16;
     template <class Draws>
     void fightRound(Draws& draws);
     // The turns of one unit: a shot, and more while rapid fire allows. False when the other side
@@ -181,6 +214,11 @@ class Battle {
     std::vector<TSpeed> m_speedList;
     std::array<Side, 2> m_sides;
     std::uint64_t m_shots = 0;
+    const BattleControl* m_control = nullptr;       // of the running simulate
+    std::uint64_t m_nextCheck = ~std::uint64_t{0};  // shot count of the next checkpoint()
+    bool m_stopped = false;
+    // Tests follow the checkpoints through this (battle_probe.h); null in the program.
+    std::function<void(std::uint64_t shots)>* m_onCheckpoint = nullptr;
     bool m_wholeValues = false;  // shots may be worked out in double, see wholeValues()
 };
 
@@ -209,11 +247,20 @@ class DrawScript {
     }
     const std::vector<Shot>& shotLog() const { return m_shots; }
 
+    // Sets the flag as the draw with this index (counted from 0) is made, standing in for a
+    // watcher that asks to stop at an exact moment.
+    void raiseAt(std::uint64_t draw, std::atomic<bool>& flag) {
+        m_raiseAt = draw;
+        m_raise = &flag;
+    }
+
   private:
     std::vector<std::uint32_t> m_script;
     std::uint32_t m_after = 0;
     std::vector<std::uint32_t> m_bounds;
     std::vector<Shot> m_shots;
+    std::uint64_t m_raiseAt = 0;
+    std::atomic<bool>* m_raise = nullptr;
 };
 
 }  // namespace tavrel

@@ -123,9 +123,17 @@ double getAttack(int type, const TTech& tech);
 double getShield(int type, const TTech& tech);
 double getBr(int type, const TTech& tech);
 
-inline std::int32_t getSpeed(int type, int side, const TechLevels& t) { return getSpeed(type, t.side(side)); }
-inline double getAttack(int type, int side, const TechLevels& t) { return getAttack(type, t.side(side)); }
-inline double getShield(int type, int side, const TechLevels& t) { return getShield(type, t.side(side)); }
-inline double getBr(int type, int side, const TechLevels& t) { return getBr(type, t.side(side)); }
+inline std::int32_t getSpeed(int type, int side, const TechLevels& t) {
+    return getSpeed(type, t.side(side));
+}
+inline double getAttack(int type, int side, const TechLevels& t) {
+    return getAttack(type, t.side(side));
+}
+inline double getShield(int type, int side, const TechLevels& t) {
+    return getShield(type, t.side(side));
+}
+inline double getBr(int type, int side, const TechLevels& t) {
+    return getBr(type, t.side(side));
+}
 
 }  // namespace tavrel

@@ -15,7 +15,7 @@ using Extended = long double;
 
 // A text that is not an integer in the accepted forms; what() is the message shown to the player.
 class ConversionError : public std::runtime_error {
-public:
+  public:
     explicit ConversionError(std::string_view text);
 };
 

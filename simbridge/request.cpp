@@ -4,12 +4,7 @@
 
 namespace tavrel {
 
-RequestResult SimulationRequestHandler::handle(std::string_view address,
-                                               std::string_view decimalSeparator,
-                                               std::int32_t runs) {
-    if (runs < 1)
-        throw std::invalid_argument("the number of runs must be at least 1");
-
+RequestResult SimulationRequestHandler::accept(std::string_view address) {
     // 1. Every navigation replaces the list, request or not.
     m_paramList.replace(splitParams(address, "&"));
     RequestResult result;
@@ -18,30 +13,43 @@ RequestResult SimulationRequestHandler::handle(std::string_view address,
 
     // 2. Read the whole set-up before touching the engine, so that a refused request leaves the
     //    previous battle's inputs and survivors as they were.
-    const BattleSetup setup = readSetup(m_paramList);
-    if (std::string refusal = sizeRefusal(setup); !refusal.empty()) {
+    result.setup = readSetup(m_paramList);
+    if (std::string refusal = sizeRefusal(result.setup); !refusal.empty()) {
         result.kind = RequestKind::Refused;
         result.refusal = std::move(refusal);
         return result;
     }
 
     // 3. Load the engine inputs.
-    m_battle.tech = setup.tech;
-    m_battle.ships1 = setup.ships1;
-    m_battle.ships2 = setup.ships2;
+    m_battle.tech = result.setup.tech;
+    m_battle.ships1 = result.setup.ships1;
+    m_battle.ships2 = result.setup.ships2;
+    result.kind = RequestKind::Simulated;
+    return result;
+}
+
+RequestResult SimulationRequestHandler::handle(std::string_view address,
+                                               std::string_view decimalSeparator,
+                                               std::int32_t runs) {
+    if (runs < 1)
+        throw std::invalid_argument("the number of runs must be at least 1");
+
+    RequestResult result = accept(address);
+    if (result.kind != RequestKind::Simulated)
+        return result;
+    const BattleSetup& setup = result.setup;
 
     // 4. Fight and count; each run's survivors enter the tally on their own.
     const std::uint64_t drawsBefore = m_rng.draws();
     for (std::int32_t i = 0; i < runs; ++i) {
-        std::int32_t outcome = 0;
-        const std::int32_t rounds = m_battle.simulate(outcome, m_rng);
+        const BattleResult fought = m_battle.simulate(m_rng);
         result.shots += m_battle.shots();
-        result.tally.add(rounds, outcome, m_battle.survivors(1), m_battle.survivors(2));
+        result.tally.add(fought.rounds, static_cast<std::int32_t>(fought.outcome),
+                         m_battle.survivors(1), m_battle.survivors(2));
     }
     result.draws = m_rng.draws() - drawsBefore;
 
     // 5. Figures and statements.
-    result.kind = RequestKind::Simulated;
     result.figures = computeFigures(setup, result.tally);
     result.statements = pageStatements(result.figures, decimalSeparator);
     return result;

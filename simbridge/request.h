@@ -25,6 +25,7 @@ struct RequestResult {
     std::vector<std::string> statements;  // 13 element statements, then 46 showRez calls
     std::string refusal;                  // Russian, UTF-8; set for Refused only
     PageFigures figures;                  // set for Simulated only
+    BattleSetup setup;                    // the request's set-up, for Simulated
     Tally tally;                          // the runs behind the figures
     std::uint64_t shots = 0;              // shots fired in all runs
     std::uint64_t draws = 0;              // random draws made in all runs
@@ -44,6 +45,11 @@ class SimulationRequestHandler {
     // been written by then.
     RequestResult handle(std::string_view address, std::string_view decimalSeparator,
                          std::int32_t runs = 1);
+
+    // What handle() does before it fights: cuts the address into the parameter list and, for an
+    // accepted simulation request, loads the battle's inputs. The result's kind is Simulated for
+    // a request still to be fought; it carries the setup then, and never statements.
+    RequestResult accept(std::string_view address);
 
     // The parameter list of the most recent navigation.
     const ParamList& paramList() const { return m_paramList; }

@@ -1,5 +1,6 @@
-// Takes the pictures of the README: the simulator after a battle and the calculator with a
-// worked example. Run under a real or virtual display:
+// Takes the pictures of the README: the simulator after a battle, the calculator with a worked
+// example, and the statistics of a thousand battles beside the simulator. Run under a real or
+// virtual display:
 //   xvfb-run -s "-screen 0 1280x800x24" build/<dir>/tests/app/take_screenshots docs
 #include <QApplication>
 #include <QDir>
@@ -7,12 +8,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <cstdio>
 #include <memory>
 
 #include "app/settings.h"
+#include "app/statisticspanel.h"
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
 #include "browser/webengine.h"
@@ -107,5 +110,12 @@ int main(int argc, char** argv) {
     }
     waitFor([] { return false; }, 1000);
     ok = save(window.get(), out.filePath(QStringLiteral("calculator.png"))) && ok;
+
+    window->cxPageControl1->setCurrentIndex(0);
+    window->runsSpinBox->setValue(1000);
+    evaluate(simulator->page(), QString::fromLatin1(kBattleScript));
+    waitFor([&] { return window->statisticsPanel->isVisible(); });
+    waitFor([] { return false; }, 1500);  // let the charts and the page paint
+    ok = save(window.get(), out.filePath(QStringLiteral("statistics.png"))) && ok;
     return ok ? 0 : 1;
 }

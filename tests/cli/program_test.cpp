@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -191,8 +192,9 @@ TEST(Program, JsonHasEveryFigureAsANumber) {
         const std::size_t sign = o.out[number - 1] == '-' ? number - 1 : number;
         jsonValues.push_back(o.out.substr(sign, at - sign));
     }
-    EXPECT_TRUE(take("}\n"));
-    EXPECT_EQ(at, o.out.size());
+    // The statistics follow the page figures in the same object.
+    EXPECT_TRUE(take(",\"battles\":6,\"seed\":8,")) << o.out.substr(at);
+    EXPECT_TRUE(o.out.ends_with("}\n"));
     EXPECT_EQ(jsonValues, statementValues);
     // Six uneven battles average to fractions somewhere, so the decimal form is exercised.
     EXPECT_NE(o.out.find('.'), std::string::npos) << o.out;
@@ -210,6 +212,70 @@ TEST(Program, SameSeedSameOutputWhateverTheThreads) {
     // The averages of 97 uneven battles carry decimals somewhere, or this proves little.
     EXPECT_NE(one.out.find('.'), std::string::npos) << one.out;
     EXPECT_NE(runProgram({"--runs", "97", "--seed", "12", address}).out, one.out);
+}
+
+// The number after "NAME": in the JSON text; NaN when the name is missing.
+double member(const std::string& json, const std::string& name) {
+    const std::size_t at = json.find("\"" + name + "\":");
+    if (at == std::string::npos)
+        return std::nan("");
+    return std::strtod(json.c_str() + at + name.size() + 3, nullptr);
+}
+
+TEST(Program, JsonStatisticsFitThePageFigures) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const Outcome o = runProgram({"--json", "--runs", "400", "--seed", "3", address});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string& j = o.out;
+    EXPECT_EQ(member(j, "battles"), 400);
+    // Each share lies inside its interval, and a real spread of outcomes gives real intervals.
+    for (const std::string id : {"win", "loos", "draw"}) {
+        EXPECT_LT(member(j, id + "_low"), member(j, id)) << id;
+        EXPECT_GT(member(j, id + "_high"), member(j, id)) << id;
+        EXPECT_LT(member(j, id + "_high") - member(j, id + "_low"), 15) << id;
+    }
+    // The page's losses are the rounded means of the statistics.
+    for (const std::string id : {"att_lose_t", "att_lose_all", "def_lose_k"}) {
+        EXPECT_NEAR(member(j, id + "_mean"), member(j, id), 0.5) << id;
+        EXPECT_LE(member(j, id + "_min"), member(j, id + "_p5")) << id;
+        EXPECT_LE(member(j, id + "_p5"), member(j, id + "_p50")) << id;
+        EXPECT_LE(member(j, id + "_p50"), member(j, id + "_p95")) << id;
+        EXPECT_LE(member(j, id + "_p95"), member(j, id + "_max")) << id;
+        EXPECT_GT(member(j, id + "_sd"), 0) << id;
+    }
+    EXPECT_NEAR(member(j, "steps_mean"), member(j, "steps"), 0.05);
+    EXPECT_NEAR(member(j, "scrap_t_mean"), member(j, "scrap_t"), 0.5);
+    // The collectors that suffice in 95 % of the battles carry about the 95th debris percentile.
+    EXPECT_NEAR(member(j, "scrap_koll_p95") * 20000, member(j, "scrap_all_p95"), 20000);
+    for (const char* name : {"steps_hist", "survivors", "att_lose_hist", "scrap_all_p95"})
+        EXPECT_NE(j.find(std::string("\"") + name + "\":"), std::string::npos) << name;
+    // Survivors are listed for the types present only.
+    EXPECT_NE(j.find("\"survivors\":{\"SH\":{\"mean\":"), std::string::npos) << j;
+    EXPECT_NE(j.find("\"RB2\":{\"mean\":"), std::string::npos) << j;
+    EXPECT_EQ(j.find("\"KLS\":{"), std::string::npos) << j;
+
+    const Outcome threads =
+        runProgram({"--json", "--runs", "400", "--seed", "3", "--threads", "5", address});
+    EXPECT_EQ(threads.out, o.out);
+}
+
+TEST(Program, JsonLeavesTheStatisticsOutOfHugeBatches) {
+    // Past a million runs the per-battle values would take too much memory; the page figures,
+    // which need only their sums, are still printed.
+    const Outcome o =
+        runProgram({"--json", "--runs", "1000001", "--threads", "4", "--seed", "1", "sim=1&SH=1"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.out.starts_with("{\"steps\":1,\"win\":100,")) << o.out;
+    EXPECT_NE(o.out.find("\"BK2\":0}"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("\"battles\""), std::string::npos) << o.out;
+}
+
+TEST(Program, HelpNamesTheJsonStatistics) {
+    const Outcome o = runProgram({"--help"});
+    for (const char* name :
+         {"win_low", "win_high", "steps_mean", "steps_hist", "ID_p95", "ID_sd", "scrap_all_p95",
+          "scrap_koll_p95", "survivors", "att_lose_hist", "battles, seed"})
+        EXPECT_NE(o.out.find(name), std::string::npos) << name;
 }
 
 TEST(Program, StatsGoToStandardError) {

@@ -50,7 +50,9 @@ struct Fight {
             battle.ships1[u.type] = u.count;
         for (const Units& u : side2)
             battle.ships2[u.type] = u.count;
-        rounds = battle.simulate(outcome, draws);
+        const BattleResult fought = battle.simulate(draws);
+        rounds = fought.rounds;
+        outcome = static_cast<std::int32_t>(fought.outcome);
     }
 
     std::vector<std::uint32_t> firstBounds(std::size_t n) const {
@@ -329,12 +331,11 @@ TEST(BattleCopies, FightAloneAndAlike) {
     original.ships2[22] = 1;
     Battle copy = original;
     Random a(77), b(77);
-    std::int32_t outcomeA = 0, outcomeB = 0;
-    const std::int32_t roundsA = original.simulate(outcomeA, a);
+    const BattleResult foughtA = original.simulate(a);
     Battle untouched = copy;
-    const std::int32_t roundsB = copy.simulate(outcomeB, b);
-    EXPECT_EQ(roundsA, roundsB);
-    EXPECT_EQ(outcomeA, outcomeB);
+    const BattleResult foughtB = copy.simulate(b);
+    EXPECT_EQ(foughtA.rounds, foughtB.rounds);
+    EXPECT_EQ(foughtA.outcome, foughtB.outcome);
     EXPECT_EQ(a.draws(), b.draws());
     EXPECT_EQ(original.survivors(1), copy.survivors(1));
     EXPECT_EQ(original.survivors(2), copy.survivors(2));

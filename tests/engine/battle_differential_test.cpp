@@ -162,10 +162,12 @@ std::string fightBoth(Battle& engine, const BattleSetup& s, std::uint64_t drawSe
     engine.ships2 = s.ships2;
     Random engineDraws(drawSeed);
     Random modelDraws(drawSeed);
-    std::int32_t outcome = 99;
-    const std::int32_t rounds = engine.simulate(outcome, engineDraws);
+    const BattleResult fought = engine.simulate(engineDraws);
     const literal::Result model = literal::simulate(s.tech, s.ships1, s.ships2, modelDraws);
-    return compare(engine, rounds, outcome, engineDraws.draws(), model, modelDraws.draws());
+    if (fought.stopped)
+        return "stopped without being asked to";
+    return compare(engine, fought.rounds, static_cast<std::int32_t>(fought.outcome),
+                   engineDraws.draws(), model, modelDraws.draws());
 }
 
 TEST(BattleDifferential, RandomBattlesMatchThePlainModel) {

@@ -1,4 +1,6 @@
-#include "cli/batch.h"
+#include "simbridge/batch.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +12,7 @@
 #include "engine/battle.h"
 #include "engine/random.h"
 
-namespace tavrel::cli {
+namespace tavrel {
 
 namespace {
 
@@ -27,6 +29,14 @@ std::uint64_t runSeed(std::uint64_t seed, std::int64_t run) {
     return mix64(mix64(seed) + static_cast<std::uint64_t>(run));
 }
 
+std::int64_t physicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::int64_t>(pages) * pageSize;
+}
+
 unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memoryBytes) {
     constexpr std::int64_t kBytesPerUnitEstimate = 48;
     if (units <= 0 || memoryBytes <= 0)
@@ -36,7 +46,7 @@ unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memo
 }
 
 BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
-                     std::uint64_t seed) {
+                     std::uint64_t seed, BattleSample* sample, BatchControl* control) {
     threads = std::clamp(threads, 1u, static_cast<unsigned>(runs));
 
     // Runs are handed out in small chunks from a shared counter; the sums are integers, so the
@@ -48,6 +58,7 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
     std::exception_ptr failure;
     std::mutex failureMutex;
     std::atomic<bool> stop{false};
+    auto stopAsked = [control] { return control && control->stop.load(std::memory_order_relaxed); };
 
     auto work = [&](unsigned index) {
         try {
@@ -56,18 +67,41 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
             battle.ships1 = setup.ships1;
             battle.ships2 = setup.ships2;
             BatchResult& mine = partial[index];
-            while (!stop.load(std::memory_order_relaxed)) {
+            // The engine stores its own count of shots, so only a batch of one battle lets it
+            // publish into the control; every battle looks at the stop flag.
+            BattleControl watch;
+            if (control) {
+                watch.stop = &control->stop;
+                if (runs == 1) {
+                    watch.shots = &control->battleShots;
+                    watch.round = &control->round;
+                }
+            }
+            while (!stop.load(std::memory_order_relaxed) && !stopAsked()) {
                 const std::int64_t first = next.fetch_add(chunk, std::memory_order_relaxed);
                 if (first >= runs)
                     break;
                 const std::int64_t last = std::min<std::int64_t>(runs, first + chunk);
-                for (std::int64_t run = first; run < last; ++run) {
+                for (std::int64_t run = first; run < last && !stopAsked(); ++run) {
                     Random rng(runSeed(seed, run));
-                    std::int32_t outcome = 0;
-                    const std::int32_t rounds = battle.simulate(outcome, rng);
-                    mine.tally.add(rounds, outcome, battle.survivors(1), battle.survivors(2));
+                    const BattleResult fought = battle.simulate(rng, watch);
+                    if (fought.stopped)
+                        break;
+                    const auto outcome = static_cast<std::int32_t>(fought.outcome);
+                    const ShipCounts left1 = battle.survivors(1);
+                    const ShipCounts left2 = battle.survivors(2);
+                    mine.tally.add(fought.rounds, outcome, left1, left2);
+                    if (sample)
+                        sample->record(run, fought.rounds, outcome, left1, left2);
                     mine.shots += battle.shots();
                     mine.draws += rng.draws();
+                    if (control) {
+                        control->shots.fetch_add(battle.shots(), std::memory_order_relaxed);
+                        control->battlesDone.fetch_add(1, std::memory_order_relaxed);
+                    }
+                    // The buffers of a huge battle go back at once rather than when the batch
+                    // ends; a small battle's stay for the next one.
+                    battle.trimMemory();
                 }
             }
         } catch (...) {
@@ -90,6 +124,7 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
         std::rethrow_exception(failure);
 
     BatchResult total;
+    total.stopped = stopAsked();
     for (const BatchResult& p : partial) {
         total.tally.merge(p.tally);
         total.shots += p.shots;
@@ -98,4 +133,4 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
     return total;
 }
 
-}  // namespace tavrel::cli
+}  // namespace tavrel

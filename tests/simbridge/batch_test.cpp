@@ -1,4 +1,4 @@
-#include "cli/batch.h"
+#include "simbridge/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "simbridge/params.h"
 
-namespace tavrel::cli {
+namespace tavrel {
 namespace {
 
 BattleSetup setupOf(const char* query) {
@@ -85,4 +85,4 @@ TEST(RunSeed, EveryRunHasItsOwnStream) {
 }
 
 }  // namespace
-}  // namespace tavrel::cli
+}  // namespace tavrel

@@ -1,0 +1,72 @@
+#include "app/commandline.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include "app/runstatus.h"
+
+LaunchOptions parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Симулятор боя: бои страницы симулятора считаются в фоне, по многу за раз."));
+    const QCommandLineOption runsOption(
+        QStringLiteral("runs"),
+        QStringLiteral("Боёв на один расчёт, %1 … %2 (ставится в поле «Боёв:»).")
+            .arg(RunStatus::kMinRuns)
+            .arg(RunStatus::kMaxRuns),
+        QStringLiteral("N"));
+    const QCommandLineOption seedOption(
+        QStringLiteral("seed"),
+        QStringLiteral("Начальное число первого расчёта, как у tavrel-battle --seed S."),
+        QStringLiteral("S"));
+    parser.addOption(runsOption);
+    parser.addOption(seedOption);
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+
+    LaunchOptions options;
+    options.helpText = parser.helpText();
+    if (!parser.parse(arguments)) {
+        options.error = parser.errorText();
+        return options;
+    }
+    // addHelpOption also brings --help-all; this window has no Qt options worth listing apart.
+    options.help = parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"));
+    options.version = parser.isSet(versionOption);
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error = QStringLiteral("Лишние аргументы: %1")
+                            .arg(parser.positionalArguments().join(QLatin1Char(' ')));
+        return options;
+    }
+    if (parser.isSet(runsOption)) {
+        bool ok = false;
+        const QString text = parser.value(runsOption);
+        const int runs = text.toInt(&ok);
+        if (!ok || runs < RunStatus::kMinRuns || runs > RunStatus::kMaxRuns) {
+            options.error = QStringLiteral("--runs: нужно целое число от %1 до %2, а не «%3»")
+                                .arg(RunStatus::kMinRuns)
+                                .arg(RunStatus::kMaxRuns)
+                                .arg(text);
+            return options;
+        }
+        options.runs = runs;
+    }
+    if (parser.isSet(seedOption)) {
+        bool ok = false;
+        const QString text = parser.value(seedOption);
+        // toULongLong takes a sign and blanks; the seed is plain digits, as tavrel-battle has it.
+        const bool digitsOnly =
+            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            });
+        const qulonglong seed = text.toULongLong(&ok);
+        if (!ok || !digitsOnly) {
+            options.error =
+                QStringLiteral("--seed: нужно целое число от 0 до 18446744073709551615, а не «%1»")
+                    .arg(text);
+            return options;
+        }
+        options.seed = seed;
+    }
+    return options;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// What the window's command line asks for.
+struct LaunchOptions {
+    std::optional<int> runs;            // battles per request, set in the spin box at start
+    std::optional<std::uint64_t> seed;  // the first request's seed
+    bool help = false;
+    bool version = false;
+    QString helpText;  // the text --help prints
+    QString error;     // set when the command line cannot be run
+};
+
+// Reads arguments (the program name first), as QCommandLineParser does, and checks the values:
+// --runs 1 .. 100000, --seed 0 .. 18446744073709551615.
+LaunchOptions parseCommandLine(const QStringList& arguments);

@@ -1,0 +1,108 @@
+#include "app/runstatus.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "app/grouping.h"
+#include "simbridge/statistics.h"
+
+namespace {
+
+// m:ss, or h:mm:ss once an hour has gone.
+QString elapsedText(std::int64_t ms) {
+    const std::int64_t seconds = ms / 1000;
+    const auto two = [](std::int64_t v) {
+        return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    };
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(two(seconds / 60 % 60), two(seconds % 60));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(two(seconds % 60));
+}
+
+}  // namespace
+
+RunStatus::RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* parent)
+    : QObject(parent), m_w(widgets) {
+    m_w.runs->setRange(kMinRuns, kMaxRuns);
+    m_w.runs->setValue(kMinRuns);
+    hideProgress();
+    connect(&runner, &SimulationRunner::progressed, this, &RunStatus::showProgress);
+    connect(&runner, &SimulationRunner::idle, this, &RunStatus::hideProgress);
+    connect(&runner, &SimulationRunner::stopped, this, &RunStatus::showStopped);
+    connect(&runner, &SimulationRunner::started, this, &RunStatus::clearStopped);
+    connect(m_w.stop, &QPushButton::clicked, &runner, &SimulationRunner::stop);
+}
+
+void RunStatus::restoreRuns(std::optional<int> runs) {
+    if (!runs) {
+        bool ok = false;
+        const int saved = QSettings().value(kRunsKey).toInt(&ok);
+        if (ok)
+            runs = saved;
+    }
+    // A hand-edited setting out of range lands on the nearest end of it. A number from the
+    // command line is for this start only: the saved one stays until the user changes the box.
+    if (runs) {
+        m_restoring = true;
+        m_w.runs->setValue(*runs);
+        m_restoring = false;
+    }
+    connect(m_w.runs, &QSpinBox::valueChanged, this, &RunStatus::saveRuns, Qt::UniqueConnection);
+}
+
+void RunStatus::saveRuns(int runs) {
+    if (!m_restoring)
+        QSettings().setValue(kRunsKey, runs);
+}
+
+void RunStatus::showProgress(const SimulationRunner::Progress& p) {
+    // Many battles count battles; a single one counts its rounds, when the engine tells them.
+    if (p.battles > 1) {
+        const int total = static_cast<int>(std::min<std::int64_t>(p.battles, kMaxRuns));
+        m_w.progress->setRange(0, total);
+        m_w.progress->setValue(static_cast<int>(std::min<std::int64_t>(p.battlesDone, total)));
+        m_w.progress->setFormat(
+            tr("%1 из %2 боёв").arg(groupThousands(p.battlesDone), groupThousands(p.battles)));
+    } else {
+        m_w.progress->setRange(0, tavrel::kMaxRounds);
+        m_w.progress->setValue(std::clamp(p.round, 0, tavrel::kMaxRounds));
+        m_w.progress->setFormat(p.round > 0
+                                    ? tr("Раунд %1 из %2").arg(p.round).arg(tavrel::kMaxRounds)
+                                    : tr("Бой идёт"));
+    }
+    m_w.elapsed->setText(elapsedText(p.elapsedMs));
+    m_w.shots->setText(tr("Выстрелов: %1")
+                           .arg(groupThousands(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                               p.shots, std::numeric_limits<std::int64_t>::max())))));
+    m_w.progress->show();
+    m_w.elapsed->show();
+    m_w.shots->show();
+    m_w.stop->show();
+}
+
+void RunStatus::hideProgress() {
+    m_w.progress->hide();
+    m_w.elapsed->hide();
+    m_w.shots->hide();
+    m_w.stop->hide();
+}
+
+void RunStatus::showStopped() {
+    m_w.bar->showMessage(kStoppedMessage);
+}
+
+void RunStatus::clearStopped() {
+    // Other parts of the window show their own messages here; those stay.
+    if (m_w.bar->currentMessage() == kStoppedMessage)
+        m_w.bar->clearMessage();
+}

@@ -1,0 +1,149 @@
+#include "app/simulationrunner.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <optional>
+#include <thread>
+
+#include "engine/random.h"
+#include "simbridge/batch.h"
+
+// One request on its way: what it fights, how it is watched and stopped, and what it produced.
+struct SimulationRunner::Job {
+    tavrel::BattleSetup setup;
+    std::int32_t runs = 1;
+    std::uint64_t seed = 0;
+    QString separator;
+    QElapsedTimer clock;
+    tavrel::BatchControl control;
+    // Written by the worker before it posts its end, read by the GUI thread after.
+    tavrel::BatchResult result;
+    std::shared_ptr<const tavrel::BattleStatistics> statistics;
+    QString error;
+    std::thread thread;
+};
+
+SimulationRunner::SimulationRunner(QObject* parent) : QObject(parent) {
+    m_progressTimer.setInterval(kProgressIntervalMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &SimulationRunner::reportProgress);
+}
+
+SimulationRunner::~SimulationRunner() {
+    for (const auto& job : m_jobs)
+        job->control.stop = true;
+    for (const auto& job : m_jobs)
+        if (job->thread.joinable())
+            job->thread.join();
+}
+
+void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs,
+                             std::uint64_t seed, const QString& separator) {
+    discardCurrent();
+    auto job = std::make_unique<Job>();
+    job->setup = setup;
+    job->runs = std::max(1, runs);
+    job->seed = seed;
+    job->separator = separator;
+    job->clock.start();
+
+    const unsigned cores =
+        m_threads ? m_threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads =
+        tavrel::threadsForMemory(std::min<unsigned>(cores, static_cast<unsigned>(job->runs)),
+                                 tavrel::unitTotal(setup), tavrel::physicalMemory());
+    Job* raw = job.get();
+    m_jobs.push_back(std::move(job));
+    m_current = raw;
+
+    raw->thread = std::thread([this, raw, threads] {
+        try {
+            std::optional<tavrel::BattleSample> sample(std::in_place, raw->setup, raw->runs);
+            raw->result = tavrel::runBatch(raw->setup, raw->runs, threads, raw->seed, &*sample,
+                                           &raw->control);
+            if (!raw->result.stopped)
+                raw->statistics = std::make_shared<const tavrel::BattleStatistics>(
+                    tavrel::summarize(*sample, raw->seed));
+        } catch (const std::bad_alloc&) {
+            raw->error = tr("Не хватило памяти для расчёта боя.");
+        } catch (const std::exception& e) {
+            raw->error = QString::fromUtf8(e.what());
+        }
+        // The runner outlives every job's thread (its destructor joins them), and a call queued
+        // for it is dropped if it goes first.
+        QMetaObject::invokeMethod(
+            this, [this, raw] { finish(raw); }, Qt::QueuedConnection);
+    });
+    m_progressTimer.start();
+    emit started();
+}
+
+std::uint64_t SimulationRunner::nextSeed() {
+    const std::uint64_t seed = m_firstSeed.value_or(tavrel::Random::clockSeed());
+    m_firstSeed.reset();
+    return seed;
+}
+
+void SimulationRunner::stop() {
+    if (!m_current)
+        return;
+    discardCurrent();
+    emit stopped();
+    emit idle();
+}
+
+void SimulationRunner::drop() {
+    if (!m_current)
+        return;
+    discardCurrent();
+    emit idle();
+}
+
+void SimulationRunner::discardCurrent() {
+    if (!m_current)
+        return;
+    m_current->control.stop = true;
+    m_current = nullptr;
+    m_progressTimer.stop();
+}
+
+void SimulationRunner::finish(Job* job) {
+    const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                 [job](const auto& owned) { return owned.get() == job; });
+    if (it == m_jobs.end())
+        return;
+    // The worker has posted its last act; the join only waits for its thread to wind up.
+    job->thread.join();
+    std::unique_ptr<Job> done = std::move(*it);
+    m_jobs.erase(it);
+    if (done.get() != m_current)
+        return;
+    m_current = nullptr;
+    m_progressTimer.stop();
+
+    if (!done->error.isEmpty()) {
+        emit failed(done->error);
+    } else if (!done->result.stopped) {
+        const tavrel::PageFigures figures = tavrel::computeFigures(done->setup, done->result.tally);
+        QStringList statements;
+        for (const std::string& s : tavrel::pageStatements(figures, done->separator.toStdString()))
+            statements.append(QString::fromStdString(s));
+        emit statementsReady(statements);
+        emit statisticsReady(done->statistics);
+    }
+    emit idle();
+}
+
+void SimulationRunner::reportProgress() {
+    if (!m_current || m_current->clock.elapsed() < kQuietMs)
+        return;
+    Progress p;
+    p.battles = m_current->runs;
+    p.battlesDone = m_current->control.battlesDone.load(std::memory_order_relaxed);
+    // A single battle publishes its shots while it is fought; a batch counts finished battles.
+    p.shots = m_current->control.shots.load(std::memory_order_relaxed) +
+              m_current->control.battleShots.load(std::memory_order_relaxed);
+    p.round = m_current->control.round.load(std::memory_order_relaxed);
+    p.elapsedMs = m_current->clock.elapsed();
+    emit progressed(p);
+}

@@ -1,0 +1,213 @@
+// Many battles of one set-up, as the window and tavrel-battle --runs fight them: battles per
+// second on one thread and on every core, the per-battle set-up cost, and the time and memory
+// of the statistics of 100 000 battles.
+//
+//   cmake --build <dir> --target many_bench
+//   <dir>/bench/many_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=3
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "engine/battle.h"
+#include "simbridge/batch.h"
+#include "simbridge/statistics.h"
+
+namespace {
+
+// Heap accounting for the whole program: the statistics benchmark reads its peak.
+std::atomic<std::size_t> g_current{0};
+std::atomic<std::size_t> g_peak{0};
+
+constexpr std::size_t kHeader = 16;  // keeps the block's size; preserves 16-byte alignment
+
+void* allocate(std::size_t n, std::size_t align) {
+    const std::size_t header = align > kHeader ? align : kHeader;
+    void* raw = std::aligned_alloc(header, (n + header + header - 1) / header * header);
+    if (raw == nullptr)
+        throw std::bad_alloc();
+    auto* p = static_cast<unsigned char*>(raw) + header;
+    reinterpret_cast<std::size_t*>(p)[-1] = n;
+    reinterpret_cast<std::size_t*>(p)[-2] = header;
+    const std::size_t now = g_current.fetch_add(n) + n;
+    std::size_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void release(void* ptr) {
+    if (ptr == nullptr)
+        return;
+    auto* p = static_cast<unsigned char*>(ptr);
+    g_current.fetch_sub(reinterpret_cast<std::size_t*>(p)[-1]);
+    std::free(p - reinterpret_cast<std::size_t*>(p)[-2]);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return allocate(n, kHeader);
+}
+void* operator new[](std::size_t n) {
+    return allocate(n, kHeader);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return allocate(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return allocate(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    release(p);
+}
+
+namespace {
+
+tavrel::TTech combat(std::int32_t level) {
+    tavrel::TTech t;
+    t.attack = t.br = t.shield = level;
+    return t;
+}
+
+// engine_bench's set-up A (a million fighters against a wall of defences behind both domes,
+// levels 10), its counts divided by divisor: 1, 10 or 100.
+tavrel::BattleSetup setupA(std::int32_t divisor) {
+    tavrel::BattleSetup s;
+    s.tech.tech1 = combat(10);
+    s.tech.tech2 = combat(10);
+    s.ships1[3] = 1000000 / divisor;
+    s.ships2[16] = 200000 / divisor;
+    s.ships2[17] = 100000 / divisor;
+    s.ships2[18] = 20000 / divisor;
+    s.ships2[19] = 5000 / divisor;
+    s.ships2[20] = 5000 / divisor;
+    s.ships2[21] = 1000 / divisor;
+    s.ships2[22] = 1;
+    s.ships2[23] = 1;
+    return s;
+}
+
+unsigned cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Battles per second of a batch; args: divisor of A, threads (0: one per core), battles.
+void BM_Batch(benchmark::State& state) {
+    const auto divisor = static_cast<std::int32_t>(state.range(0));
+    const unsigned threads = state.range(1) == 0 ? cores() : static_cast<unsigned>(state.range(1));
+    const auto runs = static_cast<std::int32_t>(state.range(2));
+    const tavrel::BattleSetup setup = setupA(divisor);
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        tavrel::BattleSample sample(setup, runs);
+        const tavrel::BatchResult r = tavrel::runBatch(setup, runs, threads, seed++, &sample);
+        benchmark::DoNotOptimize(r.tally.wins);
+    }
+    state.counters["threads"] = threads;
+    state.counters["units"] = static_cast<double>(tavrel::unitTotal(setup));
+    state.counters["battles_per_s"] = benchmark::Counter(
+        static_cast<double>(runs), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// What a thread spends on a battle before its first shot, on a Battle it reuses: building the
+// groups and the unit lists.
+void BM_SetUp(benchmark::State& state) {
+    const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
+    tavrel::Battle battle;
+    battle.tech = setup.tech;
+    battle.ships1 = setup.ships1;
+    battle.ships2 = setup.ships2;
+    tavrel::Random rng(1);
+    battle.simulate(rng);
+    for (auto _ : state) {
+        battle.buildGroups();
+        battle.buildFleets();
+        benchmark::DoNotOptimize(battle.flotSize(1));
+    }
+}
+
+// One whole battle on a reused Battle, for the set-up's share of it.
+void BM_OneBattle(benchmark::State& state) {
+    const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
+    tavrel::Battle battle;
+    battle.tech = setup.tech;
+    battle.ships1 = setup.ships1;
+    battle.ships2 = setup.ships2;
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        tavrel::Random rng(seed++);
+        benchmark::DoNotOptimize(battle.simulate(rng).rounds);
+    }
+}
+
+// The statistics of 100 000 battles of A/100, each with its own losses and survivors: the
+// time of summarize and the peak memory of the sample and the summary together.
+void BM_Statistics(benchmark::State& state) {
+    constexpr std::int32_t kBattles = 100'000;
+    const tavrel::BattleSetup setup = setupA(100);
+    const std::size_t before = g_current.load();
+    g_peak.store(before);
+    tavrel::BattleSample sample(setup, kBattles);
+    tavrel::Random rng(7);
+    for (std::int32_t b = 0; b < kBattles; ++b) {
+        tavrel::ShipCounts left1{}, left2{};
+        for (int t = 1; t <= tavrel::kTypeCount; ++t) {
+            left1[t] = setup.ships1[t] > 0 ? static_cast<std::int32_t>(rng.below(
+                                                 static_cast<std::uint32_t>(setup.ships1[t])))
+                                           : 0;
+            left2[t] = setup.ships2[t] > 0 ? static_cast<std::int32_t>(rng.below(
+                                                 static_cast<std::uint32_t>(setup.ships2[t])))
+                                           : 0;
+        }
+        sample.record(b, 1 + static_cast<std::int32_t>(rng.below(10)),
+                      static_cast<std::int32_t>(rng.below(3)) - 1, left1, left2);
+    }
+    for (auto _ : state) {
+        const tavrel::BattleStatistics st = tavrel::summarize(sample, 1);
+        benchmark::DoNotOptimize(st.collectors95);
+    }
+    state.counters["battles"] = kBattles;
+    state.counters["peak_MB"] = static_cast<double>(g_peak.load() - before) / 1e6;
+}
+
+}  // namespace
+
+// clang-format off
+BENCHMARK(BM_Batch)->ArgNames({"div", "threads", "battles"})
+    ->Args({100, 1, 60})->Args({100, 0, 900})
+    ->Args({10,  1, 6}) ->Args({10,  4, 24}) ->Args({10, 8, 48}) ->Args({10,  0, 90})
+    ->Args({1,   1, 1}) ->Args({1,   0, 15})
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SetUp)->ArgName("div")->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneBattle)->ArgName("div")->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond);
+// clang-format on
+
+BENCHMARK_MAIN();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/battle.h"
+#include "simbridge/figures.h"
+#include "simbridge/statistics.h"
+
+namespace tavrel {
+
+// The sums of a batch of runs.
+struct BatchResult {
+    Tally tally;
+    std::uint64_t shots = 0;
+    std::uint64_t draws = 0;
+    bool stopped = false;  // the stop flag ended the batch early; the sums are incomplete
+};
+
+// What a running batch shows to, and takes from, another thread. Every field may be read while
+// the batch runs.
+struct BatchControl {
+    std::atomic<bool> stop{false};             // set to end the batch soon
+    std::atomic<std::int64_t> battlesDone{0};  // battles finished so far
+    std::atomic<std::uint64_t> shots{0};       // shots of the battles finished so far
+    // For a batch of one battle: its shots and its round while it is fought.
+    std::atomic<std::uint64_t> battleShots{0};
+    std::atomic<std::int32_t> round{0};
+};
+
+// The seed of run number run of a batch seeded with seed. Every run has a stream of its own, so
+// which thread fights it does not matter.
+std::uint64_t runSeed(std::uint64_t seed, std::int64_t run);
+
+// How many of the wanted threads can each own a battle of units units within half of
+// memoryBytes, at a generous estimate per unit; at least 1. Fewer threads only cost time, since
+// the result does not depend on their number.
+unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memoryBytes);
+
+// The machine's memory in bytes, 0 when it cannot be told.
+std::int64_t physicalMemory();
+
+// Fights runs battles of the setup on threads threads (at least 1) and adds them up. The result
+// depends on seed and runs only. Each battle's values also go into sample when one is given
+// (sized for runs battles). An exception from any run is rethrown here.
+BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
+                     std::uint64_t seed, BattleSample* sample = nullptr,
+                     BatchControl* control = nullptr);
+
+}  // namespace tavrel

@@ -1,0 +1,141 @@
+#include <QTest>
+
+#include "app/commandline.h"
+#include "app/grouping.h"
+
+// The window's command line, and the grouped numbers of the status bar and the panel.
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+    void helpNamesTheOptions();
+    void thousands_data();
+    void thousands();
+    void decimals_data();
+    void decimals();
+};
+
+void CommandLineTest::accepted_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("runs");      // 0: not given
+    QTest::addColumn<QString>("seed");  // empty: not given
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("version");
+
+    QTest::newRow("nothing") << QStringList{} << 0 << "" << false << false;
+    QTest::newRow("runs") << QStringList{"--runs", "1000"} << 1000 << "" << false << false;
+    QTest::newRow("runs with =") << QStringList{"--runs=7"} << 7 << "" << false << false;
+    QTest::newRow("lowest runs") << QStringList{"--runs", "1"} << 1 << "" << false << false;
+    QTest::newRow("highest runs") << QStringList{"--runs", "100000"} << 100000 << "" << false
+                                  << false;
+    QTest::newRow("seed") << QStringList{"--seed", "42"} << 0 << "42" << false << false;
+    QTest::newRow("seed 0") << QStringList{"--seed=0"} << 0 << "0" << false << false;
+    QTest::newRow("largest seed") << QStringList{"--seed", "18446744073709551615"} << 0
+                                  << "18446744073709551615" << false << false;
+    QTest::newRow("both") << QStringList{"--seed", "9", "--runs", "30"} << 30 << "9" << false
+                          << false;
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "" << true << false;
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << "" << true << false;
+    QTest::newRow("help-all") << QStringList{"--help-all"} << 0 << "" << true << false;
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "" << false << true;
+}
+
+void CommandLineTest::accepted() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, runs);
+    QFETCH(QString, seed);
+    QFETCH(bool, help);
+    QFETCH(bool, version);
+
+    arguments.prepend(QStringLiteral("tavrel"));
+    const LaunchOptions o = parseCommandLine(arguments);
+    QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+    QCOMPARE(o.runs.value_or(0), runs);
+    QCOMPARE(o.seed ? QString::number(*o.seed) : QString(), seed);
+    QCOMPARE(o.help, help);
+    QCOMPARE(o.version, version);
+}
+
+void CommandLineTest::refused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("mentions");
+
+    QTest::newRow("runs 0") << QStringList{"--runs", "0"} << "--runs";
+    QTest::newRow("runs above the spin box") << QStringList{"--runs", "100001"} << "100001";
+    QTest::newRow("runs negative") << QStringList{"--runs=-5"} << "-5";
+    QTest::newRow("runs not a number") << QStringList{"--runs", "many"} << "many";
+    QTest::newRow("runs without a value") << QStringList{"--runs"} << "runs";
+    QTest::newRow("seed negative") << QStringList{"--seed=-1"} << "-1";
+    QTest::newRow("seed with a sign") << QStringList{"--seed", "+4"} << "+4";
+    QTest::newRow("seed too large")
+        << QStringList{"--seed", "18446744073709551616"} << "18446744073709551616";
+    QTest::newRow("seed in hex") << QStringList{"--seed", "0x10"} << "0x10";
+    QTest::newRow("unknown option") << QStringList{"--threads", "3"} << "threads";
+    QTest::newRow("stray argument") << QStringList{"sim=1&SH=5"} << "sim=1&SH=5";
+}
+
+void CommandLineTest::refused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mentions);
+
+    arguments.prepend(QStringLiteral("tavrel"));
+    const LaunchOptions o = parseCommandLine(arguments);
+    QVERIFY2(o.error.contains(mentions), qPrintable(o.error));
+    QVERIFY(!o.runs.has_value() || !o.seed.has_value());
+}
+
+void CommandLineTest::helpNamesTheOptions() {
+    const QString help = parseCommandLine({QStringLiteral("tavrel")}).helpText;
+    for (const char* option : {"--runs <N>", "--seed <S>", "--help", "--version"}) {
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    }
+}
+
+void CommandLineTest::thousands_data() {
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("0") << qint64{0} << "0";
+    QTest::newRow("three digits") << qint64{999} << "999";
+    QTest::newRow("four digits") << qint64{1000} << "1 000";
+    QTest::newRow("seven digits") << qint64{1234567} << "1 234 567";
+    QTest::newRow("negative") << qint64{-12000} << "-12 000";
+    QTest::newRow("negative, three digits") << qint64{-100} << "-100";
+    QTest::newRow("the most negative")
+        << std::numeric_limits<qint64>::min() << "-9 223 372 036 854 775 808";
+}
+
+void CommandLineTest::thousands() {
+    QFETCH(qint64, value);
+    QFETCH(QString, text);
+    QCOMPARE(groupThousands(value), text);
+}
+
+void CommandLineTest::decimals_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole") << 1234567.0 << 1 << "1 234 567";
+    QTest::newRow("one decimal") << 1234.56 << 1 << "1 234,6";
+    QTest::newRow("trailing zero dropped") << 12.50 << 2 << "12,5";
+    QTest::newRow("rounds up into the whole part") << 999.96 << 1 << "1 000";
+    QTest::newRow("negative") << -4567.25 << 2 << "-4 567,25";
+    QTest::newRow("negative that rounds to 0") << -0.01 << 1 << "0";
+    QTest::newRow("no decimals") << 2.5 << 0 << "3";
+    QTest::newRow("small fraction") << 0.05 << 2 << "0,05";
+}
+
+void CommandLineTest::decimals() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(groupDecimal(value, decimals, QStringLiteral(",")), text);
+}
+
+QTEST_MAIN(CommandLineTest)
+#include "commandline_test.moc"

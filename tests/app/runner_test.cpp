@@ -1,0 +1,363 @@
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+
+#include <memory>
+
+#include "app/runstatus.h"
+#include "app/simulationrunner.h"
+#include "simbridge/batch.h"
+#include "simbridge/params.h"
+#include "tests/browser/webtesting.h"
+
+Q_DECLARE_METATYPE(std::shared_ptr<const tavrel::BattleStatistics>)
+
+namespace {
+
+tavrel::BattleSetup setupOf(const QString& query) {
+    tavrel::ParamList params;
+    params.replace(tavrel::splitParams(query.toStdString(), "&"));
+    return tavrel::readSetup(params);
+}
+
+// Many battles of a set-up whose battles take a while: long enough for every check made
+// while it runs, and stopped between two of its battles.
+const QString kLongBatch = QStringLiteral("sim=1&I=3000&SH=300&I2=3000&LP2=30");
+constexpr int kLongRuns = 100'000;
+
+// What tavrel-battle prints for the address: the page's statements, one a line.
+QStringList cliStatements(const QString& address, int runs, std::uint64_t seed) {
+    QProcess cli;
+    cli.start(QStringLiteral(TAVREL_BATTLE_EXE),
+              {QStringLiteral("--runs"), QString::number(runs), QStringLiteral("--seed"),
+               QString::number(seed), QStringLiteral("--threads"), QStringLiteral("3"), address});
+    if (!cli.waitForFinished(120000) || cli.exitCode() != 0) {
+        return {QStringLiteral("tavrel-battle failed: ") + cli.readAllStandardError()};
+    }
+    return QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+// The background runner of the simulator's requests, and the status bar that follows it.
+class RunnerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void figuresEqualTheCommandLine_data();
+    void figuresEqualTheCommandLine();
+    void threadsDoNotChangeTheResult();
+    void newerRequestReplacesTheRunningOne();
+    void stopHandsNothingOver();
+    void dropIsSilent();
+    void progressOfALongBatch();
+    void singleBattleShowsItsShots();
+    void quickRequestShowsNoProgress();
+    void destroyedWhileRunning();
+    void firstSeedIsUsedOnce();
+    void statusShowsAndHidesTheRequestWidgets();
+    void runsAreKeptBetweenStarts_data();
+    void runsAreKeptBetweenStarts();
+
+  private:
+    // Runs the request to its end; the statements it handed over.
+    QStringList fight(SimulationRunner& runner, const QString& address, int runs,
+                      std::uint64_t seed);
+};
+
+void RunnerTest::initTestCase() {
+    qRegisterMetaType<SimulationRunner::Progress>();
+    qRegisterMetaType<std::shared_ptr<const tavrel::BattleStatistics>>();
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
+}
+
+QStringList RunnerTest::fight(SimulationRunner& runner, const QString& address, int runs,
+                              std::uint64_t seed) {
+    QSignalSpy ready(&runner, &SimulationRunner::statementsReady);
+    QSignalSpy idle(&runner, &SimulationRunner::idle);
+    runner.start(setupOf(address), runs, seed, QStringLiteral("."));
+    if (!waitFor([&] { return idle.count() > 0; }, 120000) || ready.count() != 1) {
+        return {QStringLiteral("no statements")};
+    }
+    return ready.first().first().toStringList();
+}
+
+void RunnerTest::figuresEqualTheCommandLine_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<quint64>("seed");
+
+    const QString even = QStringLiteral("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    const QString defences = QStringLiteral("sim=1&KORV=70&FR=10&LP2=2&RB2=10&MK2=1&shield2=3");
+    const QString oneSided = QStringLiteral("sim=1&KLS=100&SH2=10");
+    QTest::newRow("even, one battle") << even << 1 << quint64{5};
+    QTest::newRow("even, 97 battles") << even << 97 << quint64{11};
+    QTest::newRow("defences and domes, 40 battles") << defences << 40 << quint64{3};
+    QTest::newRow("one-sided, 12 battles") << oneSided << 12 << quint64{0};
+    QTest::newRow("seed at the top of its range") << even << 9 << quint64{18446744073709551615ull};
+}
+
+void RunnerTest::figuresEqualTheCommandLine() {
+    QFETCH(QString, address);
+    QFETCH(int, runs);
+    QFETCH(quint64, seed);
+
+    SimulationRunner runner;
+    runner.setThreads(2);
+    const QStringList statements = fight(runner, address, runs, seed);
+    QCOMPARE(statements.size(), 59);
+    QCOMPARE(statements, cliStatements(address, runs, seed));
+}
+
+void RunnerTest::threadsDoNotChangeTheResult() {
+    const QString address = QStringLiteral("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    SimulationRunner one;
+    one.setThreads(1);
+    QSignalSpy statsOne(&one, &SimulationRunner::statisticsReady);
+    const QStringList first = fight(one, address, 150, 21);
+    SimulationRunner four;
+    four.setThreads(4);
+    QSignalSpy statsFour(&four, &SimulationRunner::statisticsReady);
+    QCOMPARE(fight(four, address, 150, 21), first);
+
+    QCOMPARE(statsOne.count(), 1);
+    QCOMPARE(statsFour.count(), 1);
+    const auto a =
+        statsOne.first().first().value<std::shared_ptr<const tavrel::BattleStatistics>>();
+    const auto b =
+        statsFour.first().first().value<std::shared_ptr<const tavrel::BattleStatistics>>();
+    QVERIFY(a && b);
+    QCOMPARE(a->battles, 150);
+    QCOMPARE(a->seed, quint64{21});
+    QCOMPARE(b->losses[0].both.p95, a->losses[0].both.p95);
+    QCOMPARE(b->losses[1].first.sd, a->losses[1].first.sd);
+    QCOMPARE(b->attackerLosses.counts, a->attackerLosses.counts);
+    QVERIFY(a->losses[0].both.sd > 0);
+}
+
+void RunnerTest::newerRequestReplacesTheRunningOne() {
+    SimulationRunner runner;
+    runner.setThreads(2);
+    QSignalSpy ready(&runner, &SimulationRunner::statementsReady);
+    QSignalSpy stats(&runner, &SimulationRunner::statisticsReady);
+    QSignalSpy stopped(&runner, &SimulationRunner::stopped);
+    QSignalSpy idle(&runner, &SimulationRunner::idle);
+    runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    const QString second = QStringLiteral("sim=1&KLS=100&SH2=10");
+    runner.start(setupOf(second), 3, 2, QStringLiteral("."));
+    QVERIFY(waitFor([&] { return idle.count() > 0; }, 120000));
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(ready.first().first().toStringList(), cliStatements(second, 3, 2));
+    QCOMPARE(
+        stats.first().first().value<std::shared_ptr<const tavrel::BattleStatistics>>()->battles, 3);
+    // Replacing is not the user's stop.
+    QCOMPARE(stopped.count(), 0);
+    QVERIFY(!runner.running());
+    // The first request's late end, whenever it comes, hands nothing over.
+    QTest::qWait(300);
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(idle.count(), 1);
+}
+
+void RunnerTest::stopHandsNothingOver() {
+    SimulationRunner runner;
+    runner.setThreads(2);
+    QSignalSpy ready(&runner, &SimulationRunner::statementsReady);
+    QSignalSpy stopped(&runner, &SimulationRunner::stopped);
+    QSignalSpy idle(&runner, &SimulationRunner::idle);
+    QSignalSpy progress(&runner, &SimulationRunner::progressed);
+    runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    QVERIFY(waitFor([&] { return progress.count() > 0; }));
+    runner.stop();
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(idle.count(), 1);
+    QVERIFY(!runner.running());
+    // A second stop has nothing left to stop.
+    runner.stop();
+    QCOMPARE(stopped.count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(idle.count(), 1);
+}
+
+void RunnerTest::dropIsSilent() {
+    SimulationRunner runner;
+    runner.setThreads(2);
+    QSignalSpy ready(&runner, &SimulationRunner::statementsReady);
+    QSignalSpy stopped(&runner, &SimulationRunner::stopped);
+    QSignalSpy idle(&runner, &SimulationRunner::idle);
+    runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    runner.drop();
+    QCOMPARE(idle.count(), 1);
+    QTest::qWait(300);
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(stopped.count(), 0);
+}
+
+void RunnerTest::progressOfALongBatch() {
+    SimulationRunner runner;
+    runner.setThreads(2);
+    QSignalSpy progress(&runner, &SimulationRunner::progressed);
+    runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    QVERIFY(waitFor([&] {
+        return !progress.isEmpty() &&
+               progress.last().first().value<SimulationRunner::Progress>().battlesDone > 0;
+    }));
+    const auto first = progress.first().first().value<SimulationRunner::Progress>();
+    QCOMPARE(first.battles, kLongRuns);
+    QVERIFY(first.elapsedMs >= SimulationRunner::kQuietMs);
+    const auto later = progress.last().first().value<SimulationRunner::Progress>();
+    QVERIFY(later.battlesDone < kLongRuns);
+    QVERIFY(later.shots > 0);
+    QVERIFY(later.elapsedMs >= first.elapsedMs);
+    runner.stop();
+}
+
+// A small accepted battle that runs for hours: zero damage, and every turn of type 13 against
+// type 9 is a long string of rapid fire that destroys nothing.
+void RunnerTest::singleBattleShowsItsShots() {
+    SimulationRunner runner;
+    QSignalSpy progress(&runner, &SimulationRunner::progressed);
+    QSignalSpy ready(&runner, &SimulationRunner::statementsReady);
+    QSignalSpy idle(&runner, &SimulationRunner::idle);
+    runner.start(setupOf(QStringLiteral("sim=1&KLS=100000&attack=-10&RZ2=100000")), 1, 1,
+                 QStringLiteral("."));
+    auto last = [&] { return progress.last().first().value<SimulationRunner::Progress>(); };
+    QVERIFY(waitFor([&] { return !progress.isEmpty() && last().shots > 0; }));
+    const SimulationRunner::Progress first = last();
+    QCOMPARE(first.battles, 1);
+    QCOMPARE(first.battlesDone, 0);
+    QCOMPARE(first.round, 1);
+    // The count moves within the round.
+    QVERIFY(waitFor([&] { return last().shots > first.shots; }));
+    QCOMPARE(last().round, 1);
+
+    runner.stop();
+    QCOMPARE(idle.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(ready.count(), 0);
+}
+
+void RunnerTest::quickRequestShowsNoProgress() {
+    SimulationRunner runner;
+    QSignalSpy progress(&runner, &SimulationRunner::progressed);
+    QCOMPARE(fight(runner, QStringLiteral("sim=1&SH=5&SH2=5"), 10, 1).size(), 59);
+    QCOMPARE(progress.count(), 0);
+}
+
+void RunnerTest::destroyedWhileRunning() {
+    auto runner = std::make_unique<SimulationRunner>();
+    runner->setThreads(2);
+    QSignalSpy ready(runner.get(), &SimulationRunner::statementsReady);
+    runner->start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    runner->start(setupOf(kLongBatch), kLongRuns, 2, QStringLiteral("."));
+    // Its threads are stopped and waited for; nothing arrives afterwards.
+    runner.reset();
+    QTest::qWait(100);
+    QCOMPARE(ready.count(), 0);
+}
+
+void RunnerTest::firstSeedIsUsedOnce() {
+    SimulationRunner runner;
+    runner.setFirstSeed(std::uint64_t{0});
+    QCOMPARE(runner.nextSeed(), quint64{0});
+    const std::uint64_t second = runner.nextSeed();
+    QVERIFY(second != 0);
+    // From the clock from then on: each request its own.
+    QVERIFY(runner.nextSeed() != second);
+    runner.setFirstSeed(std::uint64_t{77});
+    QCOMPARE(runner.nextSeed(), quint64{77});
+}
+
+void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
+    QStatusBar bar;
+    auto* progress = new QProgressBar(&bar);
+    auto* elapsed = new QLabel(&bar);
+    auto* shots = new QLabel(&bar);
+    auto* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
+    auto* runs = new QSpinBox(&bar);
+    for (QWidget* w : std::initializer_list<QWidget*>{progress, elapsed, shots, stop, runs}) {
+        bar.addPermanentWidget(w);
+    }
+    bar.show();
+    SimulationRunner runner;
+    runner.setThreads(2);
+    RunStatus status({&bar, progress, elapsed, shots, stop, runs}, runner);
+    QVERIFY(!progress->isVisible());
+    QVERIFY(!stop->isVisible());
+
+    runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    WAIT_VERIFY(progress->isVisible() && progress->value() > 0);
+    QVERIFY(stop->isVisible());
+    QVERIFY(elapsed->isVisible());
+    QCOMPARE(progress->maximum(), kLongRuns);
+    QVERIFY2(progress->format().endsWith(QStringLiteral(" из 100 000 боёв")),
+             qPrintable(progress->format()));
+    QVERIFY2(shots->text().startsWith(QStringLiteral("Выстрелов: ")), qPrintable(shots->text()));
+    QVERIFY2(elapsed->text().startsWith(QStringLiteral("0:0")), qPrintable(elapsed->text()));
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!runner.running());
+    QVERIFY(!progress->isVisible());
+    QVERIFY(!stop->isVisible());
+    QCOMPARE(bar.currentMessage(), QStringLiteral("Расчёт прерван"));
+
+    // The next request takes the message away, but not a message of someone else.
+    runner.start(setupOf(QStringLiteral("sim=1&SH=1")), 1, 1, QStringLiteral("."));
+    QCOMPARE(bar.currentMessage(), QString());
+    bar.showMessage(QStringLiteral("Загрузка страницы"));
+    runner.start(setupOf(QStringLiteral("sim=1&SH=1")), 1, 1, QStringLiteral("."));
+    QCOMPARE(bar.currentMessage(), QStringLiteral("Загрузка страницы"));
+}
+
+void RunnerTest::runsAreKeptBetweenStarts_data() {
+    QTest::addColumn<QVariant>("saved");
+    QTest::addColumn<int>("commandLine");  // 0: none given
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("nothing saved") << QVariant() << 0 << 1;
+    QTest::newRow("saved") << QVariant(250) << 0 << 250;
+    QTest::newRow("the command line wins") << QVariant(250) << 7 << 7;
+    QTest::newRow("saved above the range") << QVariant(5'000'000) << 0 << 100'000;
+    QTest::newRow("saved below the range") << QVariant(-3) << 0 << 1;
+    QTest::newRow("saved garbage") << QVariant(QStringLiteral("many")) << 0 << 1;
+}
+
+void RunnerTest::runsAreKeptBetweenStarts() {
+    QFETCH(QVariant, saved);
+    QFETCH(int, commandLine);
+    QFETCH(int, shown);
+
+    QSettings().setValue(RunStatus::kRunsKey, saved);
+    if (!saved.isValid()) {
+        QSettings().remove(RunStatus::kRunsKey);
+    }
+    QStatusBar bar;
+    auto* runs = new QSpinBox(&bar);
+    SimulationRunner runner;
+    RunStatus status({&bar, new QProgressBar(&bar), new QLabel(&bar), new QLabel(&bar),
+                      new QPushButton(&bar), runs},
+                     runner);
+    status.restoreRuns(commandLine ? std::optional<int>(commandLine) : std::nullopt);
+    QCOMPARE(runs->value(), shown);
+    QCOMPARE(runs->minimum(), 1);
+    QCOMPARE(runs->maximum(), 100'000);
+    // Restoring saves nothing: a command-line number is for one start only.
+    QCOMPARE(QSettings().value(RunStatus::kRunsKey), saved);
+
+    // A change is saved at once, for the next start.
+    runs->setValue(4321);
+    QCOMPARE(QSettings().value(RunStatus::kRunsKey).toInt(), 4321);
+}
+
+QTEST_MAIN(RunnerTest)
+#include "runner_test.moc"

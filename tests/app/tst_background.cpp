@@ -1,0 +1,358 @@
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/settings.h"
+#include "app/simulationrunner.h"
+#include "app/statisticspanel.h"
+#include "app/tform1.h"
+#include "browser/webbrowser.h"
+#include "calc/panel/calcpanel.h"
+#include "scripted_dialogs.h"
+#include "site/standinsite.h"
+#include "tests/browser/webtesting.h"
+
+namespace {
+
+const QByteArray kRequestSecret = "Tq3Wd8Lp1";
+const QByteArray kReplySecret = "v%7Hn2!rKc";
+
+const QStringList kIds{"steps",      "win",          "loos",        "draw",       "scrap_t",
+                       "scrap_k",    "scrap_koll",   "att_lose_t",  "att_lose_k", "def_lose_t",
+                       "def_lose_k", "att_lose_all", "def_lose_all"};
+
+// A page that keeps the page contract and records what showRez receives.
+QString contractPage() {
+    QString body = QStringLiteral("<p id=marker>contract</p>");
+    for (const QString& id : kIds) {
+        body += QStringLiteral("<span id='%1'>?</span>").arg(id);
+    }
+    return "<html><head><meta charset=utf-8><script>var rez = {}; var rezCalls = 0;"
+           "function showRez(code, value) { rez[code] = String(value); rezCalls++; }</script>"
+           "</head><body>" +
+           body + "</body></html>";
+}
+
+// The 13 element texts, then the 46 showRez values in call order, joined with "|".
+constexpr char kPageScript[] =
+    "['steps','win','loos','draw','scrap_t','scrap_k','scrap_koll','att_lose_t','att_lose_k',"
+    "'def_lose_t','def_lose_k','att_lose_all','def_lose_all']"
+    ".map(function (id) { return document.getElementById(id).textContent; })"
+    ".concat(Object.keys(rez).map(function (k) { return rez[k]; })).join('|')";
+
+// The same values as tavrel-battle prints them, with the window's decimal separator.
+QString cliValues(const QString& query, int runs, std::uint64_t seed) {
+    QProcess cli;
+    cli.start(QStringLiteral(TAVREL_BATTLE_EXE),
+              {QStringLiteral("--runs"), QString::number(runs), QStringLiteral("--seed"),
+               QString::number(seed), QStringLiteral("sim=1&") + query});
+    if (!cli.waitForFinished(120000) || cli.exitCode() != 0) {
+        return QStringLiteral("tavrel-battle failed");
+    }
+    QStringList values;
+    for (const QString& line :
+         QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const bool element = line.startsWith(QLatin1String("document"));
+        const qsizetype from =
+            element ? line.indexOf(QLatin1String("=\"")) + 2 : line.indexOf(QLatin1Char(',')) + 1;
+        const qsizetype to =
+            element ? line.lastIndexOf(QLatin1Char('"')) : line.lastIndexOf(QLatin1Char(')'));
+        values << line.mid(from, to - from).replace('.', QLocale::system().decimalPoint());
+    }
+    return values.join('|');
+}
+
+// Long enough for every check made while it runs; stopped between two of its battles.
+constexpr char kLongBatch[] = "I=3000&SH=300&I2=3000&LP2=30";
+constexpr int kLongRuns = 100'000;
+constexpr char kOneSidedBattle[] = "KLS=100&SH2=10";
+constexpr char kOneSidedFigures[] = "1|100|0|0|6000|6000|1|0|0|20000|20000|0|40000";
+
+}  // namespace
+
+// The window while its requests are fought in the background.
+class TstBackground : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void manyBattlesEqualTheCommandLine_data();
+    void manyBattlesEqualTheCommandLine();
+    void windowStaysResponsive();
+    void stopLeavesThePageUntouched();
+    void secondRequestReplacesTheFirst();
+    void navigationDropsTheStatements();
+    void refusedRequestEndsTheRunningOne();
+    void longSingleBattleShowsItsShots();
+    void statisticsOpenAfterManyBattles();
+
+  private:
+    QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
+    void makeForm(const LaunchOptions& options = {});
+    bool start();
+    bool loadContractPage();
+    void request(const QString& query);
+    QString pageValues() { return evaluate(m_form->WebBrowser1->page(), kPageScript).toString(); }
+
+    std::unique_ptr<StandInSite> m_site;
+    std::unique_ptr<TForm1> m_form;
+    ScriptedDialogs* m_dialogs = nullptr;
+};
+
+void TstBackground::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("TavrelTest"));
+    m_site = std::make_unique<StandInSite>(kRequestSecret, kReplySecret);
+    QVERIFY(m_site->start());
+}
+
+void TstBackground::init() {
+    QSettings().clear();
+}
+
+void TstBackground::cleanup() {
+    m_form.reset();
+    m_dialogs = nullptr;
+}
+
+void TstBackground::makeForm(const LaunchOptions& options) {
+    Settings settings;
+    settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
+    settings.requestSecret = kRequestSecret;
+    settings.replySecret = kReplySecret;
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
+    m_form->setLaunchOptions(options);
+    // Two threads are plenty for these battles on a shared machine.
+    m_form->runner().setThreads(2);
+}
+
+bool TstBackground::start() {
+    m_form->show();
+    if (!waitFor([&] { return m_form->startupDone(); })) {
+        return false;
+    }
+    WebBrowser* simulator = m_form->WebBrowser1;
+    return waitFor([&] {
+        return simulator->ReadyState() == WebBrowser::kComplete &&
+               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
+    });
+}
+
+bool TstBackground::loadContractPage() {
+    WebBrowser* simulator = m_form->WebBrowser1;
+    simulator->page()->setHtml(contractPage(), QUrl(siteUrl("/contract")));
+    return waitFor([&] {
+        return evaluate(simulator->page(), "document.getElementById('marker') ? 1 : 0").toInt() ==
+               1;
+    });
+}
+
+void TstBackground::request(const QString& query) {
+    evaluate(m_form->WebBrowser1->page(),
+             QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0").arg(query));
+}
+
+void TstBackground::manyBattlesEqualTheCommandLine_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<quint64>("seed");
+
+    QTest::newRow("one battle") << "I=25&SH=4&I2=25&SH2=4&RB2=1" << 1 << quint64{5};
+    QTest::newRow("60 battles") << "I=25&SH=4&I2=25&SH2=4&RB2=1" << 60 << quint64{8};
+    QTest::newRow("domes and defences, 1000 battles")
+        << "KORV=70&FR=10&LP2=2&RB2=10&MK2=1&shield2=3" << 1000 << quint64{3};
+}
+
+// «Боёв:» and --seed: the page gets the averages tavrel-battle --runs N --seed S prints.
+void TstBackground::manyBattlesEqualTheCommandLine() {
+    QFETCH(QString, query);
+    QFETCH(int, runs);
+    QFETCH(quint64, seed);
+
+    LaunchOptions options;
+    options.runs = runs;
+    options.seed = seed;
+    makeForm(options);
+    QVERIFY(start());
+    QCOMPARE(m_form->runsSpinBox->value(), runs);
+    QVERIFY(loadContractPage());
+    request(query);
+    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 46);
+    QCOMPARE(pageValues(), cliValues(query, runs, seed));
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    // The command line's number is for this start; the saved one is left alone.
+    QVERIFY(!QSettings().contains(QStringLiteral("simulator/runs")));
+}
+
+void TstBackground::windowStaysResponsive() {
+    makeForm();
+    QVERIFY(start());
+    m_form->runsSpinBox->setValue(kLongRuns);
+    request(QString::fromLatin1(kLongBatch));
+    WAIT_VERIFY(m_form->runner().running());
+
+    // The GUI thread's timers fire and a tab change takes effect while the battles go on.
+    bool fired = false;
+    QTimer::singleShot(10, m_form.get(), [&] { fired = true; });
+    WAIT_VERIFY(fired);
+    m_form->cxPageControl1->setCurrentIndex(4);
+    QCOMPARE(m_form->cxPageControl1->currentWidget(), m_form->cxTabSheet5);
+    WAIT_VERIFY(m_form->Panel1->isVisible());
+    WAIT_VERIFY(m_form->progressBar->isVisible());
+    QVERIFY(m_form->runner().running());
+    // The status bar is under every page.
+    QVERIFY(m_form->stopButton->isVisible());
+
+    QTest::mouseClick(m_form->stopButton, Qt::LeftButton);
+    QVERIFY(!m_form->runner().running());
+    QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
+}
+
+void TstBackground::stopLeavesThePageUntouched() {
+    makeForm();
+    QVERIFY(start());
+    QVERIFY(loadContractPage());
+    m_form->runsSpinBox->setValue(kLongRuns);
+    request(QString::fromLatin1(kLongBatch));
+    WAIT_VERIFY(m_form->stopButton->isVisible());
+    QTest::mouseClick(m_form->stopButton, Qt::LeftButton);
+    QVERIFY(m_form->progressBar->isHidden());
+    QTest::qWait(300);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
+    QCOMPARE(pageValues(), QStringLiteral("?|?|?|?|?|?|?|?|?|?|?|?|?"));
+    QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void TstBackground::secondRequestReplacesTheFirst() {
+    makeForm();
+    QVERIFY(start());
+    QVERIFY(loadContractPage());
+    m_form->runsSpinBox->setValue(kLongRuns);
+    request(QString::fromLatin1(kLongBatch));
+    WAIT_VERIFY(m_form->runner().running());
+    m_form->runsSpinBox->setValue(1);
+    request(QString::fromLatin1(kOneSidedBattle));
+    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 46);
+    QVERIFY(!m_form->runner().running());
+    QCOMPARE(pageValues().section('|', 0, 12), QString::fromLatin1(kOneSidedFigures));
+    // Nothing of the first request arrives after the second's figures.
+    QTest::qWait(300);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 46);
+    QCOMPARE(m_form->statusBar()->currentMessage(), QString());
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void TstBackground::navigationDropsTheStatements() {
+    makeForm();
+    QVERIFY(start());
+    m_form->runsSpinBox->setValue(kLongRuns);
+    request(QString::fromLatin1(kLongBatch));
+    WAIT_VERIFY(m_form->runner().running());
+
+    // The page goes on to a fresh copy of the simulator page: its result elements must keep
+    // their own text.
+    WebBrowser* simulator = m_form->WebBrowser1;
+    evaluate(simulator->page(), "location.href = '/simoffline/?qqq=1&fresh=1'; 0");
+    WAIT_VERIFY(simulator->url().toString().endsWith(QLatin1String("fresh=1")) &&
+                simulator->ReadyState() == WebBrowser::kComplete);
+    QVERIFY(!m_form->runner().running());
+    QVERIFY(m_form->progressBar->isHidden());
+    QTest::qWait(300);
+    const QString steps =
+        evaluate(simulator->page(), "document.getElementById('steps').textContent").toString();
+    QCOMPARE(steps, QStringLiteral("—"));
+    // Dropping is not the user's stop, and nothing was run that could fail.
+    QCOMPARE(m_form->statusBar()->currentMessage(), QString());
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+void TstBackground::refusedRequestEndsTheRunningOne() {
+    makeForm();
+    QVERIFY(start());
+    QVERIFY(loadContractPage());
+    m_form->runsSpinBox->setValue(kLongRuns);
+    request(QString::fromLatin1(kLongBatch));
+    WAIT_VERIFY(m_form->runner().running());
+    request(QStringLiteral("SH=60000000&SH2=1"));
+    WAIT_VERIFY(!m_dialogs->errors.isEmpty());
+    QVERIFY(!m_form->runner().running());
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors.first().contains("60000001"), qPrintable(m_dialogs->errors.first()));
+    QTest::qWait(300);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
+}
+
+// A small accepted battle of hours: its shots move in the status bar, and «Прервать» ends it.
+void TstBackground::longSingleBattleShowsItsShots() {
+    makeForm();
+    QVERIFY(start());
+    QVERIFY(loadContractPage());
+    request(QStringLiteral("KLS=100000&attack=-10&RZ2=100000"));
+    WAIT_VERIFY(m_form->shotsLabel->isVisible() &&
+                m_form->shotsLabel->text() != QStringLiteral("Выстрелов: 0"));
+    const QString before = m_form->shotsLabel->text();
+    WAIT_VERIFY(m_form->shotsLabel->text() != before);
+    QCOMPARE(m_form->progressBar->format(), QStringLiteral("Раунд 1 из 10"));
+    QCOMPARE(m_form->progressBar->maximum(), 10);
+
+    QTest::mouseClick(m_form->stopButton, Qt::LeftButton);
+    QVERIFY(!m_form->runner().running());
+    QVERIFY(m_form->shotsLabel->isHidden());
+    QTest::qWait(300);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
+    QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
+}
+
+void TstBackground::statisticsOpenAfterManyBattles() {
+    makeForm();
+    QVERIFY(start());
+    QVERIFY(loadContractPage());
+    StatisticsPanel* panel = m_form->statisticsPanel;
+    QVERIFY(panel->isHidden());
+
+    // One battle fills the panel but leaves it closed.
+    request(QString::fromLatin1(kOneSidedBattle));
+    WAIT_COMPARE(panel->battlesLabel->text(), QStringLiteral("Боёв: 1"));
+    QVERIFY(panel->isHidden());
+    QVERIFY(!m_form->statisticsButton->isChecked());
+
+    m_form->runsSpinBox->setValue(1000);
+    request(QStringLiteral("I=25&SH=4&I2=25&SH2=4&RB2=1"));
+    WAIT_VERIFY(panel->isVisible());
+    QCOMPARE(panel->battlesLabel->text(), QStringLiteral("Боёв: 1 000"));
+    QVERIFY(m_form->statisticsButton->isChecked());
+    QVERIFY(panel->collectorsLabel->text().startsWith(
+        QStringLiteral("Коллекторов хватит в 95 % боёв: ")));
+    // Beside the page, on its right.
+    QCOMPARE(panel->parentWidget(), m_form->cxTabSheet1);
+    QVERIFY(panel->geometry().left() >= m_form->WebBrowser1->geometry().right());
+
+    // «Статистика» hides and shows it.
+    QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
+    QVERIFY(panel->isHidden());
+    QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    // Both requests' figures came with their statistics; the scripts' answers are in before the
+    // window goes.
+    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 2 * 46);
+}
+
+TAVREL_WEBENGINE_TEST_MAIN(TstBackground)
+#include "tst_background.moc"
