@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "app/commandline.h"
 #include "app/dialogs.h"
@@ -13,14 +14,34 @@
 #include "site/standinsite.h"
 #include "tavrel/version.h"
 
+namespace {
+
+// --help and --version only print, so they must also work on a terminal without a display.
+bool onlyPrints(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all" ||
+            arg == "--version" || arg == "-v") {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    // 1. The application object.
+    if (onlyPrints(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     prepareWebEngine();
     QApplication app(argc, argv);
     installQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
     QApplication::setApplicationVersion(QString::fromUtf8(tavrel::kVersionText));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
+    // Wayland compositors match the window with its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(tavrel::kAppId));
     // The number of battles is kept between starts.
     QApplication::setOrganizationName(QStringLiteral("Tavrel"));
 
