@@ -1,18 +1,23 @@
 #pragma once
 
+#include "site/httpserver.h"
+
 #include <QByteArray>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
-class QHttpServer;
-class QHttpServerRequest;
+class QThread;
+class QUrl;
 
 // The maker's, newspaper and game sites as one small HTTP server on loopback, so that every page
 // of the program has something to show: the offline simulator with its handshake reply, the
-// newspaper, the game page and a stand-in for the online simulator.
+// newspaper, the game page and a stand-in for the online simulator. It serves from a thread of
+// its own, so no client can hold up the window.
 class StandInSite : public QObject {
     Q_OBJECT
 
@@ -31,6 +36,9 @@ class StandInSite : public QObject {
     };
 
     StandInSite(QByteArray requestSecret, QByteArray replySecret, QObject* parent = nullptr);
+    // Tests shorten the timeouts and lower the connection cap.
+    StandInSite(QByteArray requestSecret, QByteArray replySecret, tavrel::http::ServerLimits limits,
+                QObject* parent = nullptr);
     ~StandInSite() override;
 
     // Listens on 127.0.0.1 on a free port; false when no port could be had.
@@ -39,26 +47,39 @@ class StandInSite : public QObject {
     // "127.0.0.1:PORT", written as links to the site write their host.
     QString host() const;
 
-    // Test knobs for the handshake reply.
-    void setReplyChecksum(ReplyChecksum mode) { m_replyChecksum = mode; }
-    void setCurrentVersion(const QString& text) { m_currentVersion = text; }
+    // Test knobs for the handshake reply; they hold from the next request on.
+    void setReplyChecksum(ReplyChecksum mode);
+    void setCurrentVersion(const QString& text);
     // The update address without its scheme, in place of the site's own "/update/" page.
-    void setUpdateAddress(const QString& address) { m_updateAddress = address; }
+    void setUpdateAddress(const QString& address);
 
   signals:
     // Every request for the offline simulator page: its address as received, and whether its
     // request checksum verified.
     void simOfflineServed(const QString& url, bool checksumVerified);
+    // No descriptor was free for a new connection, so accepting waits a while.
+    void acceptPaused();
 
   private:
-    QByteArray simOfflinePage(const QHttpServerRequest& request);
-    QString replyFields(const QString& checksumText) const;
+    // The handshake knobs, read by the site's thread while the tests set them.
+    struct Knobs {
+        ReplyChecksum replyChecksum = ReplyChecksum::Correct;
+        QString currentVersion = QStringLiteral("5");
+        std::optional<QString> updateAddress;
+    };
 
-    std::unique_ptr<QHttpServer> m_server;
-    QByteArray m_requestSecret;
-    QByteArray m_replySecret;
-    quint16 m_port = 0;
-    ReplyChecksum m_replyChecksum = ReplyChecksum::Correct;
-    QString m_currentVersion = QStringLiteral("5");
-    std::optional<QString> m_updateAddress;
+    // Runs in the site's thread.
+    tavrel::http::Response respond(const QUrl& url);
+    QByteArray simOfflinePage(const QUrl& url);
+    QString replyFields(const QString& checksumText, const Knobs& knobs) const;
+    Knobs knobs() const;
+
+    tavrel::http::ServerLimits m_limits;
+    std::unique_ptr<QThread> m_thread;
+    tavrel::http::Server* m_server = nullptr;  // lives in m_thread once started
+    const QByteArray m_requestSecret;
+    const QByteArray m_replySecret;
+    std::atomic<quint16> m_port = 0;
+    mutable QMutex m_knobsLock;
+    Knobs m_knobs;
 };
