@@ -72,9 +72,9 @@ QString techRows(const tavrel::ParamList& params, const QString& suffix) {
     for (const TechField& field : kTechFields) {
         const QString key = QString::fromLatin1(field.key) + suffix;
         rows += QStringLiteral(
-                    "<tr><th><label for=\"%1\">%2</label></th>"
-                    "<td><input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
-                    "step=\"1\" value=\"%3\"></td></tr>\n")
+                    "<div class=\"level\"><label for=\"%1\">%2</label>"
+                    "<input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
+                    "step=\"1\" value=\"%3\"></div>\n")
                     .arg(key, QString::fromUtf8(field.label))
                     .arg(params.getVar(key.toStdString()));
     }
