@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -48,9 +49,9 @@ class Server : public QTcpServer {
     const QByteArray& host() const { return m_host; }
     void setHost(QByteArray host) { m_host = std::move(host); }
 
-  signals:
-    // Accepting stopped because no descriptor was free; it starts again by itself.
-    void acceptPaused();
+    // How often accepting stopped because no descriptor was free; it starts again by itself.
+    // Read from any thread.
+    int acceptPauses() const { return m_pauses.load(); }
 
   protected:
     void incomingConnection(qintptr descriptor) override;
@@ -65,6 +66,7 @@ class Server : public QTcpServer {
     ServerLimits m_limits;
     int m_open = 0;
     bool m_paused = false;
+    std::atomic<int> m_pauses = 0;
     QTimer m_retry;
 };
 

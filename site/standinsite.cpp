@@ -137,8 +137,6 @@ bool StandInSite::start() {
     m_thread->setObjectName(QStringLiteral("StandInSite"));
     m_server =
         new tavrel::http::Server([this](const QUrl& url) { return respond(url); }, {}, m_limits);
-    connect(m_server, &tavrel::http::Server::acceptPaused, this, &StandInSite::acceptPaused,
-            Qt::QueuedConnection);
     m_server->moveToThread(m_thread.get());
     m_thread->start();
     quint16 port = 0;
@@ -157,6 +155,10 @@ bool StandInSite::start() {
 
 QString StandInSite::host() const {
     return QStringLiteral("127.0.0.1:%1").arg(m_port.load());
+}
+
+int StandInSite::acceptPauses() const {
+    return m_server != nullptr ? m_server->acceptPauses() : 0;
 }
 
 void StandInSite::setReplyChecksum(ReplyChecksum mode) {

@@ -46,6 +46,8 @@ class StandInSite : public QObject {
     quint16 port() const { return m_port; }
     // "127.0.0.1:PORT", written as links to the site write their host.
     QString host() const;
+    // How often the site found no descriptor free for a new connection and waited.
+    int acceptPauses() const;
 
     // Test knobs for the handshake reply; they hold from the next request on.
     void setReplyChecksum(ReplyChecksum mode);
@@ -57,8 +59,6 @@ class StandInSite : public QObject {
     // Every request for the offline simulator page: its address as received, and whether its
     // request checksum verified.
     void simOfflineServed(const QString& url, bool checksumVerified);
-    // No descriptor was free for a new connection, so accepting waits a while.
-    void acceptPaused();
 
   private:
     // The handshake knobs, read by the site's thread while the tests set them.

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -435,7 +434,6 @@ void TstHttpServer::fullDescriptorTablePausesAccepting() {
     limits.acceptRetry = 100ms;
     StandInSite site(kRequestSecret, kReplySecret, limits);
     QVERIFY(site.start());
-    QSignalSpy paused(&site, &StandInSite::acceptPaused);
 
     std::optional<Answer> answer;
     {
@@ -448,9 +446,10 @@ void TstHttpServer::fullDescriptorTablePausesAccepting() {
 
         // Accepting fails, then waits before each new try: a handful of failures in a second,
         // where trying again at once would make thousands.
-        QTest::qWait(1000);
-        QVERIFY(paused.count() >= 1);
-        QVERIFY2(paused.count() <= 50, qPrintable(QString::number(paused.count())));
+        QThread::msleep(1000);
+        const int pauses = site.acceptPauses();
+        QVERIFY(pauses >= 1);
+        QVERIFY2(pauses <= 50, qPrintable(QString::number(pauses)));
         QCOMPARE(client.pending(), QByteArray());
 
         // With descriptors free again the waiting connection is taken and answered.
@@ -467,16 +466,19 @@ void TstHttpServer::fullDescriptorTablePausesAccepting() {
 }
 
 void TstHttpServer::answersOffTheWindowThread() {
+    // Notices of earlier tests' pages may still be queued; only this page's counts.
     QList<QThread*> noticedIn;
-    connect(&m_site, &StandInSite::simOfflineServed, this,
-            [&] { noticedIn << QThread::currentThread(); });
+    connect(&m_site, &StandInSite::simOfflineServed, this, [&](const QString& url) {
+        if (url.endsWith(QStringLiteral("KLS2=4903")))
+            noticedIn << QThread::currentThread();
+    });
     // The test thread blocks on its socket and runs no events while the page is made.
     Client client(m_site.port());
-    QVERIFY(client.send(get("/simoffline/?qqq=1&KLS2=4")));
+    QVERIFY(client.send(get("/simoffline/?qqq=1&KLS2=4903")));
     const std::optional<Answer> answer = client.answer();
     QVERIFY(answer);
     QCOMPARE(answer->status, 200);
-    QVERIFY(answer->body.contains("id=\"KLS2\""));
+    QVERIFY(answer->body.contains("value=\"4903\""));
     QCOMPARE(noticedIn, QList<QThread*>());
     // The notice comes in the window's thread, through its event loop.
     QTRY_COMPARE_WITH_TIMEOUT(noticedIn.size(), 1, kPatienceMs);
