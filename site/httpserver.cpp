@@ -189,7 +189,6 @@ void Server::pause() {
         m_paused = true;
         m_retry.start(m_limits.acceptRetry);
     }
-    // A counter, not a signal: with no descriptor free, nothing here may need one.
     ++m_pauses;
 }
 

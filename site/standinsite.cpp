@@ -163,22 +163,22 @@ int StandInSite::acceptPauses() const {
 
 void StandInSite::setReplyChecksum(ReplyChecksum mode) {
     const QMutexLocker lock(&m_knobsLock);
-    m_knobs.replyChecksum = mode;
+    m_replyChecksum = mode;
 }
 
 void StandInSite::setCurrentVersion(const QString& text) {
     const QMutexLocker lock(&m_knobsLock);
-    m_knobs.currentVersion = text;
+    m_currentVersion = text;
 }
 
 void StandInSite::setUpdateAddress(const QString& address) {
     const QMutexLocker lock(&m_knobsLock);
-    m_knobs.updateAddress = address;
+    m_updateAddress = address;
 }
 
 StandInSite::Knobs StandInSite::knobs() const {
     const QMutexLocker lock(&m_knobsLock);
-    return m_knobs;
+    return {m_replyChecksum, m_currentVersion, m_updateAddress};
 }
 
 tavrel::http::Response StandInSite::respond(const QUrl& url) {

@@ -61,10 +61,11 @@ class StandInSite : public QObject {
     void simOfflineServed(const QString& url, bool checksumVerified);
 
   private:
-    // The handshake knobs, read by the site's thread while the tests set them.
+    // The handshake knobs as one request sees them; the site's thread reads them while the
+    // tests may set them.
     struct Knobs {
-        ReplyChecksum replyChecksum = ReplyChecksum::Correct;
-        QString currentVersion = QStringLiteral("5");
+        ReplyChecksum replyChecksum;
+        QString currentVersion;
         std::optional<QString> updateAddress;
     };
 
@@ -80,6 +81,8 @@ class StandInSite : public QObject {
     const QByteArray m_requestSecret;
     const QByteArray m_replySecret;
     std::atomic<quint16> m_port = 0;
-    mutable QMutex m_knobsLock;
-    Knobs m_knobs;
+    mutable QMutex m_knobsLock;  // guards the three below
+    ReplyChecksum m_replyChecksum = ReplyChecksum::Correct;
+    QString m_currentVersion = QStringLiteral("5");
+    std::optional<QString> m_updateAddress;
 };
