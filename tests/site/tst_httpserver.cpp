@@ -220,6 +220,12 @@ void TstHttpServer::answers_data() {
     QTest::newRow("HTTP/1.0 keeping the connection")
         << QByteArray("GET /update/ HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << 200
         << QByteArray("text/html; charset=utf-8");
+    // Both limits reached at once: the whole head must still fit what the site buffers.
+    const QByteArray longTarget = "/update/?pad=" + QByteArray(8192 - 4 - 13 - 9, 'a');
+    const QByteArray longHeader = "X-Pad: " + QByteArray(32 * 1024 - 7 - 2, 'p') + "\r\n";
+    QTest::newRow("line and headers at their limits")
+        << "GET " + longTarget + " HTTP/1.1\r\n" + longHeader + "\r\n"
+        << 200 << QByteArray("text/html; charset=utf-8");
     QTest::newRow("unknown address")
         << get("/nowhere") << 404 << QByteArray("text/plain; charset=utf-8");
     QTest::newRow("near the simulator")
