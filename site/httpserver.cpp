@@ -60,8 +60,12 @@ class Connection : public QObject {
         if (m_done)
             return;
         if (m_lingering) {
-            while (m_socket->bytesAvailable() > 0)
-                m_dropped += m_socket->skip(m_socket->bytesAvailable());
+            while (m_socket->bytesAvailable() > 0) {
+                const qint64 skipped = m_socket->skip(m_socket->bytesAvailable());
+                if (skipped <= 0)
+                    break;
+                m_dropped += skipped;
+            }
             if (m_dropped > kLingerBytes)
                 close();
             return;
@@ -72,35 +76,29 @@ class Connection : public QObject {
         serve();
     }
 
-    // Answers the requests that are buffered, one at a time: the next is read only once the
-    // answer before it has gone out, so a client that does not read cannot pile them up.
+    // Answers the request at the front of the buffer once its head is complete. One answer is
+    // out at a time: the next request is read only once the answer before it has gone out, so a
+    // client that does not read cannot pile them up.
     void serve() {
-        while (!m_closeAfterAnswer && m_socket->bytesToWrite() == 0) {
-            const RequestReader::State state = m_reader.read(m_buffer);
-            if (state == RequestReader::State::NeedMore)
-                return;
-            if (state == RequestReader::State::Refused) {
-                const int status = m_reader.refusal();
-                answer(Response{status, "text/plain; charset=utf-8", statusText(status)}, false,
-                       false);
-                return;
-            }
-            const RequestHead head = m_reader.head();
-            m_buffer.remove(0, m_reader.consumed());
-            m_reader.reset();
-            const QUrl url =
-                QUrl::fromEncoded("http://" + m_server.host() + head.target, QUrl::TolerantMode);
-            Response response = m_server.respond(url);
-            if (response.body.isNull() && response.status != 200)
-                response.body = statusText(response.status);
-            answer(response, head.method == "HEAD", head.keepAlive);
-            if (m_socket->bytesToWrite() == 0)
-                written();
-            // Pull in what the socket held back while the buffer was full.
-            const qsizetype room = maxHead() - m_buffer.size();
-            if (room > 0 && m_socket->bytesAvailable() > 0)
-                m_buffer += m_socket->read(room);
+        if (m_closeAfterAnswer || m_socket->bytesToWrite() > 0)
+            return;
+        const RequestReader::State state = m_reader.read(m_buffer);
+        if (state == RequestReader::State::NeedMore)
+            return;
+        if (state == RequestReader::State::Refused) {
+            const int status = m_reader.refusal();
+            answer(Response{status, "text/plain; charset=utf-8", statusText(status)}, false, false);
+            return;
         }
+        const RequestHead head = m_reader.head();
+        m_buffer.remove(0, m_reader.consumed());
+        m_reader.reset();
+        const QUrl url =
+            QUrl::fromEncoded("http://" + m_server.host() + head.target, QUrl::TolerantMode);
+        Response response = m_server.respond(url);
+        if (response.body.isNull() && response.status != 200)
+            response.body = statusText(response.status);
+        answer(response, head.method == "HEAD", head.keepAlive);
     }
 
     void answer(const Response& response, bool headOnly, bool keepAlive) {
@@ -126,7 +124,8 @@ class Connection : public QObject {
             return;
         }
         m_deadline.start(m_server.limits().idleTimeout);
-        serve();
+        // The next request may be buffered already, or held back in the socket.
+        readMore();
     }
 
     void linger() {
