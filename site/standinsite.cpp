@@ -6,9 +6,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
+#include <QMutexLocker>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -73,9 +72,9 @@ QString techRows(const tavrel::ParamList& params, const QString& suffix) {
     for (const TechField& field : kTechFields) {
         const QString key = QString::fromLatin1(field.key) + suffix;
         rows += QStringLiteral(
-                    "<tr><th><label for=\"%1\">%2</label></th>"
-                    "<td><input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
-                    "step=\"1\" value=\"%3\"></td></tr>\n")
+                    "<div class=\"level\"><label for=\"%1\">%2</label>"
+                    "<input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
+                    "step=\"1\" value=\"%3\"></div>\n")
                     .arg(key, QString::fromUtf8(field.label))
                     .arg(params.getVar(key.toStdString()));
     }
@@ -105,61 +104,113 @@ QString unitRows(const tavrel::ParamList& params, int side) {
     return rows;
 }
 
-QHttpServerResponse htmlResponse(const QByteArray& body) {
-    return QHttpServerResponse(kHtml, body);
+tavrel::http::Response html(const QByteArray& body) {
+    return {200, kHtml, body};
 }
 
 }  // namespace
 
 StandInSite::StandInSite(QByteArray requestSecret, QByteArray replySecret, QObject* parent)
+    : StandInSite(std::move(requestSecret), std::move(replySecret), {}, parent) {}
+
+StandInSite::StandInSite(QByteArray requestSecret, QByteArray replySecret,
+                         tavrel::http::ServerLimits limits, QObject* parent)
     : QObject(parent),
-      m_server(std::make_unique<QHttpServer>()),
+      m_limits(limits),
       m_requestSecret(std::move(requestSecret)),
-      m_replySecret(std::move(replySecret)) {
-    m_server->route("/simoffline/", [this](const QHttpServerRequest& request) {
-        return htmlResponse(simOfflinePage(request));
-    });
-    m_server->route("/", [this] {
-        return htmlResponse(
-            resource(QStringLiteral("news.html")).replace("@HOST@", host().toUtf8()));
-    });
-    m_server->route("/galaxy/galaxy.php", [](const QHttpServerRequest& request) {
-        const QString gameId =
-            QUrlQuery(request.url()).queryItemValue(QStringLiteral("gameid"), QUrl::FullyDecoded);
-        return htmlResponse(resource(QStringLiteral("galaxy.html"))
-                                .replace("@GAMEID@", gameId.toHtmlEscaped().toUtf8()));
-    });
-    m_server->route("/fleetsim/", [this](const QHttpServerRequest& request) {
-        const QString query = request.url().query(QUrl::FullyDecoded);
-        return htmlResponse(resource(QStringLiteral("fleetsim.html"))
-                                .replace("@HOST@", host().toUtf8())
-                                .replace("@QUERY@", query.toHtmlEscaped().toUtf8()));
-    });
-    m_server->route("/update/",
-                    [] { return htmlResponse(resource(QStringLiteral("update.html"))); });
-    m_server->route("/static/site.css", [] {
-        return QHttpServerResponse("text/css; charset=utf-8", resource(QStringLiteral("site.css")));
-    });
-    m_server->route("/static/simoffline.js", [] {
-        return QHttpServerResponse("text/javascript; charset=utf-8",
-                                   resource(QStringLiteral("simoffline.js")));
-    });
+      m_replySecret(std::move(replySecret)) {}
+
+StandInSite::~StandInSite() {
+    if (m_thread == nullptr)
+        return;
+    // The server and its connections go in their own thread, before it stops.
+    QMetaObject::invokeMethod(
+        m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
 }
 
-StandInSite::~StandInSite() = default;
-
 bool StandInSite::start() {
-    m_port = m_server->listen(QHostAddress::LocalHost, 0);
-    return m_port != 0;
+    if (m_thread != nullptr)
+        return m_port != 0;
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("StandInSite"));
+    m_server =
+        new tavrel::http::Server([this](const QUrl& url) { return respond(url); }, {}, m_limits);
+    m_server->moveToThread(m_thread.get());
+    m_thread->start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        m_server,
+        [this, &port] {
+            if (!m_server->listen(QHostAddress::LocalHost, 0))
+                return;
+            port = m_server->serverPort();
+            m_server->setHost("127.0.0.1:" + QByteArray::number(port));
+        },
+        Qt::BlockingQueuedConnection);
+    m_port = port;
+    return port != 0;
 }
 
 QString StandInSite::host() const {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("127.0.0.1:%1").arg(m_port.load());
 }
 
-QByteArray StandInSite::simOfflinePage(const QHttpServerRequest& request) {
+int StandInSite::acceptPauses() const {
+    return m_server != nullptr ? m_server->acceptPauses() : 0;
+}
+
+void StandInSite::setReplyChecksum(ReplyChecksum mode) {
+    const QMutexLocker lock(&m_knobsLock);
+    m_replyChecksum = mode;
+}
+
+void StandInSite::setCurrentVersion(const QString& text) {
+    const QMutexLocker lock(&m_knobsLock);
+    m_currentVersion = text;
+}
+
+void StandInSite::setUpdateAddress(const QString& address) {
+    const QMutexLocker lock(&m_knobsLock);
+    m_updateAddress = address;
+}
+
+StandInSite::Knobs StandInSite::knobs() const {
+    const QMutexLocker lock(&m_knobsLock);
+    return {m_replyChecksum, m_currentVersion, m_updateAddress};
+}
+
+tavrel::http::Response StandInSite::respond(const QUrl& url) {
+    const QString path = url.path();
+    if (path == QLatin1String("/simoffline/"))
+        return html(simOfflinePage(url));
+    if (path == QLatin1String("/"))
+        return html(resource(QStringLiteral("news.html")).replace("@HOST@", host().toUtf8()));
+    if (path == QLatin1String("/galaxy/galaxy.php")) {
+        const QString gameId =
+            QUrlQuery(url).queryItemValue(QStringLiteral("gameid"), QUrl::FullyDecoded);
+        return html(resource(QStringLiteral("galaxy.html"))
+                        .replace("@GAMEID@", gameId.toHtmlEscaped().toUtf8()));
+    }
+    if (path == QLatin1String("/fleetsim/")) {
+        const QString query = url.query(QUrl::FullyDecoded);
+        return html(resource(QStringLiteral("fleetsim.html"))
+                        .replace("@HOST@", host().toUtf8())
+                        .replace("@QUERY@", query.toHtmlEscaped().toUtf8()));
+    }
+    if (path == QLatin1String("/update/"))
+        return html(resource(QStringLiteral("update.html")));
+    if (path == QLatin1String("/static/site.css"))
+        return {200, "text/css; charset=utf-8", resource(QStringLiteral("site.css"))};
+    if (path == QLatin1String("/static/simoffline.js"))
+        return {200, "text/javascript; charset=utf-8", resource(QStringLiteral("simoffline.js"))};
+    return {404, "text/plain; charset=utf-8", "404 Not Found\n"};
+}
+
+QByteArray StandInSite::simOfflinePage(const QUrl& address) {
     // 1. Check the request checksum over the version and random number exactly as received.
-    const QUrlQuery query(request.url());
+    const QUrlQuery query(address);
     const QString version = query.queryItemValue(QStringLiteral("version"), QUrl::FullyDecoded);
     const QString random = query.queryItemValue(QStringLiteral("random"), QUrl::FullyDecoded);
     const QString checksum = query.queryItemValue(QStringLiteral("checksum"), QUrl::FullyDecoded);
@@ -171,30 +222,33 @@ QByteArray StandInSite::simOfflinePage(const QHttpServerRequest& request) {
     const QString reply = verified ? md5Hex(m_replySecret + signedText) : QString();
 
     // 3. Fill the set-up from the page's own address, so that a battle link opens with it.
-    const QString url = request.url().toString(QUrl::FullyEncoded);
+    const QString url = address.toString(QUrl::FullyEncoded);
     tavrel::ParamList params;
     params.replace(tavrel::splitParams(url.toStdString(), "&"));
 
     QByteArray page = resource(QStringLiteral("simoffline.html"));
-    page.replace("@REPLY@", replyFields(reply).toUtf8());
+    page.replace("@REPLY@", replyFields(reply, knobs()).toUtf8());
     page.replace("@TECH1@", techRows(params, QString()).toUtf8());
     page.replace("@UNITS1@", unitRows(params, 1).toUtf8());
     page.replace("@TECH2@", techRows(params, QStringLiteral("2")).toUtf8());
     page.replace("@UNITS2@", unitRows(params, 2).toUtf8());
-    emit simOfflineServed(url, verified);
+    // Told in the window's thread; queued before the answer goes out, so it arrives first.
+    QMetaObject::invokeMethod(
+        this, [this, url, verified] { emit simOfflineServed(url, verified); },
+        Qt::QueuedConnection);
     return page;
 }
 
-QString StandInSite::replyFields(const QString& checksumText) const {
+QString StandInSite::replyFields(const QString& checksumText, const Knobs& knobs) const {
     const QString name = QStringLiteral("checksum2");
     QString fields;
     if (checksumText.isEmpty()) {
-        if (m_replyChecksum != ReplyChecksum::Missing)
+        if (knobs.replyChecksum != ReplyChecksum::Missing)
             fields += hiddenField(name, QString());
     } else {
         // A wrong checksum that still looks right: the digest of a neighbouring text.
         const QString wrong = md5Hex(checksumText.toLatin1());
-        switch (m_replyChecksum) {
+        switch (knobs.replyChecksum) {
             case ReplyChecksum::Correct:
                 fields += hiddenField(name, checksumText);
                 break;
@@ -220,8 +274,8 @@ QString StandInSite::replyFields(const QString& checksumText) const {
                 break;
         }
     }
-    const QString update = m_updateAddress.value_or(host() + QStringLiteral("/update/"));
-    fields += hiddenField(QStringLiteral("currentversion"), m_currentVersion);
+    const QString update = knobs.updateAddress.value_or(host() + QStringLiteral("/update/"));
+    fields += hiddenField(QStringLiteral("currentversion"), knobs.currentVersion);
     fields += hiddenField(QStringLiteral("urltoupdate"), update);
     return fields;
 }

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "site/httpserver.h"
+
 #include <QByteArray>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
 #include "tavrel/version.h"
 
-class QHttpServer;
-class QHttpServerRequest;
+class QThread;
+class QUrl;
 
 // The maker's, newspaper and game sites as one small HTTP server on loopback, so that every page
 // of the program has something to show: the offline simulator with its handshake reply, the
-// newspaper, the game page and a stand-in for the online simulator.
+// newspaper, the game page and a stand-in for the online simulator. It serves from a thread of
+// its own, so no client can hold up the window.
 class StandInSite : public QObject {
     Q_OBJECT
 
@@ -33,6 +38,9 @@ class StandInSite : public QObject {
     };
 
     StandInSite(QByteArray requestSecret, QByteArray replySecret, QObject* parent = nullptr);
+    // Tests shorten the timeouts and lower the connection cap.
+    StandInSite(QByteArray requestSecret, QByteArray replySecret, tavrel::http::ServerLimits limits,
+                QObject* parent = nullptr);
     ~StandInSite() override;
 
     // Listens on 127.0.0.1 on a free port; false when no port could be had.
@@ -40,12 +48,14 @@ class StandInSite : public QObject {
     quint16 port() const { return m_port; }
     // "127.0.0.1:PORT", written as links to the site write their host.
     QString host() const;
+    // How often the site found no descriptor free for a new connection and waited.
+    int acceptPauses() const;
 
-    // Test knobs for the handshake reply.
-    void setReplyChecksum(ReplyChecksum mode) { m_replyChecksum = mode; }
-    void setCurrentVersion(const QString& text) { m_currentVersion = text; }
+    // Test knobs for the handshake reply; they hold from the next request on.
+    void setReplyChecksum(ReplyChecksum mode);
+    void setCurrentVersion(const QString& text);
     // The update address without its scheme, in place of the site's own "/update/" page.
-    void setUpdateAddress(const QString& address) { m_updateAddress = address; }
+    void setUpdateAddress(const QString& address);
 
   signals:
     // Every request for the offline simulator page: its address as received, and whether its
@@ -53,13 +63,27 @@ class StandInSite : public QObject {
     void simOfflineServed(const QString& url, bool checksumVerified);
 
   private:
-    QByteArray simOfflinePage(const QHttpServerRequest& request);
-    QString replyFields(const QString& checksumText) const;
+    // The handshake knobs as one request sees them; the site's thread reads them while the
+    // tests may set them.
+    struct Knobs {
+        ReplyChecksum replyChecksum;
+        QString currentVersion;
+        std::optional<QString> updateAddress;
+    };
 
-    std::unique_ptr<QHttpServer> m_server;
-    QByteArray m_requestSecret;
-    QByteArray m_replySecret;
-    quint16 m_port = 0;
+    // Runs in the site's thread.
+    tavrel::http::Response respond(const QUrl& url);
+    QByteArray simOfflinePage(const QUrl& url);
+    QString replyFields(const QString& checksumText, const Knobs& knobs) const;
+    Knobs knobs() const;
+
+    tavrel::http::ServerLimits m_limits;
+    std::unique_ptr<QThread> m_thread;
+    tavrel::http::Server* m_server = nullptr;  // lives in m_thread once started
+    const QByteArray m_requestSecret;
+    const QByteArray m_replySecret;
+    std::atomic<quint16> m_port = 0;
+    mutable QMutex m_knobsLock;  // guards the three below
     ReplyChecksum m_replyChecksum = ReplyChecksum::Correct;
     // By default the site knows no newer version than this build, so start-up asks for no update.
     QString m_currentVersion = QString::number(tavrel::kVersionMajor);

@@ -1,14 +1,34 @@
 "use strict";
 
+// What a result cell shows before any battle, and again after «Очистить».
+const NO_RESULT = "—";
+
+// A figure as the page shows it: the digits of its whole part in groups of three. The program
+// writes plain numbers; anything that is not a number is shown as it came.
+function groupedFigure(text) {
+    const plain = String(text).replace(/\s/g, "");
+    const parts = /^([+-]?)(\d+)([.,]\d+)?$/.exec(plain);
+    if (!parts) return String(text);
+    return parts[1] + parts[2].replace(/\B(?=(\d{3})+$)/g, " ") + (parts[3] || "");
+}
+
+// A result cell stops being stale once the program has written it again.
+function markFresh(cell) {
+    cell.classList.remove("stale");
+    const note = document.getElementById("stale");
+    if (note) note.hidden = !document.querySelector("td.stale");
+}
+
 // Survivors of one unit type on one side; the program reports every type of both sides, also
 // those the attacker's column does not list, so an unknown code is simply ignored.
 function showRez(code, value) {
     const cell = document.getElementById("rez_" + code);
     if (!cell) return;
-    cell.textContent = String(value);
+    cell.textContent = groupedFigure(value);
     const input = document.getElementById(code);
     const before = input ? integerOf(input.value) : 0;
     cell.classList.toggle("lost", String(value) !== String(before));
+    markFresh(cell);
 }
 
 // Values go out as plain decimal integers; anything else is sent as 0, as the program reads it.
@@ -23,9 +43,46 @@ function integerOf(text) {
 (function () {
     const form = document.getElementById("simform");
     const keyed = () => Array.from(form.querySelectorAll("input[data-key]"));
+    const figures = Array.from(document.querySelectorAll(".results td[id]"));
+    const resultCells = () => figures.concat(Array.from(document.querySelectorAll("td.rez")));
+    const note = document.getElementById("stale");
+
+    // Results that no longer belong to the inputs beside them stay visible, greyed, until the
+    // program writes new ones; a battle it turns down leaves them that way.
+    function markStale() {
+        let any = false;
+        for (const cell of resultCells()) {
+            if (cell.textContent === NO_RESULT) continue;
+            cell.classList.add("stale");
+            any = true;
+        }
+        if (any) note.hidden = false;
+    }
+
+    // The program sets the figures' markup directly; each new figure is grouped and fresh.
+    const observer = new MutationObserver(function (records) {
+        const written = new Set(records.map(function (record) {
+            const node = record.target;
+            const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
+            return element ? element.closest("td") : null;
+        }));
+        for (const cell of written) {
+            if (!cell) continue;
+            const shown = groupedFigure(cell.textContent);
+            if (cell.textContent !== shown) cell.textContent = shown;
+            if (cell.textContent !== NO_RESULT) markFresh(cell);
+        }
+        observer.takeRecords();
+    });
+    for (const cell of figures)
+        observer.observe(cell, {childList: true, characterData: true, subtree: true});
+
+    form.addEventListener("input", markStale);
+    form.addEventListener("change", markStale);
 
     form.addEventListener("submit", function (event) {
         event.preventDefault();
+        markStale();
         // "qqq=1" keeps every key after an "&": the program never reads the first item.
         const parts = ["qqq=1", "sim=1"];
         for (const input of keyed()) parts.push(input.name + "=" + integerOf(input.value));
@@ -34,10 +91,12 @@ function integerOf(text) {
 
     document.getElementById("clear").addEventListener("click", function () {
         for (const input of keyed()) input.value = "0";
-        for (const cell of document.querySelectorAll("td.rez")) {
-            cell.textContent = "—";
-            cell.classList.remove("lost");
+        for (const cell of resultCells()) {
+            cell.textContent = NO_RESULT;
+            cell.classList.remove("lost", "stale");
         }
+        observer.takeRecords();
+        note.hidden = true;
     });
 
     // Typing a number selects the whole field first, so a 0 is never left in front of it.

@@ -67,6 +67,8 @@ constexpr char kFiguresScript[] =
 // collector's worth after the + 0.5 rule.
 constexpr char kOneSidedBattle[] = "KLS=100&SH2=10";
 constexpr char kOneSidedFigures[] = "1|100|0|0|6000|6000|1|0|0|20000|20000|0|40000";
+// The same on the site's page, which groups the digits for display.
+constexpr char kOneSidedFiguresShown[] = "1|100|0|0|6 000|6 000|1|0|0|20 000|20 000|0|40 000";
 
 }  // namespace
 
@@ -326,7 +328,7 @@ void WindowTest::submittingThePageFightsABattle() {
              "document.getElementById('KLS').value = '100';"
              "document.getElementById('SH2').value = '10';"
              "document.getElementById('fight').click(); 0");
-    WAIT_COMPARE(figures(), QString::fromLatin1(kOneSidedFigures));
+    WAIT_COMPARE(figures(), QString::fromLatin1(kOneSidedFiguresShown));
 
     // The survivors of every type and side reached the page; the page itself stayed.
     WAIT_COMPARE(evaluate(page, "document.getElementById('rez_BK2').textContent").toString(),

@@ -67,6 +67,47 @@ QVariant evaluate(QWebEnginePage& page, const QString& script) {
     return result;
 }
 
+const QStringList kFigureIds = {"steps",       "win",        "loos",       "draw",
+                                "scrap_t",     "scrap_k",    "scrap_koll", "att_lose_t",
+                                "att_lose_k",  "def_lose_t", "def_lose_k", "att_lose_all",
+                                "def_lose_all"};
+
+// The statements the program runs after a battle, as it writes them: the 13 figures, then the
+// survivors of every type on both sides.
+QString statements(const QStringList& figures, const QString& survivors) {
+    QString batch;
+    for (qsizetype i = 0; i < kFigureIds.size(); ++i)
+        batch += QStringLiteral("document.getElementById(\"%1\").innerHTML=\"%2\";")
+                     .arg(kFigureIds[i], figures.value(i));
+    for (int type = 1; type <= tavrel::kTypeCount; ++type) {
+        const QString code = QString::fromLatin1(tavrel::shipCode[type]);
+        batch += QStringLiteral("showRez(\"%1\",%2);").arg(code, survivors);
+        batch += QStringLiteral("showRez(\"%1\",%2);").arg(code + '2', survivors);
+    }
+    return batch + QStringLiteral("1");
+}
+
+// A small battle: every figure and survivor different from the cells' "—".
+QString smallBattle() {
+    return statements(
+        {"3", "100", "0", "0", "6000", "6000", "1", "0", "0", "20000", "20000", "0", "40000"},
+        QStringLiteral("4"));
+}
+
+// The largest figures: 50 000 000 units of the dearest type lost on each side.
+QString largestBattle() {
+    return statements({"10", "100", "100", "100", "135000000000000", "120000000000000",
+                       "12750000000", "250000000000000", "200000000000000", "250000000000000",
+                       "200000000000000", "450000000000000", "450000000000000"},
+                      QStringLiteral("50000000"));
+}
+
+// Every result cell: the 13 figures and the survivor cells of both sides.
+constexpr char kResultCells[] = "Array.from(document.querySelectorAll('.results td[id], td.rez'))";
+
+// The browser's part of the default window: its client area less the page strip above it.
+constexpr QSize kDefaultBrowserSize{1060, 718 - 32};
+
 }  // namespace
 
 class TstStandInSite : public QObject {
@@ -90,10 +131,19 @@ class TstStandInSite : public QObject {
     void submitSendsWhatTheFieldsHold_data();
     void submitSendsWhatTheFieldsHold();
     void acceptsTheProgramsStatements();
+    void groupsFiguresInThousands_data();
+    void groupsFiguresInThousands();
+    void staleResults_data();
+    void staleResults();
+    void clearEmptiesTheResults();
+    void fitsTheDefaultWindow();
+    void columnsHoldTheLargestFigures_data();
+    void columnsHoldTheLargestFigures();
 
   private:
     Fetched get(const QString& pathAndQuery);
     void loadSimulator(QWebEngineView& view, RecordingPage& page, const QString& query);
+    void loadSimulatorShown(QWebEngineView& view, RecordingPage& page, QSize size);
 
     StandInSite m_site{kRequestSecret, kReplySecret};
     QNetworkAccessManager m_network;
@@ -420,6 +470,225 @@ void TstStandInSite::acceptsTheProgramsStatements() {
                                            "document.getElementById('rez_KLS2').className"))
                  .toString(),
              QStringLiteral("rez"));
+}
+
+void TstStandInSite::loadSimulatorShown(QWebEngineView& view, RecordingPage& page, QSize size) {
+    view.resize(size);
+    view.show();
+    loadSimulator(view, page, QStringLiteral("?qqq=1&SH=5&KLS2=2"));
+}
+
+void TstStandInSite::groupsFiguresInThousands_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("shown");
+    const auto figure = [](const char* id, const char* value) {
+        return QStringLiteral("document.getElementById(\"%1\").innerHTML=\"%2\";")
+            .arg(QLatin1String(id), QLatin1String(value));
+    };
+    QTest::newRow("losses") << figure("att_lose_all", "24000000") << "att_lose_all"
+                            << "24 000 000";
+    QTest::newRow("beyond 32 bits") << figure("att_lose_t", "5000000000") << "att_lose_t"
+                                    << "5 000 000 000";
+    QTest::newRow("four digits") << figure("scrap_t", "1000") << "scrap_t"
+                                 << "1 000";
+    QTest::newRow("three digits") << figure("scrap_k", "999") << "scrap_k"
+                                  << "999";
+    QTest::newRow("zero") << figure("win", "0") << "win"
+                          << "0";
+    QTest::newRow("negative") << figure("def_lose_t", "-1234567") << "def_lose_t"
+                              << "-1 234 567";
+    QTest::newRow("fraction") << figure("steps", "12345,25") << "steps"
+                              << "12 345,25";
+    QTest::newRow("not a number") << figure("draw", "n/a") << "draw"
+                                  << "n/a";
+    QTest::newRow("survivors") << "showRez(\"KLS2\",24000000);"
+                               << "rez_KLS2"
+                               << "24 000 000";
+    QTest::newRow("few survivors") << "showRez(\"SH\",5);"
+                                   << "rez_SH"
+                                   << "5";
+}
+
+void TstStandInSite::groupsFiguresInThousands() {
+    QFETCH(QString, statement);
+    QFETCH(QString, id);
+    QFETCH(QString, shown);
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulator(view, page, QStringLiteral("?SH=5&KLS2=2"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(evaluate(page, statement + QStringLiteral("1")), QVariant(1));
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('%1').textContent").arg(id))
+                 .toString(),
+             shown);
+}
+
+void TstStandInSite::staleResults_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("typeKey");  // then a real key press in the focused field
+    QTest::addColumn<int>("requests");  // battle requests the page sent
+    QTest::newRow("typing a count") << "document.getElementById('SH').focus(); 1" << true << 0;
+    QTest::newRow("editing a level") << "var e = document.getElementById('attack2'); e.value = '9';"
+                                        "e.dispatchEvent(new Event('input', {bubbles: true})); 1"
+                                     << false << 0;
+    QTest::newRow("a changed field") << "var e = document.getElementById('BK2'); e.value = '1';"
+                                        "e.dispatchEvent(new Event('change', {bubbles: true})); 1"
+                                     << false << 0;
+    // The request is turned down here, as the program turns down a battle it cannot fight.
+    QTest::newRow("a battle submitted")
+        << "document.getElementById('fight').click(); 1" << false << 1;
+}
+
+void TstStandInSite::staleResults() {
+    QFETCH(QString, script);
+    QFETCH(bool, typeKey);
+    QFETCH(int, requests);
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulatorShown(view, page, kDefaultBrowserSize);
+    if (QTest::currentTestFailed())
+        return;
+    const QString cells = QString::fromLatin1(kResultCells);
+    const auto staleCount = [&] {
+        return evaluate(page, cells + QStringLiteral(".filter(c => c.classList.contains('stale'))"
+                                                     ".length"))
+            .toInt();
+    };
+    const auto noteShown = [&] {
+        return evaluate(page, QStringLiteral("getComputedStyle(document.getElementById('stale'))"
+                                             ".display !== 'none'"))
+            .toBool();
+    };
+    const QString colour =
+        QStringLiteral("getComputedStyle(document.getElementById('def_lose_all')).color");
+    const int cellCount = evaluate(page, cells + QStringLiteral(".length")).toInt();
+    QVERIFY(cellCount > 13);
+
+    QCOMPARE(evaluate(page, smallBattle()), QVariant(1));
+    QCOMPARE(staleCount(), 0);
+    QVERIFY(!noteShown());
+    const QString freshColour = evaluate(page, colour).toString();
+
+    QCOMPARE(evaluate(page, script), QVariant(1));
+    if (typeKey)
+        QTest::keyClick(view.focusProxy(), Qt::Key_7);
+    QTRY_COMPARE_WITH_TIMEOUT(staleCount(), cellCount, 30000);
+    QVERIFY(noteShown());
+    QCOMPARE(
+        evaluate(page, QStringLiteral("document.getElementById('stale').textContent")).toString(),
+        QStringLiteral("устарело"));
+    // Still there to compare with, but greyed.
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('def_lose_all').textContent"))
+                 .toString(),
+             QStringLiteral("40 000"));
+    QVERIFY(evaluate(page, colour).toString() != freshColour);
+    QTRY_COMPARE_WITH_TIMEOUT(page.requested.size(), requests, 30000);
+    if (typeKey)
+        QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('SH').value")).toString(),
+                 QStringLiteral("7"));
+
+    // The program's statements for the next battle show the results again.
+    QCOMPARE(evaluate(page, smallBattle()), QVariant(1));
+    QCOMPARE(staleCount(), 0);
+    QVERIFY(!noteShown());
+    QCOMPARE(evaluate(page, colour).toString(), freshColour);
+}
+
+void TstStandInSite::clearEmptiesTheResults() {
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulator(view, page, QStringLiteral("?SH=5&KLS2=2"));
+    if (QTest::currentTestFailed())
+        return;
+    const QString cells = QString::fromLatin1(kResultCells);
+    QCOMPARE(evaluate(page, smallBattle()), QVariant(1));
+    // Stale ones as well as fresh ones go.
+    QCOMPARE(evaluate(page, QStringLiteral("var e = document.getElementById('SH');"
+                                           "e.value = '6';"
+                                           "e.dispatchEvent(new Event('input', {bubbles: true}));"
+                                           "document.getElementById('clear').click(); 1")),
+             QVariant(1));
+    QCOMPARE(evaluate(page, cells + QStringLiteral(".filter(c => c.textContent !== '—').length"))
+                 .toInt(),
+             0);
+    QCOMPARE(evaluate(page, cells + QStringLiteral(".filter(c => c.className !== 'rez' && "
+                                                   "c.className !== '').length"))
+                 .toInt(),
+             0);
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('stale').hidden")),
+             QVariant(true));
+    QCOMPARE(evaluate(page, QStringLiteral("Array.from(document.querySelectorAll("
+                                           "'input[data-key]')).every(i => i.value === '0')")),
+             QVariant(true));
+    // With nothing left on the panel, an edit has nothing to mark.
+    QCOMPARE(evaluate(page, QStringLiteral("var e = document.getElementById('SH');"
+                                           "e.value = '2';"
+                                           "e.dispatchEvent(new Event('input', {bubbles: true}));"
+                                           "document.getElementById('stale').hidden")),
+             QVariant(true));
+}
+
+void TstStandInSite::fitsTheDefaultWindow() {
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulatorShown(view, page, kDefaultBrowserSize);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(evaluate(page, largestBattle()), QVariant(1));
+    const QString fits = QStringLiteral(
+        "var d = document.documentElement;"
+        "[d.scrollWidth, d.clientWidth, d.scrollHeight, d.clientHeight].join(' ')");
+    const QStringList sizes = evaluate(page, fits).toString().split(' ');
+    QCOMPARE(sizes.size(), 4);
+    QCOMPARE(sizes[1].toInt(), kDefaultBrowserSize.width());
+    QVERIFY2(sizes[0].toInt() <= sizes[1].toInt(), qPrintable(sizes.join(' ')));
+    QVERIFY2(sizes[2].toInt() <= sizes[3].toInt(), qPrintable(sizes.join(' ')));
+    // The three columns side by side.
+    QCOMPARE(evaluate(page, QStringLiteral("var a = document.querySelector('.attacker')"
+                                           ".getBoundingClientRect().top;"
+                                           "['.defender', '.results'].every(s => document"
+                                           ".querySelector(s).getBoundingClientRect().top === a)")),
+             QVariant(true));
+}
+
+void TstStandInSite::columnsHoldTheLargestFigures_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default window") << kDefaultBrowserSize;
+    QTest::newRow("800 wide") << QSize(800, 718);
+}
+
+void TstStandInSite::columnsHoldTheLargestFigures() {
+    QFETCH(QSize, size);
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulatorShown(view, page, size);
+    if (QTest::currentTestFailed())
+        return;
+    const QString boxes = QStringLiteral(
+        "JSON.stringify(['.attacker', '.defender', '.results', '#fight', '#clear', "
+        "'#att_lose_all', '#rez_SH', '#rez_KLS2', '#rez_BK2']"
+        ".map(s => { var r = document.querySelector(s).getBoundingClientRect();"
+        " return [r.left, r.top, r.width, r.height]; }))");
+    const QString before = evaluate(page, boxes).toString();
+    QCOMPARE(evaluate(page, largestBattle()), QVariant(1));
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('att_lose_all').textContent"))
+                 .toString(),
+             QStringLiteral("450 000 000 000 000"));
+    // Nothing moved or grew: no column, no button, no row.
+    QCOMPARE(evaluate(page, boxes).toString(), before);
+    // Every figure inside its cell, every cell inside its panel.
+    const QString spilled = QStringLiteral(
+        "Array.from(document.querySelectorAll('.results td[id], td.rez')).filter(c => {"
+        " var p = c.closest('section').getBoundingClientRect();"
+        " var r = c.getBoundingClientRect();"
+        " return c.scrollWidth > c.clientWidth || r.left < p.left || r.right > p.right; })"
+        ".map(c => c.id).join(' ')");
+    QCOMPARE(evaluate(page, spilled).toString(), QString());
+    QVERIFY(evaluate(page, QStringLiteral("document.documentElement.scrollWidth <= "
+                                          "document.documentElement.clientWidth"))
+                .toBool());
 }
 
 int main(int argc, char** argv) {
