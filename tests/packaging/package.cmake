@@ -44,7 +44,7 @@ endif()
 # Only dpkg-shlibdeps names these: the programs link them, nothing in the rules lists them.
 set(needed libc6 libstdc\\+\\+6)
 if(GUI)
-    list(APPEND needed libqt6core6 libqt6widgets6 libqt6webenginewidgets6 libqt6httpserver6)
+    list(APPEND needed libqt6core6 libqt6widgets6 libqt6webenginewidgets6 libqt6charts6)
 endif()
 foreach(library IN LISTS needed)
     if(NOT depends MATCHES "(^|, )${library} \\(>= [^)]+\\)")
