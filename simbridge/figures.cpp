@@ -225,12 +225,15 @@ std::vector<std::string> pageStatements(const PageFigures& f, std::string_view s
         statements.push_back("document.getElementById(\"" + std::string(kFigureIds[i]) +
                              "\").innerHTML=\"" + values[i] + "\";");
     }
+    // A survivor figure is a script number, not page text: with a comma for a separator,
+    // showRez("SH",44,5) would hand the page 44 and a stray third argument. Whole figures, all
+    // that one battle gives, read the same either way.
     for (int t = 1; t <= kTypeCount; ++t) {
         const std::string code(shipCode[t]);
-        statements.push_back("showRez(\"" + code + "\"," +
-                             formatDecimal(f.survivors1[t], separator) + ");");
-        statements.push_back("showRez(\"" + code + "2\"," +
-                             formatDecimal(f.survivors2[t], separator) + ");");
+        statements.push_back("showRez(\"" + code + "\"," + formatDecimal(f.survivors1[t], ".") +
+                             ");");
+        statements.push_back("showRez(\"" + code + "2\"," + formatDecimal(f.survivors2[t], ".") +
+                             ");");
     }
     return statements;
 }

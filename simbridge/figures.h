@@ -91,6 +91,7 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally);
 std::string formatDecimal(Extended value, std::string_view separator);
 
 // The 13 element statements followed by the 46 showRez calls, SH, SH2, TR, TR2 ... BK, BK2.
+// separator goes into "steps", which is page text; the showRez figures always carry ".".
 std::vector<std::string> pageStatements(const PageFigures& figures, std::string_view separator);
 
 }  // namespace tavrel

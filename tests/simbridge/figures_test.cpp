@@ -240,6 +240,24 @@ TEST(PageStatements, ElementsThenShowRezInTypeOrder) {
     }
 }
 
+TEST(PageStatements, SurvivorFiguresAreScriptNumbersWhateverTheSeparator) {
+    BattleSetup setup;
+    setup.ships1[1] = 5;
+    Tally tally;
+    ShipCounts four{}, five{}, none{};
+    four[1] = 4;
+    five[1] = 5;
+    tally.add(1, 1, four, none);
+    tally.add(2, 1, five, none);  // 4.5 survivors over 1.5 rounds
+
+    for (const char* separator : {",", ".", "\u066B"}) {
+        const auto statements = pageStatements(computeFigures(setup, tally), separator);
+        EXPECT_EQ(statements[0], std::string("document.getElementById(\"steps\").innerHTML=\"1") +
+                                     separator + "5\";");
+        EXPECT_EQ(statements[13], "showRez(\"SH\",4.5);") << separator;
+    }
+}
+
 TEST(Tally, MergeEqualsAddingInOneTally) {
     ShipCounts a{}, b{};
     a[3] = 7;
