@@ -13,6 +13,18 @@ namespace tavrel {
 
 using namespace lookahead;
 
+namespace {
+template <class Entry, class Forecast, class Search>
+[[gnu::always_inline]] inline void topUp(std::array<Entry, kLookAhead>& ring, std::uint32_t head,
+                                         std::uint32_t& tail, Forecast forecast, Search search) {
+    if (tail - head > kLookAhead / 2)
+        return;
+    while (tail - head < kLookAhead && forecast(ring[tail % kLookAhead]))
+        ++tail;
+    search();
+}
+}  // namespace
+
 template <class Real>
 bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
                        Random& generator) {

@@ -36,19 +36,6 @@ inline constexpr std::uint32_t kKillLog = 16;
 static_assert(kLookAhead <= kKillLog && (kKillLog & (kKillLog - 1)) == 0);
 inline constexpr std::uint32_t kRingMask = (1u << kLookAhead) - 1;
 
-// Refills the ring of forecasts once half of it is used, in one batch: back to back, the
-// forecasts' searches (run by `search` at the end) do not wait for one another, where one per
-// shot would each wait behind a whole shot.
-template <class Entry, class Forecast, class Search>
-[[gnu::always_inline]] inline void topUp(std::array<Entry, kLookAhead>& ring, std::uint32_t head,
-                                         std::uint32_t& tail, Forecast forecast, Search search) {
-    if (tail - head > kLookAhead / 2)
-        return;
-    while (tail - head < kLookAhead && forecast(ring[tail % kLookAhead]))
-        ++tail;
-    search();
-}
-
 // The k-th living unit, found from a candidate slot that had `rank` living units before it when
 // `killMark` units had been destroyed: those destroyed since then that lay before it are taken
 // off. Most targets are the candidate or a neighbour in its 64-slot word; a search finds the
@@ -98,6 +85,65 @@ template <class Entry, class Forecast, class Search>
     const std::uint32_t rank = std::min(k + skip, alive.size() - 1);
     slot = alive.selectNear(rank, slot);
     return rank;
+}
+
+// The bookkeeping of one stretch that both look-ahead paths keep over their own kind of entry: the
+// ring of foreseen shots, the targets of the kills they foresee, and the log of kills made.
+template <class Entry>
+struct LookAhead {
+    std::array<Entry, kLookAhead> ring;
+    std::uint32_t head = 0, tail = 0;
+    std::array<std::uint32_t, kLookAhead> pending{};  // targets of the foreseen kills, in order
+    std::uint32_t pendingHead = 0, pendingTail = 0;
+    std::array<std::uint32_t, kKillLog> killLog{};  // slots destroyed, by kill count
+    std::uint32_t kills = 0;
+
+    // Every forecast is dropped: the real shots went another way.
+    void restart() { head = tail = pendingHead = pendingTail = 0; }
+    bool empty() const { return head == tail; }
+    const Entry& front() const { return ring[head % kLookAhead]; }
+    const Entry& pop() { return ring[head++ % kLookAhead]; }
+    // Foreseen kills whose shots are still to come.
+    std::uint32_t waiting() const { return pendingTail - pendingHead; }
+    void foreseeKill(std::uint32_t slot) { pending[pendingTail++ % kLookAhead] = slot; }
+    void logKill(std::uint32_t slot) { killLog[kills++ % kKillLog] = slot; }
+
+    // The k-th living unit, from the candidate of the shot's entry.
+    std::uint32_t locate(const AliveSet& alive, std::uint32_t k, const Entry& e) const {
+        return locateFrom(alive, killLog, kills, k, e.slot, e.rank, e.killMark);
+    }
+    // The candidate past the foreseen kills (stepPastPending); gives its rank.
+    std::uint32_t stepPast(const AliveSet& alive, std::uint32_t waitingThen, std::uint32_t k,
+                           std::uint32_t& slot) const {
+        return stepPastPending(alive, pending, pendingHead, waitingThen, k, slot);
+    }
+
+    // Refills the ring once half of it is used, in one batch: back to back, the forecasts'
+    // searches (run by `search` at the end) do not wait for one another, where one per shot
+    // would each wait behind a whole shot.
+    template <class Forecast, class Search>
+    [[gnu::always_inline]] void topUp(Forecast forecast, Search search) {
+        if (tail - head > kLookAhead / 2)
+            return;
+        while (tail - head < kLookAhead && forecast(ring[tail % kLookAhead]))
+            ++tail;
+        search();
+    }
+};
+
+// The target draws k of `count` entries (entry(i) gives the i-th), each answered with its slot,
+// the searches four side by side so that their loads overlap.
+template <class EntryAt>
+[[gnu::always_inline]] inline void searchSideBySide(const AliveSet& alive, std::uint32_t count,
+                                                    EntryAt entry) {
+    for (std::uint32_t i = 0; i < count; i += 4) {
+        std::array<std::uint32_t, 4> k{};
+        for (std::uint32_t j = 0; j < 4 && i + j < count; ++j)
+            k[j] = entry(i + j).k;
+        alive.selectMany(k);
+        for (std::uint32_t j = 0; j < 4 && i + j < count; ++j)
+            entry(i + j).slot = k[j];
+    }
 }
 
 }  // namespace tavrel::lookahead
