@@ -55,6 +55,14 @@ class DrawScript {
     std::atomic<bool>* m_raise = nullptr;
 };
 
+// Narrows a generator's look-ahead, so that tests reach the battle's paths for a look-ahead
+// that runs out, which full-width windows reach about once in 10^8 draws.
+struct RandomProbe {
+    static void setLookAhead(Random& r, std::uint32_t words) {
+        r.m_lookAhead = words < Random::kLookAheadWords ? words : Random::kLookAheadWords;
+    }
+};
+
 // Reads what a Battle holds on to, so that tests can see buffers reused and given back.
 struct BattleProbe {
     // Bytes reserved by every per-battle buffer of both sides and the group lists.
