@@ -153,6 +153,11 @@ class Battle {
     // Tests follow the checkpoints through this (test_support.h); null in the program.
     std::function<void(std::uint64_t shots)>* m_onCheckpoint = nullptr;
     bool m_wholeValues = false;  // shots may be worked out in double, see wholeValues()
+    // A lean stretch looks ahead only at a target side of at least this many slots (measured
+    // with engine_bench on AMD EPYC, AVX2: below it the search without forecasts is faster);
+    // tests move it to send small battles through either path.
+    static constexpr std::uint32_t kLookAheadFrom = 16384;
+    std::uint32_t m_lookAheadFrom = kLookAheadFrom;
 };
 
 }  // namespace tavrel

@@ -35,7 +35,8 @@ class LeanStretch {
           m_cells(m_def.cells.data()),
           m_targets(m_def.groups.data()),
           m_wordGroup(m_def.wordGroup.data()),
-          m_oneGroup(m_def.groups.size() == 1) {}
+          m_oneGroup(m_def.groups.size() == 1),
+          m_direct(m_alive.slotCount() < battle.m_lookAheadFrom) {}
 
     // The shots of each shooter group from `cursor` to `limit` and what they do; false when
     // this is not a lean stretch.
@@ -76,6 +77,9 @@ class LeanStretch {
     CombatGroup* const m_targets;
     const std::uint8_t* const m_wordGroup;
     const bool m_oneGroup;
+    // Targets few enough to stay in the cache: each shot searches its own, without forecasts,
+    // whose bookkeeping then costs more than the fetches it hides.
+    const bool m_direct;
 
     std::array<Shooters, kTypeCount> m_plan{};
     std::uint32_t m_groups = 0;
@@ -207,7 +211,8 @@ bool LeanStretch<Real>::fight() {
         if (units == 0)
             return false;  // the other side is gone: the round is over
         bool sure = false;
-        const std::uint32_t pos = aim(units, sure);
+        const std::uint32_t pos =
+            m_direct ? m_alive.select(m_draws.below(units)) : aim(units, sure);
         // With a single target group its values need not wait for the target's slot.
         CombatGroup& tg = m_oneGroup ? m_targets[0] : m_targets[m_wordGroup[pos / 64]];
         ++b.m_shots;

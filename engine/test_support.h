@@ -80,6 +80,9 @@ struct BattleProbe {
     static void onCheckpoint(Battle& b, std::function<void(std::uint64_t)>* hook) {
         b.m_onCheckpoint = hook;
     }
+    // Lean stretches look ahead from this many target slots on, unless set otherwise.
+    static constexpr std::uint32_t kLookAheadFrom = Battle::kLookAheadFrom;
+    static void setLookAheadFrom(Battle& b, std::uint32_t slots) { b.m_lookAheadFrom = slots; }
     // Where a side's units live: the same address after a second battle means no new buffer.
     static const void* unitStorage(const Battle& b, int side) {
         return b.m_sides[static_cast<std::size_t>(side - 1)].cells.data();
