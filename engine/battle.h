@@ -53,6 +53,29 @@ struct BattleControl {
     std::atomic<std::int32_t>* round = nullptr;
 };
 
+// What one side fired and lost in one round.
+struct SideRound {
+    std::array<std::int32_t, kTypeCount + 1> present{};    // units by type at the round's start
+    std::array<std::int32_t, kTypeCount + 1> destroyed{};  // of those, destroyed in the round
+    std::uint64_t shots = 0;            // fired by this side, rapid-fire repeats included
+    std::uint64_t domeDrawn = 0;        // of those, drawn onto itself by a dome's test
+    std::uint64_t noHullDamage = 0;     // of those, leaving the hull they hit as it was
+    std::int64_t lostT = 0, lostK = 0;  // costT and costK of this side's destroyed units
+};
+
+// One round of a battle for both sides (sides[0] is side 1).
+struct RoundReport {
+    std::int32_t round = 0;
+    std::array<SideRound, 2> sides{};
+};
+
+// Receives the report of every round a battle fights to its end; a stopped round has none.
+class RoundObserver {
+  public:
+    virtual ~RoundObserver() = default;
+    virtual void roundFought(const RoundReport& report) = 0;
+};
+
 // The state of one battle: the unit counts, the groups built from them and the units that fight.
 // Copyable, so that each thread of a batch simulation can own one.
 class Battle {
@@ -85,6 +108,10 @@ class Battle {
     // Empties the unit lists and gives back each per-battle buffer larger than keepBytes; the
     // smaller ones stay for the next battle on this object, which then allocates nothing.
     void trimMemory(std::size_t keepBytes = std::size_t{64} << 20);
+
+    // Reports every round of the coming battles to observer, or to nobody when null. An
+    // observed battle is fought by the plain path throughout, with the same results.
+    void observe(RoundObserver* observer) { m_observer = observer; }
 
     // Units left per type after simulate.
     std::array<std::int32_t, kTypeCount + 1> survivors(int side) const;
@@ -139,6 +166,12 @@ class Battle {
     template <class Draws>
     std::uint32_t chooseTarget(SideUnits& side, Draws& draws);
     std::int32_t regenShields();
+    // The report's counts of units present at a round's start, and after it of those destroyed.
+    void startReport(std::int32_t round);
+    void finishReport();
+    // Counts one shot of side `firing` at the unit in a slot, before it hits.
+    template <class Real>
+    void countShot(std::size_t firing, const CombatGroup& shooter, const UnitState& target);
 
     SideUnits& side(int s) { return m_sides[static_cast<std::size_t>(s - 1)]; }
     const SideUnits& side(int s) const { return m_sides[static_cast<std::size_t>(s - 1)]; }
@@ -158,6 +191,9 @@ class Battle {
     // tests move it to send small battles through either path.
     static constexpr std::uint32_t kLookAheadFrom = 16384;
     std::uint32_t m_lookAheadFrom = kLookAheadFrom;
+    RoundObserver* m_observer = nullptr;
+    RoundReport m_report;     // of the round being fought, when observed
+    bool m_domePick = false;  // chooseTarget's last target was drawn by a dome's test
 };
 
 }  // namespace tavrel

@@ -52,9 +52,13 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
             control.round->store(result.rounds, std::memory_order_relaxed);
         if (watched && checkpoint())
             break;
+        if (m_observer != nullptr)
+            startReport(result.rounds);
         fightRound(draws);
         if (m_stopped)
             break;
+        if (m_observer != nullptr)
+            finishReport();
         result.outcome = static_cast<Outcome>(regenShields());
         if (result.outcome != Outcome::Draw || result.rounds == 10)
             break;
@@ -79,12 +83,12 @@ std::uint32_t Battle::chooseTarget(SideUnits& sd, Draws& draws) {
     if (g0.speed == kLargeDomeSpeed) {
         const auto r = draws.below(101);
         if (rules::domeDraws(sd.cells[first].shield, sd.largeDomeFull, r))
-            return first;
+            return m_domePick = true, first;
     }
     if (g0.speed == kSmallDomeSpeed) {
         const auto r = draws.below(101);
         if (rules::domeDraws(sd.cells[first].shield, sd.smallDomeFull, r))
-            return first;
+            return m_domePick = true, first;
     }
     if (n >= 2) {
         std::size_t gi1 = gi0;
@@ -97,10 +101,11 @@ std::uint32_t Battle::chooseTarget(SideUnits& sd, Draws& draws) {
             const auto r = draws.below(101);
             const std::uint32_t second = sd.alive.select(1);
             if (rules::domeDraws(sd.cells[second].shield, sd.smallDomeFull, r))
-                return second;
+                return m_domePick = true, second;
         }
     }
     // 2. Otherwise any living unit, uniformly.
+    m_domePick = false;
     return sd.alive.select(draws.below(n));
 }
 
@@ -138,6 +143,13 @@ bool Battle::fireTurn(std::size_t f, std::uint32_t cursor, const CombatGroup& sh
         if constexpr (requires { draws.shot(1, std::size_t{}, std::size_t{}); }) {
             draws.shot(static_cast<int>(f + 1), m_sides[f].alive.rank(cursor), def.alive.rank(pos));
         }
+        if (m_observer != nullptr) [[unlikely]] {
+            if (m_wholeValues) {
+                countShot<double>(f, shooter, def.cells[pos]);
+            } else {
+                countShot<Extended>(f, shooter, def.cells[pos]);
+            }
+        }
         if (!hit(shooter, def, f ^ 1, pos, draws))
             return true;
     }
@@ -147,8 +159,10 @@ template <class Draws>
 bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
                       Draws& draws) {
     SideUnits& att = m_sides[f];
+    // An observed battle counts every shot on its way, which only the plain path does.
+    const bool fast = m_observer == nullptr;
     if constexpr (std::is_same_v<Draws, Random>) {
-        if (!m_sides[f ^ 1].hasDomes()) {
+        if (fast && !m_sides[f ^ 1].hasDomes()) {
             const int lean = m_wholeValues ? fireLean<double>(f, cursor, limit, gi, draws)
                                            : fireLean<Extended>(f, cursor, limit, gi, draws);
             if (lean >= 0)
@@ -167,7 +181,7 @@ bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, 
             // A dome that takes every shot of this group and comes out of each unchanged leaves
             // nothing to the group's other units but their draws.
             const std::uint32_t end = std::min(att.groups[gi].end, limit);
-            if (cursor + 1 < end && unchangedDome(att.groups[gi], m_sides[f ^ 1])) {
+            if (fast && cursor + 1 < end && unchangedDome(att.groups[gi], m_sides[f ^ 1])) {
                 const SideUnits& def = m_sides[f ^ 1];
                 const std::uint32_t bound =
                     def.groups[def.wordGroup[def.frontSlot / 64]].explodeBound;
@@ -269,6 +283,42 @@ std::int32_t Battle::regenShields() {
     if (any2 && !any1)
         return -1;
     return 0;
+}
+
+void Battle::startReport(std::int32_t round) {
+    m_report = RoundReport{};
+    m_report.round = round;
+    for (std::size_t s = 0; s < 2; ++s) {
+        for (const CombatGroup& g : m_sides[s].groups)
+            m_report.sides[s].present[static_cast<std::size_t>(g.type)] +=
+                static_cast<std::int32_t>(g.alive);
+    }
+}
+
+void Battle::finishReport() {
+    for (std::size_t s = 0; s < 2; ++s) {
+        SideRound& side = m_report.sides[s];
+        std::array<std::int32_t, kTypeCount + 1> left{};
+        for (const CombatGroup& g : m_sides[s].groups)
+            left[static_cast<std::size_t>(g.type)] += static_cast<std::int32_t>(g.alive);
+        for (std::size_t t = 1; t <= kTypeCount; ++t) {
+            side.destroyed[t] = side.present[t] - left[t];
+            side.lostT += std::int64_t{side.destroyed[t]} * shipStats[t].costT;
+            side.lostK += std::int64_t{side.destroyed[t]} * shipStats[t].costK;
+        }
+    }
+    m_observer->roundFought(m_report);
+}
+
+template <class Real>
+void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState& target) {
+    SideRound& side = m_report.sides[f];
+    ++side.shots;
+    side.domeDrawn += m_domePick ? 1 : 0;
+    Real shield = 0;
+    double hull = 0;
+    rules::damage(shooter.attack, target, shield, hull);
+    side.noHullDamage += hull == target.hull ? 1 : 0;
 }
 
 }  // namespace tavrel
