@@ -26,7 +26,7 @@ struct TSpeed {
     std::int32_t speed = 0, count = 0, count1 = 0, count2 = 0;
 };
 
-// One combat unit as the rest of the program sees it.
+// One combat unit as the rest of the program sees it; br is its hull points now.
 struct TFlotItem {
     std::int32_t speed = 0, t = 0;
     double attack = 0, shield = 0, br = 0;

@@ -29,7 +29,7 @@ struct Foreseen {
     bool again = false;          // expected to let the shooter fire again
 };
 
-// Shots foreseen at most; the ring is refilled half at a time (fireAhead, step 2).
+// Shots foreseen at most; the ring is refilled half at a time (LookAhead::topUp).
 inline constexpr std::uint32_t kLookAhead = 8;
 // Units destroyed recently, newest last; enough for every loss while a forecast waits.
 inline constexpr std::uint32_t kKillLog = 16;
