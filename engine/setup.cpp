@@ -51,7 +51,8 @@ void CombatGroup::findSurvivalHulls() {
     for (std::uint32_t r = 1; r <= explodeBound; ++r) {
         double h = static_cast<double>(r) * hull / 100.0;
         for (int step = 0;
-             step < 64 && h > 0 && rules::hullShare<Real>(std::nextafter(h, 0.0), hull) >= r; ++step)
+             step < 64 && h > 0 && rules::hullShare<Real>(std::nextafter(h, 0.0), hull) >= r;
+             ++step)
             h = std::nextafter(h, 0.0);
         for (int step = 0; step < 64 && h < kInf && rules::hullShare<Real>(h, hull) < r; ++step)
             h = std::nextafter(h, kInf);
@@ -118,6 +119,9 @@ void Battle::buildGroups() {
             k = static_cast<std::int32_t>(m_speedList.size() - 1);
         }
         TSpeed& sg = m_speedList[static_cast<std::size_t>(k)];
+        // The counts are signed 32-bit fields; a sum beyond them is refused rather than wrapped.
+        if (std::int64_t{sg.count} + cf.count > std::numeric_limits<std::int32_t>::max())
+            throw std::length_error("too many units of one speed in a battle");
         sg.count += cf.count;
         (cf.flotid == 1 ? sg.count1 : sg.count2) += cf.count;
     }
