@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +161,42 @@ TEST(BattleSetup, RebuildingReplacesThePreviousBattle) {
     EXPECT_EQ(b.flotSize(2), 1u);
     EXPECT_EQ(b.findSpeed(15000), -1);
     EXPECT_THROW(b.flotItem(2, 1), std::out_of_range);
+}
+
+// A side whose slots would pass 2^31 - 1, or a speed group whose units would, is refused before
+// any unit is made: the counts travel in signed 32-bit fields. Each group starts on a fresh
+// 64-slot word, so the padding counts too.
+struct TooMany {
+    std::string name;
+    int side;                                          // 1, 2, or 0 for both
+    std::vector<std::pair<int, std::int32_t>> counts;  // (type, count)
+};
+
+TEST(BattleSetup, SidesBeyondTwoToTheThirtyOneSlotsAreRefused) {
+    const std::vector<TooMany> cases = {
+        {"TwoHugeGroups", 1, {{1, 1100000000}, {2, 1100000000}}},
+        {"PaddingPassesTheLimit", 2, {{1, 2147483548}, {2, 70}}},
+        {"DefenderToo", 2, {{16, 2000000000}, {17, 200000000}}},
+        {"OneSpeedOverBothSides", 0, {{3, 1100000000}}},  // fits each side, not the pair
+    };
+    for (const TooMany& c : cases) {
+        Battle b;
+        for (const auto& [type, n] : c.counts) {
+            if (c.side != 2)
+                b.ships1[static_cast<std::size_t>(type)] = n;
+            if (c.side != 1)
+                b.ships2[static_cast<std::size_t>(type)] = n;
+        }
+        Random rng(1);
+        EXPECT_THROW(b.simulate(rng), std::length_error) << c.name;
+        // The object stays usable for the next battle.
+        b.ships1 = {};
+        b.ships2 = {};
+        b.ships1[3] = 2;
+        b.ships2[16] = 1;
+        b.simulate(rng);
+        EXPECT_EQ(b.cfList().size(), 2u) << c.name;
+    }
 }
 
 }  // namespace
