@@ -3,10 +3,10 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
-#include "app/tabbedpages.h"
 #include "app/runstatus.h"
 #include "app/simulationrunner.h"
 #include "app/statisticspanel.h"
+#include "app/tabbedpages.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -93,6 +93,9 @@ WebBrowser* fillWithBrowser(QWidget* page, const QString& name) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* browser = new WebBrowser(page, name);
+    // The stand-in site's pages, the ones a new user sees first, are dark: until the first document
+    // is there the browser shows their colour, not the window's light grey.
+    browser->page()->setBackgroundColor(TForm1::kSitePageColour);
     layout->addWidget(browser);
     return browser;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
 
@@ -51,6 +52,8 @@ class TForm1 : public QMainWindow {
     static inline const QString kCaption = QStringLiteral("[Tavrel] Симулятор боя");
     // The close button shows on the add-game page and the game pages behind it.
     static constexpr int kFirstClosablePage = 5;
+    // The background of the stand-in site's pages.
+    static inline const QColor kSitePageColour = QColor(0x15, 0x18, 0x1d);
 
     TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
     ~TForm1() override;

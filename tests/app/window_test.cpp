@@ -200,9 +200,9 @@ void WindowTest::stripAfterStartUp() {
     QCOMPARE(m_form->WebBrowser1->parentWidget(), m_form->cxTabSheet1);
     QCOMPARE(m_form->WebBrowser4->parentWidget(), m_form->cxTabSheet4);
     QVERIFY(m_form->WebBrowser1->url().toString().startsWith(siteUrl("/simoffline/")));
-    // A browser that never loaded shows its page's colour, not the engine's white.
-    QCOMPARE(m_form->WebBrowser3->page()->backgroundColor(),
-             m_form->cxTabSheet3->palette().color(m_form->cxTabSheet3->backgroundRole()));
+    // A browser that never loaded shows the site pages' dark colour, not white or the window's
+    // grey.
+    QCOMPARE(m_form->WebBrowser3->page()->backgroundColor(), TForm1::kSitePageColour);
     // The newspaper's load is not waited for by start-up.
     WAIT_VERIFY(m_form->WebBrowser4->url().toString().startsWith(siteUrl("/")));
 
