@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/catalogue.h"
@@ -259,6 +260,35 @@ TEST(Program, JsonStatisticsFitThePageFigures) {
     EXPECT_EQ(threads.out, o.out);
 }
 
+// --battle K prints what the page would show for battle K of the batch alone: its rounds, its
+// survivors and its losses, the very ones the batch's statistics name it by.
+TEST(Program, BattleOfABatchIsFoughtAlone) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const Outcome batch = runProgram({"--json", "--runs", "300", "--seed", "21", address});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const double least = member(batch.out, "att_lose_all_min");
+    const double most = member(batch.out, "att_lose_all_max");
+    ASSERT_LT(least, most);
+    for (const auto& [name, loss] : {std::pair{"best_battle", least}, {"worst_battle", most}}) {
+        const double k = member(batch.out, name);
+        ASSERT_GE(k, 1) << name;
+        const std::string number = std::to_string(static_cast<long long>(k));
+        const Outcome one = runProgram({"--json", "--seed", "21", "--battle", number, address});
+        ASSERT_EQ(one.status, 0) << one.err;
+        EXPECT_EQ(member(one.out, "att_lose_all"), loss) << name;
+        EXPECT_EQ(one.out.find("\"battles\""), std::string::npos) << one.out;
+        // The threads and the size of the batch play no part.
+        const Outcome threads = runProgram({"--json", "--seed", "21", "--runs", "300", "--threads",
+                                            "7", "--battle", number, address});
+        EXPECT_EQ(threads.out, one.out) << name;
+    }
+    // Its statements are those of a request of that battle alone.
+    const Outcome statements = runProgram({"--seed", "21", "--battle", "1", address});
+    ASSERT_EQ(statements.status, 0) << statements.err;
+    EXPECT_EQ(lines(statements.out).size(), 59u);
+    EXPECT_EQ(statements.out, runProgram({"--seed", "21", "--runs", "1", address}).out);
+}
+
 TEST(Program, JsonLeavesTheStatisticsOutOfHugeBatches) {
     // Past a million runs the per-battle values would take too much memory; the page figures,
     // which need only their sums, are still printed.
@@ -274,7 +304,8 @@ TEST(Program, HelpNamesTheJsonStatistics) {
     const Outcome o = runProgram({"--help"});
     for (const char* name :
          {"win_low", "win_high", "steps_mean", "steps_hist", "ID_p95", "ID_sd", "scrap_all_p95",
-          "scrap_koll_p95", "survivors", "att_lose_hist", "battles, seed"})
+          "scrap_koll_p95", "survivors", "att_lose_hist", "battles, seed", "best_battle",
+          "worst_battle", "median_battle", "--battle K"})
         EXPECT_NE(o.out.find(name), std::string::npos) << name;
 }
 
