@@ -5,11 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "engine/battle.h"
 #include "literal_battle.h"
@@ -102,18 +105,20 @@ tavrel::TTech combat(std::int32_t level) {
     return t;
 }
 
-// A: a million fighters against a wall of defences behind both domes, levels 10.
-Scenario scenarioA(std::int32_t divisor) {
+// A: a million fighters against a wall of defences behind both domes, levels 10; scaled, every
+// count but the domes' is multiplied by `scale` (bench/compare_peer gives the peer the same).
+Scenario scenarioA(double scale) {
+    const auto times = [scale](double n) { return static_cast<std::int32_t>(n * scale + 0.5); };
     Scenario s;
     s.tech.tech1 = combat(10);
     s.tech.tech2 = combat(10);
-    s.ships1[3] = 1000000 / divisor;
-    s.ships2[16] = 200000 / divisor;
-    s.ships2[17] = 100000 / divisor;
-    s.ships2[18] = 20000 / divisor;
-    s.ships2[19] = 5000 / divisor;
-    s.ships2[20] = 5000 / divisor;
-    s.ships2[21] = 1000 / divisor;
+    s.ships1[3] = times(1000000);
+    s.ships2[16] = times(200000);
+    s.ships2[17] = times(100000);
+    s.ships2[18] = times(20000);
+    s.ships2[19] = times(5000);
+    s.ships2[20] = times(5000);
+    s.ships2[21] = times(1000);
     s.ships2[22] = 1;
     s.ships2[23] = 1;
     return s;
@@ -148,20 +153,27 @@ void report(benchmark::State& state, const Scenario& s, std::uint64_t shots, dou
     state.counters["outcome"] = outcome;
 }
 
-void runEngine(benchmark::State& state, const Scenario& s) {
+// `battles` battles in a row on one Battle object, as one thread of a many-battle run fights
+// them, each from its own seed; the figures are those of all of them together.
+void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles = 1) {
     for (auto _ : state) {
         Battle battle;
         battle.tech = s.tech;
         battle.ships1 = s.ships1;
         battle.ships2 = s.ships2;
-        tavrel::Random rng(kSeed);
         const std::size_t base = g_current.load();
         g_peak.store(base);
+        std::uint64_t shots = 0;
+        tavrel::BattleResult fought;
         const auto start = std::chrono::steady_clock::now();
-        const tavrel::BattleResult fought = battle.simulate(rng);
+        for (std::int32_t i = 0; i < battles; ++i) {
+            tavrel::Random rng(kSeed + static_cast<std::uint64_t>(i));
+            fought = battle.simulate(rng);
+            shots += battle.shots();
+        }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
-        report(state, s, battle.shots(), took.count(), g_peak.load() - base, fought.rounds,
+        report(state, s, shots, took.count(), g_peak.load() - base, fought.rounds,
                static_cast<std::int32_t>(fought.outcome));
     }
 }
@@ -183,38 +195,65 @@ void runModel(benchmark::State& state, const Scenario& s) {
 void BM_EngineA(benchmark::State& state) {
     runEngine(state, scenarioA(1));
 }
+// A x 0.01, a hundred battles in a row: a battle lasts about a millisecond.
+void BM_EngineA_x001(benchmark::State& state) {
+    runEngine(state, scenarioA(0.01), 100);
+}
+// A x 0.1 (C) ten battles in a row.
+void BM_EngineA_x01(benchmark::State& state) {
+    runEngine(state, scenarioA(0.1), 10);
+}
+void BM_EngineA_x10(benchmark::State& state) {
+    runEngine(state, scenarioA(10));
+}
 void BM_EngineB(benchmark::State& state) {
     runEngine(state, scenarioB());
 }
 void BM_EngineC(benchmark::State& state) {
-    runEngine(state, scenarioA(10));
+    runEngine(state, scenarioA(0.1));
 }
 void BM_LiteralC(benchmark::State& state) {
-    runModel(state, scenarioA(10));
+    runModel(state, scenarioA(0.1));
 }
 
 }  // namespace
 
-// Each run repeats the same seeded battle; the median of the repetitions smooths out a busy
-// machine.
-BENCHMARK(BM_EngineA)
+// Each repetition repeats the same seeded battles; the median of the repetitions smooths out a
+// busy machine.
+BENCHMARK(BM_EngineA)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineC)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineA_x001)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineA_x01)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineA_x10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The plain model takes a second a battle: once is enough to see the factor.
+BENCHMARK(BM_LiteralC)
     ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true)
+    ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineB)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineC)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteralC)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Seven repetitions with their aggregates alone unless the command line says otherwise;
+// bench/compare_peer asks for one at a time, to run them in turns with the peer.
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::any_of(args.begin() + 1, args.end(),
+                           [flag](const char* a) { return std::string_view(a).starts_with(flag); });
+    };
+    static char repetitions[] = "--benchmark_repetitions=7";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (!given("--benchmark_repetitions")) {
+        args.push_back(repetitions);
+        if (!given("--benchmark_report_aggregates_only"))
+            args.push_back(aggregates);
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

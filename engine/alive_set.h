@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__AVX512F__)
-#include <immintrin.h>
-#endif
-// pdep finds a bit in a few cycles, except on the AMD designs that run it as microcode.
-#if defined(__BMI2__) && !defined(__znver1__) && !defined(__znver2__) && !defined(__bdver4__)
-#define TAVREL_FAST_PDEP 1
-#include <immintrin.h>
-#endif
+#include "engine/bits.h"
 
 namespace tavrel {
 
@@ -115,7 +104,7 @@ class AliveSet {
                 m_leaves[leaf].before[c] = static_cast<std::uint16_t>(run);
                 const std::size_t w = leaf * 64 + c;
                 if (w < m_words.size())
-                    run += popcount(m_words[w]);
+                    run += bits::popcount(m_words[w]);
             }
             for (std::size_t j = 0; j < 8; ++j)
                 m_leaves[leaf].eighths[j] = m_leaves[leaf].before[8 * j];
@@ -188,13 +177,13 @@ class AliveSet {
             idx[i] = idx[i] * 64 + c;
         }
         for (std::size_t i = 0; i < N; ++i)
-            k[i] = idx[i] * 64 + selectInWord(m_words[idx[i]], k[i]);
+            k[i] = idx[i] * 64 + bits::selectInWord(m_words[idx[i]], k[i]);
     }
 
     // Living units before a slot.
     std::uint32_t rank(std::uint32_t slot) const {
         const std::uint64_t mask = (std::uint64_t{1} << (slot & 63)) - 1;
-        return wordRank(slot >> 6) + popcount(m_words[slot >> 6] & mask);
+        return wordRank(slot >> 6) + bits::popcount(m_words[slot >> 6] & mask);
     }
 
     // Living units in the words before word w.
@@ -216,7 +205,7 @@ class AliveSet {
         // by ones gives that step without a comparison per entry.
         Leaf& leaf = m_leaves[w >> 6];
         const std::uint16_t* leafStep = kLeafStep.data() + 63 - (w & 63);
-#if defined(__AVX512BW__)
+#if defined(TAVREL_AVX512BW)
         for (std::uint32_t i = 0; i < 64; i += 32) {
             _mm512_store_si512(leaf.before + i, _mm512_sub_epi16(_mm512_load_si512(leaf.before + i),
                                                                  _mm512_loadu_si512(leafStep + i)));
@@ -225,7 +214,7 @@ class AliveSet {
         for (std::uint32_t i = 0; i < 64; ++i)
             leaf.before[i] = static_cast<std::uint16_t>(leaf.before[i] - leafStep[i]);
 #endif
-#if !defined(__AVX512BW__)  // the wide search reads no eighths
+#if !defined(TAVREL_AVX512BW)  // the wide search reads no eighths
         const std::uint16_t* eighthStep = kLeafStep.data() + 63 - ((w & 63) >> 3);
         for (std::uint32_t j = 0; j < 8; ++j)
             leaf.eighths[j] = static_cast<std::uint16_t>(leaf.eighths[j] - eighthStep[j]);
@@ -259,34 +248,22 @@ class AliveSet {
     // was off.
     std::uint32_t selectNear(std::uint32_t k, std::uint32_t near) const {
         const std::uint32_t w = near >> 6;
-        const std::uint64_t bits = m_words[w];
+        const std::uint64_t word = m_words[w];
         const std::uint32_t local = k - wordRank(w);  // wraps around when k lies before the word
-        if (local >= popcount(bits))
+        if (local >= bits::popcount(word))
             return select(k);
-        return w * 64 + selectInWord(bits, local);
+        return w * 64 + bits::selectInWord(word, local);
     }
 
   private:
-    // On a machine without a popcount instruction the library call would cost more than this.
-    static std::uint32_t popcount(std::uint64_t x) {
-#if defined(__POPCNT__)
-        return static_cast<std::uint32_t>(__builtin_popcountll(x));
-#else
-        x = x - ((x >> 1) & 0x5555555555555555ull);
-        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-        return static_cast<std::uint32_t>((x * 0x0101010101010101ull) >> 56);
-#endif
-    }
-
     // The last child whose units start at or before the k-th: before[] never falls, and
     // before[0] = 0 <= k, so the answer is one less than the number of entries not above k.
     static std::uint32_t lastNotAbove(const Node& node, std::uint32_t k) {
-#if defined(__AVX512F__)
+#if defined(TAVREL_AVX512F)
         const __mmask16 above = _mm512_cmpgt_epu32_mask(_mm512_load_si512(node.before),
                                                         _mm512_set1_epi32(static_cast<int>(k)));
         return static_cast<std::uint32_t>(std::countr_zero(above | 0x10000u)) - 1;
-#elif defined(__SSE2__)
+#elif defined(TAVREL_SSE2)
         // Counts stay below 2^31, so the signed comparison is exact.
         const __m128i key = _mm_set1_epi32(static_cast<int>(k));
         const auto* p = reinterpret_cast<const __m128i*>(node.before);
@@ -307,14 +284,14 @@ class AliveSet {
     }
 
     static std::uint32_t lastNotAbove(const Leaf& leaf, std::uint32_t k) {
-#if defined(__AVX512BW__)
+#if defined(TAVREL_AVX512BW)
         // All 64 counts in two compares; no eighths needed.
         const __m512i key = _mm512_set1_epi16(static_cast<short>(k));
         const std::uint64_t low = _mm512_cmpgt_epu16_mask(_mm512_load_si512(leaf.before), key);
         const std::uint64_t high =
             _mm512_cmpgt_epu16_mask(_mm512_load_si512(leaf.before + 32), key);
         return static_cast<std::uint32_t>(std::countr_zero(low | high << 32)) - 1;
-#elif defined(__SSE2__)
+#elif defined(TAVREL_SSE2)
         // Counts stay below 2^15, so the signed comparison is exact. Each entry above k sets two
         // mask bits, and those entries form a tail.
         const __m128i key = _mm_set1_epi16(static_cast<short>(k));
@@ -336,10 +313,10 @@ class AliveSet {
 
     // node.before[i] -= step[i] for all 16 entries.
     static void subtract(Node& node, const std::uint32_t* step) {
-#if defined(__AVX512F__)
+#if defined(TAVREL_AVX512F)
         _mm512_store_si512(node.before, _mm512_sub_epi32(_mm512_load_si512(node.before),
                                                          _mm512_loadu_si512(step)));
-#elif defined(__SSE2__)
+#elif defined(TAVREL_SSE2)
         // Spelled out: the compiler keeps this loop scalar, fearing that the node overlaps the
         // step table.
         auto* p = reinterpret_cast<__m128i*>(node.before);
@@ -349,28 +326,6 @@ class AliveSet {
 #else
         for (std::uint32_t i = 0; i < 16; ++i)
             node.before[i] -= step[i];
-#endif
-    }
-
-    // Position of the k-th set bit (k counted from 0) of a word that has more than k set bits.
-    static std::uint32_t selectInWord(std::uint64_t x, std::uint32_t k) {
-#if defined(TAVREL_FAST_PDEP)
-        // Deposits a single bit at the place of the k-th set bit.
-        return static_cast<std::uint32_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << k, x)));
-#else
-        // Byte-wise running popcounts locate the byte without branches; a table finishes it.
-        constexpr std::uint64_t ones = 0x0101010101010101ull;
-        constexpr std::uint64_t highs = 0x8080808080808080ull;
-        std::uint64_t s = x - ((x >> 1) & 0x5555555555555555ull);
-        s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
-        s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-        const std::uint64_t running = s * ones;  // byte i: set bits in bytes 0..i
-        // A byte's high bit survives when its running count is at most k (all counts < 128).
-        const std::uint64_t notAbove = ((k * ones) | highs) - running;
-        const auto byte = static_cast<std::uint32_t>((((notAbove & highs) >> 7) * ones) >> 56);
-        const auto before = static_cast<std::uint32_t>(((running << 8) >> (byte * 8)) & 0xFF);
-        const auto bits = static_cast<std::uint32_t>((x >> (byte * 8)) & 0xFF);
-        return byte * 8 + kSelectInByte[bits][k - before];
 #endif
     }
 
@@ -386,19 +341,6 @@ class AliveSet {
         for (std::size_t i = 16; i < step.size(); ++i)
             step[i] = 1;
         return step;
-    }();
-
-    // kSelectInByte[b][k]: position of the k-th set bit of the byte b.
-    static constexpr auto kSelectInByte = [] {
-        std::array<std::array<std::uint8_t, 8>, 256> table{};
-        for (unsigned b = 0; b < 256; ++b) {
-            unsigned k = 0;
-            for (unsigned bit = 0; bit < 8; ++bit) {
-                if ((b >> bit) & 1)
-                    table[b][k++] = static_cast<std::uint8_t>(bit);
-            }
-        }
-        return table;
     }();
 
     std::vector<std::uint64_t> m_words;

@@ -94,7 +94,7 @@ class Random {
     // (at >= position()); moves `at` past the words it used. False, leaving the result and
     // `at` unspecified, when that reaches beyond kLookAheadWords.
     bool peekBelow(std::uint32_t n, std::uint64_t& at, std::uint32_t& result) {
-        if (at >= m_pos + kLookAheadWords) [[unlikely]]
+        if (at >= m_pos + m_lookAhead) [[unlikely]]
             return false;
         const std::uint64_t m = static_cast<std::uint64_t>(word(at++)) * n;
         if (static_cast<std::uint32_t>(m) < n) [[unlikely]]
@@ -110,6 +110,8 @@ class Random {
     }
 
   private:
+    friend struct RandomProbe;
+
     // Room for the look-ahead and the pair of words that one refill adds.
     static constexpr std::uint32_t kBuffer = 128;
     static_assert(kLookAheadWords + 2 <= kBuffer && (kBuffer & (kBuffer - 1)) == 0);
@@ -156,7 +158,7 @@ class Random {
                                          std::uint32_t& result) {
         const std::uint32_t threshold = (0u - n) % n;
         while (static_cast<std::uint32_t>(m) < threshold) {
-            if (at >= m_pos + kLookAheadWords)
+            if (at >= m_pos + m_lookAhead)
                 return false;
             m = static_cast<std::uint64_t>(word(at++)) * n;
         }
@@ -175,6 +177,8 @@ class Random {
     std::uint64_t m_pos = 0;  // next word to use
     std::uint64_t m_end = 0;  // words generated
     std::uint64_t m_draws = 0;
+    // kLookAheadWords, or fewer in tests that drive the battle's look-ahead to its limits.
+    std::uint32_t m_lookAhead = kLookAheadWords;
 };
 
 }  // namespace tavrel

@@ -12,9 +12,12 @@ ConversionError::ConversionError(std::string_view text)
 namespace {
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -22,7 +25,8 @@ int hexDigit(char c) {
 
 std::optional<std::int32_t> tryStrToInt(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
 
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -34,20 +38,25 @@ std::optional<std::int32_t> tryStrToInt(std::string_view text) {
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hex = true;
         i += 2;
     }
-    if (i == text.size()) return std::nullopt;
+    if (i == text.size())
+        return std::nullopt;
 
     // Accumulate in 64 bits and stop as soon as the magnitude leaves what the form allows.
     const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
     std::uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
-        const int digit = hex ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-        if (digit < 0) return std::nullopt;
+        const int digit =
+            hex ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0)
+            return std::nullopt;
         magnitude = magnitude * (hex ? 16u : 10u) + static_cast<std::uint64_t>(digit);
-        if (magnitude > limit) return std::nullopt;
+        if (magnitude > limit)
+            return std::nullopt;
     }
 
     // A hexadecimal value is a 32-bit pattern; a sign in front of it negates that pattern.
@@ -57,7 +66,8 @@ std::optional<std::int32_t> tryStrToInt(std::string_view text) {
 }
 
 std::int32_t strToInt(std::string_view text) {
-    if (auto value = tryStrToInt(text)) return *value;
+    if (auto value = tryStrToInt(text))
+        return *value;
     throw ConversionError(text);
 }
 
@@ -75,6 +85,8 @@ std::int32_t roundHalfEven32(Extended value) {
     return static_cast<std::int32_t>(r);
 }
 
-std::int64_t truncateTowardZero(Extended value) { return static_cast<std::int64_t>(std::trunc(value)); }
+std::int64_t truncateTowardZero(Extended value) {
+    return static_cast<std::int64_t>(std::trunc(value));
+}
 
 }  // namespace tavrel

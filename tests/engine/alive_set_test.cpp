@@ -39,8 +39,8 @@ void expectSame(const AliveSet& set, const std::vector<std::uint32_t>& living, R
     ASSERT_EQ(set.size(), living.size());
     const auto n = static_cast<std::uint32_t>(living.size());
     for (std::uint32_t probe = 0; probe < 400 && n > 0; ++probe) {
-        const std::uint32_t k = probe < 20 ? (probe < 10 ? probe : n - 1 - (probe - 10)) % n
-                                           : r.below(n);
+        const std::uint32_t k =
+            probe < 20 ? (probe < 10 ? probe : n - 1 - (probe - 10)) % n : r.below(n);
         const std::uint32_t slot = living[k];
         ASSERT_EQ(set.select(k), slot) << "k " << k;
         ASSERT_EQ(set.rank(slot), k);
@@ -103,13 +103,13 @@ TEST_P(AliveSetTest, MatchesAPlainListThroughRemovalsAndRebuilds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, AliveSetTest,
-    ::testing::Values(
-        SetCase{"OneWord", 64, {{0, 64}}, 64},
-        SetCase{"PartWordsAndGaps", 700, {{3, 64}, {128, 129}, {192, 650}}, 400},
-        SetCase{"MostUnitsRemoved", 5000, {{0, 5000}}, 20000},
-        SetCase{"OneNodeLevel", 60000, {{0, 30000}, {30016, 59999}}, 50000},
-        SetCase{"ThreeNodeLevels", 1100000, {{0, 1000000}, {1000000, 1099000}}, 300000},
-        SetCase{"FourNodeLevels", 17000000, {{64, 16900000}}, 20000}),
+    ::testing::Values(SetCase{"OneWord", 64, {{0, 64}}, 64},
+                      SetCase{"PartWordsAndGaps", 700, {{3, 64}, {128, 129}, {192, 650}}, 400},
+                      SetCase{"MostUnitsRemoved", 5000, {{0, 5000}}, 20000},
+                      SetCase{"OneNodeLevel", 60000, {{0, 30000}, {30016, 59999}}, 50000},
+                      SetCase{
+                          "ThreeNodeLevels", 1100000, {{0, 1000000}, {1000000, 1099000}}, 300000},
+                      SetCase{"FourNodeLevels", 17000000, {{64, 16900000}}, 20000}),
     [](const ::testing::TestParamInfo<SetCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/battle.h"
+#include "engine/test_support.h"
 
 namespace tavrel {
 

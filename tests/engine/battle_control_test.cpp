@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/battle_probe.h"
+#include "engine/test_support.h"
 
 namespace tavrel {
 namespace {

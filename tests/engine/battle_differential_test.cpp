@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/battle.h"
+#include "engine/test_support.h"
 #include "literal_battle.h"
 
 namespace tavrel {
@@ -155,12 +156,15 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
 }
 
 // Fights one set-up through the engine and the model, each with its own generator seeded alike,
-// and returns how they differ (empty when they agree).
-std::string fightBoth(Battle& engine, const BattleSetup& s, std::uint64_t drawSeed) {
+// and returns how they differ (empty when they agree). lookAhead narrows the words the engine's
+// generator lets it read ahead.
+std::string fightBoth(Battle& engine, const BattleSetup& s, std::uint64_t drawSeed,
+                      std::uint32_t lookAhead = Random::kLookAheadWords) {
     engine.tech = s.tech;
     engine.ships1 = s.ships1;
     engine.ships2 = s.ships2;
     Random engineDraws(drawSeed);
+    RandomProbe::setLookAhead(engineDraws, lookAhead);
     Random modelDraws(drawSeed);
     const BattleResult fought = engine.simulate(engineDraws);
     const literal::Result model = literal::simulate(s.tech, s.ships1, s.ships2, modelDraws);
@@ -170,10 +174,16 @@ std::string fightBoth(Battle& engine, const BattleSetup& s, std::uint64_t drawSe
                    engineDraws.draws(), model, modelDraws.draws());
 }
 
+// Odd seeds send every lean stretch through the look-ahead, which battles this small skip.
+void chooseLeanPath(Battle& engine, std::uint64_t seed) {
+    BattleProbe::setLookAheadFrom(engine, seed % 2 == 1 ? 0 : BattleProbe::kLookAheadFrom);
+}
+
 TEST(BattleDifferential, RandomBattlesMatchThePlainModel) {
     constexpr std::uint64_t kBattles = 10000;
     Battle engine;  // one object for all battles: nothing may leak from one battle to the next
     for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
+        chooseLeanPath(engine, seed);
         const BattleSetup s = randomSetup(seed);
         const std::string diff = fightBoth(engine, s, seed * 7919);
         ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
@@ -196,8 +206,48 @@ TEST(BattleDifferential, WholeValueBattlesMatchThePlainModel) {
             t->br = levels[pick.below(levels.size())];
             t->shield = levels[pick.below(levels.size())];
         }
+        chooseLeanPath(engine, seed);
         const std::string diff = fightBoth(engine, s, seed * 104729);
         ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
+    }
+}
+
+// A look-ahead narrowed to a few words runs out all the time: forecasts that stop short,
+// batches with no forecast at all, shots the forecast did not expect. Every exit of both
+// look-ahead paths is taken many times, in extended precision and in double.
+TEST(BattleDifferential, NarrowLookAheadMatchesThePlainModel) {
+    constexpr std::array<std::uint32_t, 7> windows{1, 2, 3, 4, 6, 9, 17};
+    constexpr std::uint64_t kBattles = 300;
+    Battle engine;
+    BattleProbe::setLookAheadFrom(engine, 0);
+    for (const std::uint32_t words : windows) {
+        for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
+            BattleSetup s = randomSetup(seed + 900000 + 1000 * words);
+            if (seed % 2 == 0) {
+                for (TTech* t : {&s.tech.tech1, &s.tech.tech2})
+                    t->attack = t->br = t->shield = 10 * static_cast<std::int32_t>(seed % 3);
+            }
+            const std::string diff = fightBoth(engine, s, seed * 6007, words);
+            ASSERT_EQ(diff, "") << "window " << words << ", seed " << seed << ": " << describe(s);
+        }
+    }
+}
+
+// Battles whose defender lies just below and above the sizes where the count tree over the
+// living units gains a level (4 096 and 65 536 slots) and where lean stretches start to look
+// ahead (BattleProbe::kLookAheadFrom), fought by both look-ahead paths: the corvettes' rapid fire
+// on the rocket batteries takes the general one, the fighters' shots the lean one.
+TEST(BattleDifferential, SidesAroundTheSizeSwitchesMatchThePlainModel) {
+    constexpr std::array<std::int32_t, 6> sizes{
+        4095, 4097, BattleProbe::kLookAheadFrom - 1, BattleProbe::kLookAheadFrom, 65535, 65537};
+    Battle engine;
+    for (const std::int32_t n : sizes) {
+        BattleSetup s;
+        s.ships1[5] = n / 16;  // rapid fire on type 16
+        s.ships1[3] = n / 4;
+        s.ships2[16] = n;
+        const std::string diff = fightBoth(engine, s, static_cast<std::uint64_t>(n));
+        ASSERT_EQ(diff, "") << n << " units: " << describe(s);
     }
 }
 

@@ -25,29 +25,28 @@ struct SpeedCase {
 
 class GetSpeed : public ::testing::TestWithParam<SpeedCase> {};
 
-TEST_P(GetSpeed, MatchesDriveRules) { EXPECT_EQ(getSpeed(GetParam().type, GetParam().tech), GetParam().speed); }
+TEST_P(GetSpeed, MatchesDriveRules) {
+    EXPECT_EQ(getSpeed(GetParam().type, GetParam().tech), GetParam().speed);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Drives, GetSpeed,
-    ::testing::Values(SpeedCase{1, drives(0, 5, 0), 20000},         // upgraded drive from A = 5
-                      SpeedCase{1, drives(4, 4, 0), 7000},          // base drive below it
+    ::testing::Values(SpeedCase{1, drives(0, 5, 0), 20000},  // upgraded drive from A = 5
+                      SpeedCase{1, drives(4, 4, 0), 7000},   // base drive below it
                       SpeedCase{1, drives(0, 7, 0), 24000},
-                      SpeedCase{10, drives(0, 0, 8), 17000},        // upgraded from P = 8
-                      SpeedCase{10, drives(0, 6, 7), 8800},         // base drive at P = 7
-                      SpeedCase{13, drives(0, 0, 10), 400},
-                      SpeedCase{15, drives(0, 0, 10), 400},
-                      SpeedCase{9, drives(40, 0, 0), 500000000},    // joins the defences
-                      SpeedCase{9, drives(41, 0, 0), 510000000},    // ahead of both domes
-                      SpeedCase{3, drives(0, 0, 0), 12500},
-                      SpeedCase{11, drives(99, 99, 99), 1},
+                      SpeedCase{10, drives(0, 0, 8), 17000},  // upgraded from P = 8
+                      SpeedCase{10, drives(0, 6, 7), 8800},   // base drive at P = 7
+                      SpeedCase{13, drives(0, 0, 10), 400}, SpeedCase{15, drives(0, 0, 10), 400},
+                      SpeedCase{9, drives(40, 0, 0), 500000000},  // joins the defences
+                      SpeedCase{9, drives(41, 0, 0), 510000000},  // ahead of both domes
+                      SpeedCase{3, drives(0, 0, 0), 12500}, SpeedCase{11, drives(99, 99, 99), 1},
                       SpeedCase{16, drives(99, 99, 99), 500000000},
                       SpeedCase{21, drives(-5, 3, 8), 500000000},
                       SpeedCase{22, drives(7, 7, 7), 500000001},
                       SpeedCase{23, drives(7, 7, 7), 500000002},
-                      SpeedCase{4, drives(0, 3, 0), 16000},         // kind 2 adds 20 % per level
-                      SpeedCase{6, drives(0, 0, 3), 19000},         // kind 3 adds 30 % per level
-                      SpeedCase{3, drives(-10, 0, 0), 0},
-                      SpeedCase{3, drives(-12, 0, 0), -2500},
+                      SpeedCase{4, drives(0, 3, 0), 16000},  // kind 2 adds 20 % per level
+                      SpeedCase{6, drives(0, 0, 3), 19000},  // kind 3 adds 30 % per level
+                      SpeedCase{3, drives(-10, 0, 0), 0}, SpeedCase{3, drives(-12, 0, 0), -2500},
                       SpeedCase{9, drives(2000000000, 0, 0), 2147483647}));  // saturates
 
 TEST(TechnologyFactor, WholeResultsAreExact) {
@@ -82,7 +81,8 @@ TEST(TechnologyFactor, EachSideReadsItsOwnLevels) {
 TEST(RapidFireTable, HoldsExactlyTheListedEntries) {
     auto type = [](const std::string& code) {
         for (int t = 1; t <= kTypeCount; ++t)
-            if (shipCode[t] == code) return t;
+            if (shipCode[t] == code)
+                return t;
         ADD_FAILURE() << "unknown code " << code;
         return 0;
     };
@@ -97,19 +97,56 @@ TEST(RapidFireTable, HoldsExactlyTheListedEntries) {
         {"KOL", {{"RZ", 5}, {"ED", 5}}},
         {"BB", {{"RZ", 5}, {"ED", 5}, {"RB", 20}, {"IKL", 20}, {"UFL", 10}, {"FP", 10}}},
         {"RR", {{"RZ", 5}, {"ED", 5}, {"GAL", 2}}},
-        {"KLS", {{"SH", 250}, {"TR", 250}, {"I", 200}, {"SHT", 100}, {"KORV", 33}, {"FR", 30},
-                 {"PP", 250}, {"KOL", 250}, {"RZ", 1250}, {"BB", 25}, {"ED", 1250}, {"RR", 5},
-                 {"GAL", 15}, {"RB", 200}, {"IKL", 200}, {"UFL", 100}, {"GRO", 50}, {"FP", 100}}},
+        {"KLS",
+         {{"SH", 250},
+          {"TR", 250},
+          {"I", 200},
+          {"SHT", 100},
+          {"KORV", 33},
+          {"FR", 30},
+          {"PP", 250},
+          {"KOL", 250},
+          {"RZ", 1250},
+          {"BB", 25},
+          {"ED", 1250},
+          {"RR", 5},
+          {"GAL", 15},
+          {"RB", 200},
+          {"IKL", 200},
+          {"UFL", 100},
+          {"GRO", 50},
+          {"FP", 100}}},
         {"GAL", {{"SH", 3}, {"TR", 3}, {"SHT", 4}, {"KORV", 4}, {"FR", 7}, {"RZ", 5}, {"ED", 5}}},
-        {"ARM", {{"SH", 250}, {"TR", 250}, {"I", 200}, {"SHT", 100}, {"KORV", 33}, {"FR", 30},
-                 {"PP", 250}, {"KOL", 250}, {"RZ", 1250}, {"BB", 25}, {"ED", 1250}, {"RR", 5},
-                 {"GAL", 15}, {"RB", 200}, {"IKL", 100}, {"UFL", 100}, {"GRO", 50}, {"FP", 100}}},
-        {"RB", {{"RZ", 5}}}, {"IKL", {{"RZ", 5}}}, {"UFL", {{"RZ", 5}}},
-        {"GRO", {{"RZ", 5}}}, {"FP", {{"RZ", 5}}}, {"LP", {{"RZ", 5}}},
+        {"ARM",
+         {{"SH", 250},
+          {"TR", 250},
+          {"I", 200},
+          {"SHT", 100},
+          {"KORV", 33},
+          {"FR", 30},
+          {"PP", 250},
+          {"KOL", 250},
+          {"RZ", 1250},
+          {"BB", 25},
+          {"ED", 1250},
+          {"RR", 5},
+          {"GAL", 15},
+          {"RB", 200},
+          {"IKL", 100},
+          {"UFL", 100},
+          {"GRO", 50},
+          {"FP", 100}}},
+        {"RB", {{"RZ", 5}}},
+        {"IKL", {{"RZ", 5}}},
+        {"UFL", {{"RZ", 5}}},
+        {"GRO", {{"RZ", 5}}},
+        {"FP", {{"RZ", 5}}},
+        {"LP", {{"RZ", 5}}},
     };
     std::array<std::array<int, kRapidFireTypes + 1>, kRapidFireTypes + 1> expected{};
     for (const auto& [firing, entries] : listed)
-        for (const auto& [hit, value] : entries) expected[type(firing)][type(hit)] = value;
+        for (const auto& [hit, value] : entries)
+            expected[type(firing)][type(hit)] = value;
     for (int f = 0; f <= kRapidFireTypes; ++f)
         for (int h = 0; h <= kRapidFireTypes; ++h)
             EXPECT_EQ(rapidFire[f][h], expected[f][h]) << shipCode[f] << " -> " << shipCode[h];

@@ -2,6 +2,7 @@
 
 #include "engine/battle.h"
 #include "engine/random.h"
+#include "engine/test_support.h"
 #include "engine/textnum.h"
 
 namespace tavrel::literal {

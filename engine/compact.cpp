@@ -1,0 +1,94 @@
+// Closing the holes between rounds: the survivors of each combat group packed to the front of its
+// slots with their shields restored, by a scalar and a vector twin of one helper.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "engine/bits.h"
+#include "engine/units.h"
+
+namespace tavrel {
+
+namespace {
+
+// The survivors among the 64 slots of word w, marked in `alive`, copied to dst on, each with its
+// shield at `full`; gives the slot after the last one written. Units only move towards the
+// front, so copying in place never overwrites a unit still to be read.
+std::uint32_t packScalar(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
+                         double full) {
+    while (alive != 0) {
+        const std::uint32_t src = w * 64 + static_cast<std::uint32_t>(std::countr_zero(alive));
+        alive &= alive - 1;
+        cells[dst] = UnitState{full, cells[src].hull};
+        ++dst;
+    }
+    return dst;
+}
+
+#if defined(TAVREL_AVX512F)
+// The vector lanes of the units picked by a 4-bit mask: two lanes, shield and hull, per unit.
+constexpr auto kPairLanes = [] {
+    std::array<__mmask8, 16> lanes{};
+    for (unsigned m = 0; m < 16; ++m) {
+        for (unsigned i = 0; i < 4; ++i) {
+            if ((m >> i) & 1)
+                lanes[m] = static_cast<__mmask8>(lanes[m] | (3u << (2 * i)));
+        }
+    }
+    return lanes;
+}();
+
+// packScalar four units at a time: the survivors among them packed to the front of one vector
+// store. A store writes four units' room but never beyond the four just read, and every load
+// reads a whole four, so the word must lie wholly inside the cells (`whole`); else the scalar
+// twin does it.
+std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
+                       double full, bool whole) {
+    static_assert(sizeof(UnitState) == 2 * sizeof(double));
+    if (!whole)
+        return packScalar(cells, w, alive, dst, full);
+    const __m512d shields = _mm512_set1_pd(full);
+    for (std::uint32_t j = 0; j < 64 && alive != 0; j += 4, alive >>= 4) {
+        const auto four = static_cast<std::uint32_t>(alive & 15);
+        if (four == 0)
+            continue;
+        const __m512d units = _mm512_loadu_pd(&cells[w * 64 + j].shield);
+        const __m512d packed = _mm512_maskz_compress_pd(kPairLanes[four], units);
+        _mm512_storeu_pd(&cells[dst].shield, _mm512_mask_blend_pd(0x55, packed, shields));
+        dst += bits::popcount(four);
+    }
+    return dst;
+}
+#else
+std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
+                       double full, bool) {
+    return packScalar(cells, w, alive, dst, full);
+}
+#endif
+
+}  // namespace
+
+void SideUnits::compact() {
+    // One forward pass over the words of each group; every group starts on a fresh word.
+    std::uint32_t next = 0;
+    for (CombatGroup& g : groups) {
+        const std::uint32_t begin = (next + 63) / 64 * 64;
+        std::uint32_t dst = begin;
+        for (std::uint32_t w = g.begin / 64; g.end > g.begin && w <= (g.end - 1) / 64; ++w) {
+            const bool whole = w * 64 + 64 <= cells.size();
+            dst = packWord(cells.data(), w, alive.word(w), dst, g.shield, whole);
+        }
+        g.begin = begin;
+        g.end = dst;
+        next = dst;
+    }
+    alive.clearAll();
+    for (const CombatGroup& g : groups)
+        alive.setAliveRange(g.begin, g.end);
+    alive.rebuild();
+    mapWords();
+    frontSlot = 0;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,256 @@
+// Battle set-up: the combat and speed groups from the unit counts, fresh units in slots, the
+// precision the shots need, and the buffers kept from one battle to the next.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "engine/battle.h"
+#include "engine/rules.h"
+
+namespace tavrel {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{1} << 21;
+}  // namespace
+
+void* allocateUnits(std::size_t bytes) {
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    void* p = ::operator new (bytes, std::align_val_t{kHugePage});
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);  // a hint only
+#endif
+    return p;
+}
+
+void releaseUnits(void* p, std::size_t bytes) {
+    if (bytes < kHugePage) {
+        ::operator delete(p);
+    } else {
+        ::operator delete (p, std::align_val_t{kHugePage});
+    }
+}
+
+template <class Real>
+void CombatGroup::findSurvivalHulls() {
+    // The share only grows with the hull when the full hull is positive, so for each draw r the
+    // hulls that survive it start at one value: the share of r x full / 100 is r give or take a
+    // rounding, and a few steps to the neighbouring doubles find where it starts exactly.
+    survivalKnown = false;
+    if (!(hull > 0) || !std::isfinite(hull))
+        return;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    for (std::uint32_t r = 1; r <= explodeBound; ++r) {
+        double h = static_cast<double>(r) * hull / 100.0;
+        for (int step = 0;
+             step < 64 && h > 0 && rules::hullShare<Real>(std::nextafter(h, 0.0), hull) >= r; ++step)
+            h = std::nextafter(h, 0.0);
+        for (int step = 0; step < 64 && h < kInf && rules::hullShare<Real>(h, hull) < r; ++step)
+            h = std::nextafter(h, kInf);
+        const bool exact = rules::hullShare<Real>(h, hull) >= r &&
+                           (h == 0 || rules::hullShare<Real>(std::nextafter(h, 0.0), hull) < r);
+        if (!exact)
+            return;  // left to the division
+        survivalHulls[r] = h;
+    }
+    survivalKnown = true;
+}
+
+bool Battle::wholeValues() const {
+    // With attacks of at least 0 a hit never raises a hull, so every shield and hull stays
+    // between -2^41 and 2^41 when the full values, attacks and shield gains are whole numbers
+    // within 2^40. Then each sum and difference of a shot, and 100 x hull, is a whole number
+    // that double holds exactly, and exact results are the same in either precision. The hull
+    // share 100 x hull / full is rounded, once in double and twice on the way through extended
+    // precision, but it is only compared with a whole draw r <= 50: a share that is not whole
+    // is at least 1 / |full| > 2^-40 away from r, beyond where either rounding could reach r,
+    // so both roundings compare alike.
+    constexpr double kLimit = 0x1p40;
+    const auto whole = [](double v) { return std::trunc(v) == v && std::fabs(v) <= kLimit; };
+    for (const SideUnits& sd : m_sides) {
+        for (const CombatGroup& g : sd.groups) {
+            if (!(g.attack >= 0) || !whole(g.attack) || !whole(g.shield) || !whole(g.hull) ||
+                !whole(static_cast<double>(g.shieldBonus)) ||
+                static_cast<Extended>(static_cast<double>(g.shieldBonus)) != g.shieldBonus) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Battle::buildGroups() {
+    // 1. Start afresh.
+    m_speedList.clear();
+    m_cfList.clear();
+    // 2. One group per side and type present, side 1 first, types in order.
+    for (int side = 1; side <= 2; ++side) {
+        const auto& ships = side == 1 ? ships1 : ships2;
+        for (int type = 1; type <= kTypeCount; ++type) {
+            if (ships[type] >= 1) {
+                m_cfList.push_back({ships[type], side, type, getSpeed(type, side, tech)});
+            }
+        }
+    }
+    // 3. Selection sort, fastest first; the exchanges decide the order among equal speeds.
+    for (std::size_t i = 0; i + 1 < m_cfList.size(); ++i) {
+        std::size_t best = i;
+        for (std::size_t j = i + 1; j < m_cfList.size(); ++j) {
+            if (m_cfList[j].speed > m_cfList[best].speed)
+                best = j;
+        }
+        if (best != i)
+            std::swap(m_cfList[i], m_cfList[best]);
+    }
+    // 4. Speed groups in the order of the sorted groups.
+    for (const TCF& cf : m_cfList) {
+        std::int32_t k = findSpeed(cf.speed);
+        if (k == -1) {
+            m_speedList.push_back({cf.speed, 0, 0, 0});
+            k = static_cast<std::int32_t>(m_speedList.size() - 1);
+        }
+        TSpeed& sg = m_speedList[static_cast<std::size_t>(k)];
+        sg.count += cf.count;
+        (cf.flotid == 1 ? sg.count1 : sg.count2) += cf.count;
+    }
+}
+
+std::int32_t Battle::findSpeed(std::int32_t speed) const {
+    for (std::size_t i = 0; i < m_speedList.size(); ++i) {
+        if (m_speedList[i].speed == speed)
+            return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+void Battle::buildFleets() {
+    for (int s = 1; s <= 2; ++s) {
+        SideUnits& sd = side(s);
+        sd.groups.clear();
+        // 1. One group per combat group of the side, each starting on a fresh 64-slot word so
+        //    that a slot's word names its group.
+        std::uint64_t slot = 0;
+        for (const TCF& cf : m_cfList) {
+            if (cf.flotid != s)
+                continue;
+            CombatGroup g;
+            g.type = cf.shipid;
+            g.speed = cf.speed;
+            g.speedIndex = static_cast<std::uint32_t>(findSpeed(cf.speed));
+            g.attack = getAttack(cf.shipid, s, tech);
+            g.shield = getShield(cf.shipid, s, tech);
+            g.hull = getBr(cf.shipid, s, tech);
+            g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
+            g.explodeBound = cf.shipid <= 15 ? 50 : 30;
+            // p = 100 x hull / full is at least the largest explosion draw above this hull, with
+            // a margin far beyond the rounding error of the division.
+            g.safeHull = g.hull > 0 ? g.hull * g.explodeBound / 100.0 * (1 + 1e-9)
+                                    : std::numeric_limits<double>::infinity();
+            for (int t = 1; t <= kTypeCount; ++t)
+                g.rapid[t] = rules::rapidFireEntry(cf.shipid, t);
+            slot = (slot + 63) / 64 * 64;
+            g.begin = static_cast<std::uint32_t>(slot);
+            slot += static_cast<std::uint64_t>(cf.count);
+            // The counts travel in signed 32-bit fields; a side beyond that is refused.
+            if (slot > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+                throw std::length_error("too many units on one side of a battle");
+            }
+            g.end = static_cast<std::uint32_t>(slot);
+            g.alive = static_cast<std::uint32_t>(cf.count);
+            sd.groups.push_back(g);
+        }
+        // 2. Fresh units and the bitmap over them.
+        const auto slotCount = static_cast<std::uint32_t>(slot);
+        sd.cells.assign(slotCount, UnitState{});
+        sd.alive.resize(slotCount);
+        sd.wordGroup.assign(slotCount / 64 + 1, 0);
+        for (std::size_t gi = 0; gi < sd.groups.size(); ++gi) {
+            const CombatGroup& g = sd.groups[gi];
+            std::fill(sd.cells.begin() + g.begin, sd.cells.begin() + g.end,
+                      UnitState{g.shield, g.hull});
+            sd.alive.setAliveRange(g.begin, g.end);
+        }
+        sd.alive.rebuild();
+        sd.mapWords();
+        sd.smallDomeFull = getShield(22, s, tech);
+        sd.largeDomeFull = getShield(23, s, tech);
+        sd.frontSlot = 0;
+    }
+    m_wholeValues = wholeValues();
+    for (SideUnits& sd : m_sides) {
+        for (CombatGroup& g : sd.groups) {
+            if (m_wholeValues) {
+                g.findSurvivalHulls<double>();
+            } else {
+                g.findSurvivalHulls<Extended>();
+            }
+        }
+    }
+}
+
+void SideUnits::mapWords() {
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        const CombatGroup& g = groups[gi];
+        const std::uint32_t lastWord = g.end > g.begin ? (g.end - 1) / 64 : g.begin / 64;
+        for (std::uint32_t w = g.begin / 64; w <= lastWord; ++w) {
+            wordGroup[w] = static_cast<std::uint8_t>(gi);
+        }
+    }
+}
+
+bool SideUnits::hasDomes() const {
+    for (const CombatGroup& g : groups) {
+        if ((g.speed == kSmallDomeSpeed || g.speed == kLargeDomeSpeed) && g.alive > 0)
+            return true;
+    }
+    return false;
+}
+
+std::size_t Battle::flotSize(int s) const {
+    return side(s).alive.size();
+}
+
+TFlotItem Battle::flotItem(int s, std::size_t pos) const {
+    const SideUnits& sd = side(s);
+    if (pos >= sd.alive.size())
+        throw std::out_of_range("no unit at this position");
+    const std::uint32_t slot = sd.alive.select(static_cast<std::uint32_t>(pos));
+    const CombatGroup& g = sd.groups[sd.wordGroup[slot / 64]];
+    return TFlotItem{g.speed, g.type, g.attack, sd.cells[slot].shield, sd.cells[slot].hull};
+}
+
+std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int s) const {
+    std::array<std::int32_t, kTypeCount + 1> left{};
+    for (const CombatGroup& g : side(s).groups) {
+        left[static_cast<std::size_t>(g.type)] += static_cast<std::int32_t>(g.alive);
+    }
+    return left;
+}
+
+void Battle::trimMemory(std::size_t keepBytes) {
+    const auto trim = [keepBytes](auto& v) {
+        using V = std::remove_reference_t<decltype(v)>;
+        if (v.capacity() * sizeof(typename V::value_type) > keepBytes)
+            V{}.swap(v);
+        v.clear();
+    };
+    for (SideUnits& sd : m_sides) {
+        trim(sd.groups);
+        trim(sd.cells);
+        trim(sd.wordGroup);
+        sd.alive.trimMemory(keepBytes);
+        sd.frontSlot = 0;
+    }
+    trim(m_cfList);
+    trim(m_speedList);
+}
+
+}  // namespace tavrel

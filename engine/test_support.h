@@ -1,0 +1,92 @@
+#pragma once
+
+// Test support, not for the program: a draw source that replays a script, and a look inside a
+// Battle at its buffers and its checkpoints.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/battle.h"
+
+namespace tavrel {
+
+// A draw source that replays scripted values and logs what was asked of it, so that a test can
+// force a situation and then check how many draws of which size the battle made.
+class DrawScript {
+  public:
+    // After the script runs out every draw gives min(after, n - 1).
+    explicit DrawScript(std::vector<std::uint32_t> script, std::uint32_t after = 0)
+        : m_script(std::move(script)), m_after(after) {}
+
+    // Throws std::logic_error when a scripted value does not fit the draw.
+    std::uint32_t below(std::uint32_t n);
+    std::uint64_t draws() const { return m_bounds.size(); }
+    // The n of every draw so far, in order.
+    const std::vector<std::uint32_t>& bounds() const { return m_bounds; }
+
+    // One shot as the battle fired it: the firing side, the shooter's and the target's positions.
+    struct Shot {
+        int side = 0;
+        std::size_t shooter = 0, target = 0;
+        bool operator==(const Shot&) const = default;
+    };
+    void shot(int side, std::size_t shooter, std::size_t target) {
+        m_shots.push_back({side, shooter, target});
+    }
+    const std::vector<Shot>& shotLog() const { return m_shots; }
+
+    // Sets the flag as the draw with this index (counted from 0) is made, standing in for a
+    // watcher that asks to stop at an exact moment.
+    void raiseAt(std::uint64_t draw, std::atomic<bool>& flag) {
+        m_raiseAt = draw;
+        m_raise = &flag;
+    }
+
+  private:
+    std::vector<std::uint32_t> m_script;
+    std::uint32_t m_after = 0;
+    std::vector<std::uint32_t> m_bounds;
+    std::vector<Shot> m_shots;
+    std::uint64_t m_raiseAt = 0;
+    std::atomic<bool>* m_raise = nullptr;
+};
+
+// Narrows a generator's look-ahead, so that tests reach the battle's paths for a look-ahead
+// that runs out, which full-width windows reach about once in 10^8 draws.
+struct RandomProbe {
+    static void setLookAhead(Random& r, std::uint32_t words) {
+        r.m_lookAhead = words < Random::kLookAheadWords ? words : Random::kLookAheadWords;
+    }
+};
+
+// Reads what a Battle holds on to, so that tests can see buffers reused and given back.
+struct BattleProbe {
+    // Bytes reserved by every per-battle buffer of both sides and the group lists.
+    static std::size_t bufferBytes(const Battle& b) {
+        std::size_t bytes =
+            b.m_cfList.capacity() * sizeof(TCF) + b.m_speedList.capacity() * sizeof(TSpeed);
+        for (const SideUnits& sd : b.m_sides) {
+            bytes += sd.groups.capacity() * sizeof(CombatGroup) +
+                     sd.cells.capacity() * sizeof(UnitState) + sd.wordGroup.capacity() +
+                     sd.alive.bufferBytes();
+        }
+        return bytes;
+    }
+    // Calls `hook` with the shot count at every look at the control, until set back to null.
+    static void onCheckpoint(Battle& b, std::function<void(std::uint64_t)>* hook) {
+        b.m_onCheckpoint = hook;
+    }
+    // Lean stretches look ahead from this many target slots on, unless set otherwise.
+    static constexpr std::uint32_t kLookAheadFrom = Battle::kLookAheadFrom;
+    static void setLookAheadFrom(Battle& b, std::uint32_t slots) { b.m_lookAheadFrom = slots; }
+    // Where a side's units live: the same address after a second battle means no new buffer.
+    static const void* unitStorage(const Battle& b, int side) {
+        return b.m_sides[static_cast<std::size_t>(side - 1)].cells.data();
+    }
+};
+
+}  // namespace tavrel
