@@ -47,13 +47,14 @@ unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memo
 }
 
 FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int64_t battle,
-                         BatchControl* control) {
+                         BatchControl* control, RoundObserver* observer) {
     if (battle < 1)
         throw std::invalid_argument("battles are numbered from 1");
     Battle fight;
     fight.tech = setup.tech;
     fight.ships1 = setup.ships1;
     fight.ships2 = setup.ships2;
+    fight.observe(observer);
     BattleControl watch;
     if (control) {
         watch.stop = &control->stop;
