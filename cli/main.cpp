@@ -18,6 +18,7 @@
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
 #include "simbridge/params.h"
+#include "simbridge/report.h"
 #include "simbridge/statistics.h"
 #include "tavrel/version.h"
 
@@ -40,14 +41,25 @@ void printFigures(const cli::Options& options, const PageFigures& figures,
 }
 
 // One battle of a seeded batch, fought alone: what the page would show had the request been
-// that battle only.
+// that battle only, or its round-by-round report. Only a report watches the rounds, since a
+// watched battle takes the engine's plain path throughout.
 int runOneBattle(const cli::Options& options, const BattleSetup& setup) {
     const auto start = std::chrono::steady_clock::now();
-    const FoughtBattle fought = fightBattle(setup, *options.seed, *options.battle);
+    BattleReport report;
+    if (options.report)
+        report = reportBattle(setup, *options.seed, *options.battle);
+    else
+        report.result = fightBattle(setup, *options.seed, *options.battle);
+    const FoughtBattle& fought = report.result;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    Tally tally;
-    tally.add(fought.rounds, fought.outcome, fought.left1, fought.left2);
-    printFigures(options, computeFigures(setup, tally), nullptr);
+    if (options.report) {
+        std::cout << (options.json ? reportJson(report) + "\n" : tabSeparated(reportTable(report)));
+        std::cout.flush();
+    } else {
+        Tally tally;
+        tally.add(fought.rounds, fought.outcome, fought.left1, fought.left2);
+        printFigures(options, computeFigures(setup, tally), nullptr);
+    }
     if (options.stats)
         std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n",
                      *options.battle, static_cast<unsigned long long>(*options.seed),

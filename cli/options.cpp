@@ -51,11 +51,13 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         if (name == "--json" || name == "--stats" || name == "--help" || name == "-h" ||
-            name == "--version") {
+            name == "--version" || name == "--report") {
             if (eq != std::string_view::npos)
                 return UsageError{std::string(name) + " takes no value"};
             if (name == "--json")
                 options.json = true;
+            if (name == "--report")
+                options.report = true;
             if (name == "--stats")
                 options.stats = true;
             if (name == "--help" || name == "-h")
@@ -115,6 +117,8 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
     // A battle of a clock seed could never be found again, which is the point of --battle.
     if (options.battle && !options.seed && !options.help && !options.version)
         return UsageError{"--battle needs --seed: the battle is one of that seed's batch"};
+    if (options.report && !options.battle && !options.help && !options.version)
+        return UsageError{"--report needs --battle: a report is of one battle"};
     if (options.battle && runsGiven && *options.battle > options.runs)
         return UsageError{"--battle " + std::to_string(*options.battle) +
                           " is not one of the --runs " + std::to_string(options.runs) + " battles"};
@@ -122,8 +126,8 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
 }
 
 std::string_view usageLine() {
-    return "usage: tavrel-battle [--runs N] [--threads N] [--seed S [--battle K]] [--json]\n"
-           "                     [--stats] ADDRESS\n"
+    return "usage: tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]\n"
+           "                     [--json] [--stats] ADDRESS\n"
            "       tavrel-battle --help\n"
            "       tavrel-battle --version\n";
 }
@@ -133,7 +137,8 @@ std::string_view helpText() {
     tavrel-battle - fight a battle of the simulator page and print its results
 
 SYNOPSIS
-    tavrel-battle [--runs N] [--threads N] [--seed S [--battle K]] [--json] [--stats] ADDRESS
+    tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]
+                  [--json] [--stats] ADDRESS
     tavrel-battle --help
     tavrel-battle --version
 
@@ -174,6 +179,21 @@ OPTIONS
                  --threads were: the window's statistics name battles by
                  these numbers with the seed. Needs --seed; with --runs N,
                  K must not exceed N. --json then has no statistics.
+    --report     With --battle: print battle K's round-by-round report
+                 instead of its figures, the table the window's «Показать бой»
+                 shows and copies: tab-separated, a header line, then a line
+                 per round. Its columns: "Раунд"; then for the attacker
+                 ("Атк") and the defender ("Обр") in turn, "CODE было" and
+                 "CODE уничтожено" for every unit type the side had (the units
+                 at the round's start and those destroyed in it), "выстрелы"
+                 (shots fired, rapid-fire repeats included), "на купол" (of
+                 those, drawn onto a dome by its test), "без урона" (of those,
+                 leaving the hull they hit as it was), "потери Т" and "потери
+                 К" (the cost of the units the side lost in the round). With
+                 --json: one object with seed, battle, rounds_fought, outcome
+                 and rounds, each round {"round", "attacker", "defender"},
+                 each side {"present", "destroyed", "shots", "dome_drawn",
+                 "no_hull_damage", "lost_t", "lost_k"}.
     --json       Print one JSON object instead: the 13 figures under their
                  element ids and the 46 survivor figures under their codes
                  ("SH", "SH2", ...), as numbers, followed by the statistics of
@@ -230,6 +250,7 @@ EXIT STATUS
 EXAMPLES
     tavrel-battle "sim=1&I=100&SH=50&RB2=40&LP2=2&MK2=1"
     tavrel-battle --seed 7 --battle 412 "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
+    tavrel-battle --seed 7 --battle 412 --report "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
     tavrel-battle --runs 1000 --seed 7 --json "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
 )";
 }

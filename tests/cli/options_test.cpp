@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BattleCase{"WithoutRuns", {"--seed", "4", "--battle", "2147483647", "q"},       2147483647},
         BattleCase{"LastOfRuns",  {"--battle=9", "--runs", "9", "--seed=4", "q"},       9},
-        BattleCase{"First",       {"--seed", "0", "--battle", "1", "--json", "q"},      1}),
+        BattleCase{"First",       {"--seed", "0", "--battle", "1", "--json", "q"},      1},
+        BattleCase{"Report",      {"--report", "--seed", "0", "--battle", "3", "q"},    3}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
@@ -134,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BattleZero",       {"--seed", "1", "--battle", "0", "q"}, "--battle wants"},
         BadCase{"BattleTooBig",     {"--seed", "1", "--battle", "2147483648", "q"}, "--battle wants"},
         BadCase{"BattleWithoutSeed",{"--battle", "3", "q"},               "--battle needs --seed"},
+        BadCase{"ReportWithoutBattle", {"--seed", "1", "--report", "q"},   "--report needs --battle"},
+        BadCase{"ReportWithValue",  {"--seed", "1", "--battle", "2", "--report=1", "q"}, "--report takes no value"},
         BadCase{"BattlePastRuns",   {"--seed", "1", "--runs", "4", "--battle", "5", "q"}, "not one of the --runs 4"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on

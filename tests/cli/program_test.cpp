@@ -15,6 +15,8 @@
 
 #include "engine/catalogue.h"
 #include "simbridge/figures.h"
+#include "simbridge/report.h"
+#include "simbridge/setup.h"
 #include "tavrel/version.h"
 
 namespace tavrel::cli {
@@ -287,6 +289,27 @@ TEST(Program, BattleOfABatchIsFoughtAlone) {
     ASSERT_EQ(statements.status, 0) << statements.err;
     EXPECT_EQ(lines(statements.out).size(), 59u);
     EXPECT_EQ(statements.out, runProgram({"--seed", "21", "--runs", "1", address}).out);
+}
+
+// --report prints the report that the library makes of that battle: the same table the window
+// shows and copies, or its JSON; and the rounds it lists are those the battle's figures count.
+TEST(Program, ReportOfOneBattle) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const BattleSetup setup = setupFromAddress(address);
+    for (const char* battle : {"1", "37"}) {
+        const BattleReport expected = reportBattle(setup, 9, std::stoll(battle));
+        const Outcome table = runProgram({"--seed", "9", "--battle", battle, "--report", address});
+        ASSERT_EQ(table.status, 0) << table.err;
+        EXPECT_EQ(table.out, tabSeparated(reportTable(expected))) << battle;
+        const Outcome json =
+            runProgram({"--seed", "9", "--battle", battle, "--report", "--json", address});
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_EQ(json.out, reportJson(expected) + "\n") << battle;
+
+        const Outcome figures = runProgram({"--json", "--seed", "9", "--battle", battle, address});
+        EXPECT_EQ(member(figures.out, "steps"), static_cast<double>(expected.rounds.size()));
+        EXPECT_EQ(lines(table.out).size(), expected.rounds.size() + 1) << table.out;
+    }
 }
 
 TEST(Program, JsonLeavesTheStatisticsOutOfHugeBatches) {
