@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <utility>
 
 #include "app/grouping.h"
@@ -154,14 +155,31 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     layout->addWidget(outcomeTable);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Бои для повтора</b>"), content));
-    for (auto [label, name] :
-         {std::pair{&bestLabel, "bestLabel"}, std::pair{&worstLabel, "worstLabel"},
-          std::pair{&medianLabel, "medianLabel"}}) {
+    // clang-format off
+    const std::array<std::tuple<QLabel**, const char*, QPushButton**, const char*>, 3> named{{
+        {&bestLabel,   "bestLabel",   &showBestButton,   "showBestButton"},
+        {&worstLabel,  "worstLabel",  &showWorstButton,  "showWorstButton"},
+        {&medianLabel, "medianLabel", &showMedianButton, "showMedianButton"},
+    }};
+    // clang-format on
+    for (const auto& [label, labelName, button, buttonName] : named) {
+        auto* row = new QHBoxLayout();
         *label = new QLabel(content);
-        (*label)->setObjectName(QString::fromLatin1(name));
+        (*label)->setObjectName(QString::fromLatin1(labelName));
         (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(*label);
+        (*label)->setWordWrap(true);
+        *button = new QPushButton(kShowBattleCaption, content);
+        (*button)->setObjectName(QString::fromLatin1(buttonName));
+        // Nothing to fight again until a request has statistics.
+        (*button)->setEnabled(false);
+        row->addWidget(*label, 1);
+        row->addWidget(*button);
+        layout->addLayout(row);
     }
+    stopReplayButton = new QPushButton(QStringLiteral("Прервать повтор"), content);
+    stopReplayButton->setObjectName(QStringLiteral("stopReplayButton"));
+    stopReplayButton->hide();
+    layout->addWidget(stopReplayButton, 0, Qt::AlignRight);
 
     roundsLabel = new QLabel(content);
     roundsLabel->setObjectName(QStringLiteral("roundsLabel"));
@@ -248,6 +266,8 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
 
     // The best and the worst battle lost the least and the most, so their losses are known here.
     const tavrel::Spread& attackerLoss = st.losses[0].both;
+    for (QPushButton* button : {showBestButton, showWorstButton, showMedianButton})
+        button->setEnabled(true);
     bestLabel->setText(QStringLiteral("Лучший для атакующего: бой №%1 (потери %2)")
                            .arg(QString::number(st.named.best), number(attackerLoss.min)));
     worstLabel->setText(QStringLiteral("Худший для атакующего: бой №%1 (потери %2)")

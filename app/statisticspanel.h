@@ -41,12 +41,18 @@ class StatisticsPanel : public QWidget {
     QLabel* bestLabel = nullptr;
     QLabel* worstLabel = nullptr;
     QLabel* medianLabel = nullptr;
+    // «Показать бой» beside each, and the stop of a replay, shown while one runs.
+    QPushButton* showBestButton = nullptr;
+    QPushButton* showWorstButton = nullptr;
+    QPushButton* showMedianButton = nullptr;
+    QPushButton* stopReplayButton = nullptr;
     // The window wires these to their commands.
     QPushButton* copyLinkButton = nullptr;
     QPushButton* copyResultsButton = nullptr;
     QTreeWidget* historyList = nullptr;
     QPushButton* clearHistoryButton = nullptr;
 
+    static inline const QString kShowBattleCaption = QStringLiteral("Показать бой");
     static inline const QString kCopyLinkCaption = QStringLiteral("Копировать ссылку на бой");
     static inline const QString kCopyResultsCaption = QStringLiteral("Копировать результаты");
     static inline const QString kClearHistoryCaption = QStringLiteral("Очистить историю");

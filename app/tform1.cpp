@@ -1,8 +1,10 @@
 #include "app/tform1.h"
 
+#include "app/battlereportwindow.h"
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/replayrunner.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
 #include "app/setupsharing.h"
@@ -331,9 +333,11 @@ void TForm1::buildSubsystems() {
         SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1}, *m_dialogs, m_prefixes,
         status, m_settings.historyFolder, separator);
     m_sharing = std::make_unique<SetupSharing>(WebBrowser1, m_settings.siteHost, separator, status);
+    buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
             [this](std::shared_ptr<const FoughtRequest> request) {
                 m_history->add(*request, QDateTime::currentDateTimeUtc());
+                m_replays->setRequest(request);
                 m_sharing->setResults(std::move(request));
             });
     connect(statisticsPanel->historyList, &QTreeWidget::itemDoubleClicked, this,
@@ -349,6 +353,43 @@ void TForm1::buildSubsystems() {
             &SetupSharing::copyLink);
     connect(statisticsPanel->copyResultsButton, &QPushButton::clicked, m_sharing.get(),
             &SetupSharing::copyResults);
+}
+
+// «Показать бой» beside each named battle: the battle is fought again in the background and its
+// report opens in a window of its own.
+void TForm1::buildReplays() {
+    m_replays = std::make_unique<ReplayRunner>();
+    // clang-format off
+    const std::array<std::pair<QPushButton*, ReplayRunner::Named>, 3> buttons{{
+        {statisticsPanel->showBestButton,   ReplayRunner::Named::Best},
+        {statisticsPanel->showWorstButton,  ReplayRunner::Named::Worst},
+        {statisticsPanel->showMedianButton, ReplayRunner::Named::Median},
+    }};
+    // clang-format on
+    for (const auto& [button, which] : buttons)
+        connect(button, &QPushButton::clicked, m_replays.get(),
+                [this, which] { m_replays->replayNamed(which); });
+    connect(statisticsPanel->stopReplayButton, &QPushButton::clicked, m_replays.get(),
+            &ReplayRunner::stop);
+    connect(m_replays.get(), &ReplayRunner::started, this, [this](std::int64_t battle) {
+        statisticsPanel->stopReplayButton->show();
+        statusBar()->showMessage(tr("Бой №%1 пересчитывается…").arg(battle));
+    });
+    connect(m_replays.get(), &ReplayRunner::progressed, this,
+            [this](std::int64_t battle, std::int32_t round) {
+                statusBar()->showMessage(
+                    tr("Бой №%1 пересчитывается: раунд %2").arg(battle).arg(round));
+            });
+    connect(m_replays.get(), &ReplayRunner::idle, this, [this] {
+        statisticsPanel->stopReplayButton->hide();
+        if (statusBar()->currentMessage().startsWith(tr("Бой №")))
+            statusBar()->clearMessage();
+    });
+    connect(m_replays.get(), &ReplayRunner::failed, this, &TForm1::reportLater);
+    connect(m_replays.get(), &ReplayRunner::reported, this,
+            [this](std::shared_ptr<const tavrel::BattleReport> report) {
+                (new BattleReportWindow(*report, this))->show();
+            });
 }
 
 void TForm1::FormCreate() {

@@ -27,6 +27,7 @@ class GamePages;
 class Handshake;
 class LinkCommands;
 class TabbedPages;
+class ReplayRunner;
 class RunStatus;
 class SetupHistory;
 class SetupSharing;
@@ -95,6 +96,7 @@ class TForm1 : public QMainWindow {
     tavrel::Random& random() { return *m_random; }
     SimulationRunner& runner() { return *m_runner; }
     SetupHistory& history() { return *m_history; }
+    ReplayRunner& replays() { return *m_replays; }
     // The command line's number of battles and first seed; call before the window shows.
     void setLaunchOptions(const LaunchOptions& options);
     // 0 until start-up has finished, 1 afterwards.
@@ -114,6 +116,7 @@ class TForm1 : public QMainWindow {
     void buildMenu();
     void buildStatusBar();
     void buildSubsystems();
+    void buildReplays();
     void FormCreate();
     void FormShow();
     void cxPageControl1Change(int index);
@@ -137,6 +140,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<RunStatus> m_runStatus;
     std::unique_ptr<SetupHistory> m_history;
     std::unique_ptr<SetupSharing> m_sharing;
+    std::unique_ptr<ReplayRunner> m_replays;
     bool m_shown = false;
     bool m_startupDone = false;
 };
