@@ -2,6 +2,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -13,7 +15,9 @@
 
 #include <memory>
 
+#include "app/battlereportwindow.h"
 #include "app/history.h"
+#include "app/replayrunner.h"
 #include "app/settings.h"
 #include "app/setuphistory.h"
 #include "app/setupsharing.h"
@@ -97,6 +101,7 @@ class TstHistorySharing : public QObject {
     void clearingAsksFirst();
     void saveFailureIsShownInTheStatusBar();
     void unreadableFileIsSetAsideAndReported();
+    void worstBattleReportEqualsTheCommandLine();
 
   private:
     void makeForm(const QString& folder);
@@ -363,6 +368,62 @@ void TstHistorySharing::unreadableFileIsSetAsideAndReported() {
     QVERIFY(start());
     QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось прочитать")),
              qPrintable(status()));
+}
+
+// What tavrel-battle prints for args; empty when it fails.
+QString commandLine(const QStringList& args) {
+    QProcess cli;
+    cli.start(QStringLiteral(TAVREL_BATTLE_EXE), args);
+    if (!cli.waitForFinished(120000) || cli.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(cli.readAllStandardOutput());
+}
+
+// From the statistics of a thousand battles, «Показать бой» beside the worst one opens its
+// report in a window of its own, and «Копировать» there gives what tavrel-battle --report prints
+// for that seed and battle; the battle is the one the command line names the worst, too.
+void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
+    constexpr char kBalanced[] = "I=30&SH=4&I2=25&SH2=4";
+    constexpr std::uint64_t kSeed = 77;
+    makeForm(m_folder->path());
+    LaunchOptions options;
+    options.seed = kSeed;
+    m_form->setLaunchOptions(options);
+    QVERIFY(start());
+    QVERIFY(!m_form->statisticsPanel->showWorstButton->isEnabled());
+    QVERIFY(fight(kBalanced, 1000));
+    QVERIFY(m_form->statisticsPanel->showWorstButton->isEnabled());
+
+    const QString query = QStringLiteral("sim=1&") + QString::fromLatin1(kBalanced);
+    const QString json =
+        commandLine({QStringLiteral("--json"), QStringLiteral("--runs"), QStringLiteral("1000"),
+                     QStringLiteral("--seed"), QString::number(kSeed), query});
+    const qsizetype at = json.indexOf(QStringLiteral("\"worst_battle\":"));
+    QVERIFY2(at >= 0, qPrintable(json));
+    const QString worst =
+        json.mid(at + 15).section(QLatin1Char(','), 0, 0).section(QLatin1Char('}'), 0, 0);
+    QVERIFY2(m_form->statisticsPanel->worstLabel->text().contains(QStringLiteral("№") + worst),
+             qPrintable(m_form->statisticsPanel->worstLabel->text() + " / " + worst));
+
+    QTest::mouseClick(m_form->statisticsPanel->showWorstButton, Qt::LeftButton);
+    // Fought in the background: the click returns before the report is there.
+    QVERIFY(m_form->replays().running());
+    QVERIFY(m_form->findChildren<BattleReportWindow*>().isEmpty());
+    WAIT_COMPARE(m_form->findChildren<BattleReportWindow*>().size(), 1);
+    BattleReportWindow* report = m_form->findChildren<BattleReportWindow*>().first();
+    QVERIFY(report->isVisible());
+    QVERIFY(report->isWindow());
+    QVERIFY2(report->windowTitle().startsWith(QStringLiteral("Бой №") + worst + ","),
+             qPrintable(report->windowTitle()));
+
+    QApplication::clipboard()->setText(QString());
+    QTest::mouseClick(report->copyButton, Qt::LeftButton);
+    const QString expected =
+        commandLine({QStringLiteral("--seed"), QString::number(kSeed), QStringLiteral("--battle"),
+                     worst, QStringLiteral("--report"), query});
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+    QCOMPARE(m_dialogs->errors, QStringList());
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstHistorySharing)
