@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "simbridge/batch.h"
 #include "simbridge/figures.h"
 #include "simbridge/report.h"
 #include "simbridge/setup.h"
+#include "simbridge/statistics.h"
 #include "tavrel/version.h"
 
 namespace tavrel::cli {
@@ -289,6 +291,29 @@ TEST(Program, BattleOfABatchIsFoughtAlone) {
     ASSERT_EQ(statements.status, 0) << statements.err;
     EXPECT_EQ(lines(statements.out).size(), 59u);
     EXPECT_EQ(statements.out, runProgram({"--seed", "21", "--runs", "1", address}).out);
+}
+
+// Battle K printed alone has battle K's rounds, losses and survivors in the library's batch of
+// the same seed, fought on many threads.
+TEST(Program, BattleEqualsThatBattleOfTheBatch) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const BattleSetup setup = setupFromAddress(address);
+    BattleSample batch(setup, 300);
+    runBatch(setup, 300, 8, 21, &batch);
+    for (const std::int64_t k : {1, 50, 299}) {
+        const Outcome one =
+            runProgram({"--json", "--seed", "21", "--battle", std::to_string(k), address});
+        ASSERT_EQ(one.status, 0) << one.err;
+        const BattleSample::Battle& b = batch.battle(k - 1);
+        EXPECT_EQ(member(one.out, "steps"), b.rounds) << k;
+        EXPECT_EQ(member(one.out, "att_lose_all"), b.loss[0][0] + b.loss[0][1]) << k;
+        EXPECT_EQ(member(one.out, "def_lose_all"), b.loss[1][0] + b.loss[1][1]) << k;
+        // Columns in type order: SH and I of the attacker, then of the defender, then RB2.
+        const std::vector<std::string> codes{"SH", "I", "SH2", "I2", "RB2"};
+        ASSERT_EQ(batch.columns().size(), codes.size());
+        for (std::size_t c = 0; c < codes.size(); ++c)
+            EXPECT_EQ(member(one.out, codes[c]), batch.survivors(k - 1, c)) << k << codes[c];
+    }
 }
 
 // --report prints the report that the library makes of that battle: the same table the window
