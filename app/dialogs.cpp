@@ -93,6 +93,11 @@ std::optional<QString> Dialogs::inputQuery(const QString& caption, const QString
     return dialog.textValue();
 }
 
+bool Dialogs::confirm(const QString& caption, const QString& question) {
+    return QMessageBox::question(m_parent, caption, question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 void Dialogs::terminate() {
     // Queued, so that whatever asked for it finishes first and the main loop itself ends.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,

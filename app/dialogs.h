@@ -35,6 +35,9 @@ class Dialogs {
     // The field takes a text of any length and the dialog is wide enough for a whole link.
     virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                               const QString& text);
+    // A modal question with Yes and No, No the default, for a step that cannot be undone; true on
+    // Yes.
+    virtual bool confirm(const QString& caption, const QString& question);
     // Asks the application to quit once control is back in its event loop.
     virtual void terminate();
 

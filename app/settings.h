@@ -12,6 +12,9 @@ struct Settings {
     QString gameHost;  // game's site
     QByteArray requestSecret;
     QByteArray replySecret;
+    // Where the history of fought set-ups lives; empty: the user's data folder. Not read from
+    // the environment: tests give each window a folder of their own.
+    QString historyFolder;
 
     // Reads the environment; a host that is not set (or set empty) becomes standInHost, the
     // stand-in site's "127.0.0.1:PORT" (pass an empty text to learn which hosts are unset).

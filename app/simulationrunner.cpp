@@ -130,6 +130,8 @@ void SimulationRunner::finish(Job* job) {
             statements.append(QString::fromStdString(s));
         emit statementsReady(statements);
         emit statisticsReady(done->statistics);
+        emit fought(std::make_shared<const FoughtRequest>(
+            FoughtRequest{done->setup, done->result.tally, figures, done->statistics}));
     }
     emit idle();
 }

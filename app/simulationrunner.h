@@ -14,6 +14,14 @@
 #include "simbridge/figures.h"
 #include "simbridge/statistics.h"
 
+// A request fought to its end: what was fought and what came of it.
+struct FoughtRequest {
+    tavrel::BattleSetup setup;
+    tavrel::Tally tally;
+    tavrel::PageFigures figures;
+    std::shared_ptr<const tavrel::BattleStatistics> statistics;
+};
+
 // The life of the simulator page's requests once they are accepted: fights each one on worker
 // threads, reports its progress, stops it on demand, and hands over the page statements and the
 // statistics when it is done. One request at a time counts; a newer one replaces it.
@@ -65,6 +73,8 @@ class SimulationRunner : public QObject {
     // The request was fought to its end: the statements for the page, in order, and the figures.
     void statementsReady(const QStringList& statements);
     void statisticsReady(std::shared_ptr<const tavrel::BattleStatistics> statistics);
+    // Last of a request fought to its end, after the statements and the statistics.
+    void fought(std::shared_ptr<const FoughtRequest> request);
     // A battle failed (memory exhausted, for example); message says why.
     void failed(const QString& message);
     void stopped();

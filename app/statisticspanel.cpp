@@ -6,15 +6,20 @@
 #include <QChart>
 #include <QChartView>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <utility>
 
 #include "app/grouping.h"
 #include "engine/catalogue.h"
@@ -22,6 +27,7 @@
 namespace {
 
 constexpr int kChartHeight = 190;
+constexpr int kHistoryHeight = 220;
 
 // clang-format off
 constexpr std::array<const char*, 7> kSpreadRows{
@@ -148,6 +154,33 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
                              {QStringLiteral("Доля"), QStringLiteral("95 % интервал")}, content);
     layout->addWidget(outcomeTable);
 
+    layout->addWidget(new QLabel(QStringLiteral("<b>Бои для повтора</b>"), content));
+    // clang-format off
+    const std::array<std::tuple<QLabel**, const char*, QPushButton**, const char*>, 3> named{{
+        {&bestLabel,   "bestLabel",   &showBestButton,   "showBestButton"},
+        {&worstLabel,  "worstLabel",  &showWorstButton,  "showWorstButton"},
+        {&medianLabel, "medianLabel", &showMedianButton, "showMedianButton"},
+    }};
+    // clang-format on
+    for (const auto& [label, labelName, button, buttonName] : named) {
+        auto* row = new QHBoxLayout();
+        *label = new QLabel(content);
+        (*label)->setObjectName(QString::fromLatin1(labelName));
+        (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        (*label)->setWordWrap(true);
+        *button = new QPushButton(kShowBattleCaption, content);
+        (*button)->setObjectName(QString::fromLatin1(buttonName));
+        // Nothing to fight again until a request has statistics.
+        (*button)->setEnabled(false);
+        row->addWidget(*label, 1);
+        row->addWidget(*button);
+        layout->addLayout(row);
+    }
+    stopReplayButton = new QPushButton(QStringLiteral("Прервать повтор"), content);
+    stopReplayButton->setObjectName(QStringLiteral("stopReplayButton"));
+    stopReplayButton->hide();
+    layout->addWidget(stopReplayButton, 0, Qt::AlignRight);
+
     roundsLabel = new QLabel(content);
     roundsLabel->setObjectName(QStringLiteral("roundsLabel"));
     layout->addWidget(roundsLabel);
@@ -177,6 +210,32 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
 
     lossChart = makeChart(QStringLiteral("lossChart"),
                           QStringLiteral("Потери атакующего (оба ресурса)"), content, layout);
+
+    auto* copies = new QHBoxLayout();
+    copyLinkButton = new QPushButton(kCopyLinkCaption, content);
+    copyLinkButton->setObjectName(QStringLiteral("copyLinkButton"));
+    copyResultsButton = new QPushButton(kCopyResultsCaption, content);
+    copyResultsButton->setObjectName(QStringLiteral("copyResultsButton"));
+    copies->addWidget(copyLinkButton);
+    copies->addWidget(copyResultsButton);
+    layout->addLayout(copies);
+
+    layout->addWidget(
+        new QLabel(QStringLiteral("<b>История</b> (двойной щелчок открывает набор)"), content));
+    historyList = new QTreeWidget(content);
+    historyList->setObjectName(QStringLiteral("historyList"));
+    historyList->setHeaderLabels({QStringLiteral("Время"), QStringLiteral("Набор"),
+                                  QStringLiteral("Боёв"), QStringLiteral("Победа"),
+                                  QStringLiteral("Потери атк.")});
+    historyList->setRootIsDecorated(false);
+    historyList->setUniformRowHeights(true);
+    historyList->setSelectionMode(QAbstractItemView::SingleSelection);
+    historyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    historyList->setMinimumHeight(kHistoryHeight);
+    layout->addWidget(historyList);
+    clearHistoryButton = new QPushButton(kClearHistoryCaption, content);
+    clearHistoryButton->setObjectName(QStringLiteral("clearHistoryButton"));
+    layout->addWidget(clearHistoryButton, 0, Qt::AlignLeft);
     layout->addStretch(1);
 }
 
@@ -204,6 +263,17 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
              number(s.low, 1) + QStringLiteral(" … ") + number(s.high, 1) + QStringLiteral(" %")});
     }
     fitHeight(outcomeTable);
+
+    // The best and the worst battle lost the least and the most, so their losses are known here.
+    const tavrel::Spread& attackerLoss = st.losses[0].both;
+    for (QPushButton* button : {showBestButton, showWorstButton, showMedianButton})
+        button->setEnabled(true);
+    bestLabel->setText(QStringLiteral("Лучший для атакующего: бой №%1 (потери %2)")
+                           .arg(QString::number(st.named.best), number(attackerLoss.min)));
+    worstLabel->setText(QStringLiteral("Худший для атакующего: бой №%1 (потери %2)")
+                            .arg(QString::number(st.named.worst), number(attackerLoss.max)));
+    medianLabel->setText(QStringLiteral("У медианы потерь атакующего: бой №%1 (медиана %2)")
+                             .arg(QString::number(st.named.median), number(attackerLoss.p50)));
 
     roundsLabel->setText(QStringLiteral("Раундов в среднем: %1").arg(number(st.roundsMean, 2)));
     QStringList rounds;

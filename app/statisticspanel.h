@@ -8,10 +8,13 @@
 class QBarSet;
 class QChart;
 class QLabel;
+class QPushButton;
 class QTableWidget;
+class QTreeWidget;
 
 // The figures of the last request's battles beside the simulator page: outcome shares with
-// their intervals, rounds, losses, debris and collectors, survivors, the seed, and two charts.
+// their intervals, the battles worth a second look, rounds, losses, debris and collectors,
+// survivors, the seed, and two charts; then the copy commands and the history of set-ups.
 class StatisticsPanel : public QWidget {
     Q_OBJECT
 
@@ -34,6 +37,25 @@ class StatisticsPanel : public QWidget {
     QLabel* collectorsLabel = nullptr;
     QTableWidget* survivorTable = nullptr;
     QChart* lossChart = nullptr;
+    // The named battles, each with its number.
+    QLabel* bestLabel = nullptr;
+    QLabel* worstLabel = nullptr;
+    QLabel* medianLabel = nullptr;
+    // «Показать бой» beside each, and the stop of a replay, shown while one runs.
+    QPushButton* showBestButton = nullptr;
+    QPushButton* showWorstButton = nullptr;
+    QPushButton* showMedianButton = nullptr;
+    QPushButton* stopReplayButton = nullptr;
+    // The window wires these to their commands.
+    QPushButton* copyLinkButton = nullptr;
+    QPushButton* copyResultsButton = nullptr;
+    QTreeWidget* historyList = nullptr;
+    QPushButton* clearHistoryButton = nullptr;
+
+    static inline const QString kShowBattleCaption = QStringLiteral("Показать бой");
+    static inline const QString kCopyLinkCaption = QStringLiteral("Копировать ссылку на бой");
+    static inline const QString kCopyResultsCaption = QStringLiteral("Копировать результаты");
+    static inline const QString kClearHistoryCaption = QStringLiteral("Очистить историю");
 
   private:
     QString number(double value, int decimals = 0) const;

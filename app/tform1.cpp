@@ -1,15 +1,20 @@
 #include "app/tform1.h"
 
+#include "app/battlereportwindow.h"
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/replayrunner.h"
 #include "app/runstatus.h"
+#include "app/setuphistory.h"
+#include "app/setupsharing.h"
 #include "app/simulationrunner.h"
 #include "app/statisticspanel.h"
 #include "app/tabbedpages.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -27,6 +32,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -220,6 +226,8 @@ void TForm1::buildMenu() {
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     N2 = MainMenu1->addAction(QStringLiteral("Вставить ссылку на бой"));
     N2->setObjectName(QStringLiteral("N2"));
+    copyLinkAction = MainMenu1->addAction(StatisticsPanel::kCopyLinkCaption);
+    copyLinkAction->setObjectName(QStringLiteral("copyLinkAction"));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -321,6 +329,70 @@ void TForm1::buildSubsystems() {
         [this](bool* cancel) { m_links->WebBrowser2NewWindow2(cancel); }, Qt::DirectConnection);
     connect(N2, &QAction::triggered, this,
             [this] { m_dialogs->guard([this] { m_links->N2Click(); }); });
+
+    const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
+    const QString separator = QLocale::system().decimalPoint();
+    m_history = std::make_unique<SetupHistory>(
+        SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1}, *m_dialogs, m_prefixes,
+        status, m_settings.historyFolder, separator);
+    m_sharing = std::make_unique<SetupSharing>(WebBrowser1, m_settings.siteHost, separator, status);
+    buildReplays();
+    connect(m_runner.get(), &SimulationRunner::fought, this,
+            [this](std::shared_ptr<const FoughtRequest> request) {
+                m_history->add(*request, QDateTime::currentDateTimeUtc());
+                m_replays->setRequest(request);
+                m_sharing->setResults(std::move(request));
+            });
+    connect(statisticsPanel->historyList, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) {
+                m_dialogs->guard([this, item] {
+                    m_history->reopen(statisticsPanel->historyList->indexOfTopLevelItem(item));
+                });
+            });
+    connect(statisticsPanel->clearHistoryButton, &QPushButton::clicked, this,
+            [this] { m_dialogs->guard([this] { m_history->clearAsked(); }); });
+    connect(copyLinkAction, &QAction::triggered, m_sharing.get(), &SetupSharing::copyLink);
+    connect(statisticsPanel->copyLinkButton, &QPushButton::clicked, m_sharing.get(),
+            &SetupSharing::copyLink);
+    connect(statisticsPanel->copyResultsButton, &QPushButton::clicked, m_sharing.get(),
+            &SetupSharing::copyResults);
+}
+
+// «Показать бой» beside each named battle: the battle is fought again in the background and its
+// report opens in a window of its own.
+void TForm1::buildReplays() {
+    m_replays = std::make_unique<ReplayRunner>();
+    // clang-format off
+    const std::array<std::pair<QPushButton*, ReplayRunner::Named>, 3> buttons{{
+        {statisticsPanel->showBestButton,   ReplayRunner::Named::Best},
+        {statisticsPanel->showWorstButton,  ReplayRunner::Named::Worst},
+        {statisticsPanel->showMedianButton, ReplayRunner::Named::Median},
+    }};
+    // clang-format on
+    for (const auto& [button, which] : buttons)
+        connect(button, &QPushButton::clicked, m_replays.get(),
+                [this, which] { m_replays->replayNamed(which); });
+    connect(statisticsPanel->stopReplayButton, &QPushButton::clicked, m_replays.get(),
+            &ReplayRunner::stop);
+    connect(m_replays.get(), &ReplayRunner::started, this, [this](std::int64_t battle) {
+        statisticsPanel->stopReplayButton->show();
+        statusBar()->showMessage(tr("Бой №%1 пересчитывается…").arg(battle));
+    });
+    connect(m_replays.get(), &ReplayRunner::progressed, this,
+            [this](std::int64_t battle, std::int32_t round) {
+                statusBar()->showMessage(
+                    tr("Бой №%1 пересчитывается: раунд %2").arg(battle).arg(round));
+            });
+    connect(m_replays.get(), &ReplayRunner::idle, this, [this] {
+        statisticsPanel->stopReplayButton->hide();
+        if (statusBar()->currentMessage().startsWith(tr("Бой №")))
+            statusBar()->clearMessage();
+    });
+    connect(m_replays.get(), &ReplayRunner::failed, this, &TForm1::reportLater);
+    connect(m_replays.get(), &ReplayRunner::reported, this,
+            [this](std::shared_ptr<const tavrel::BattleReport> report) {
+                (new BattleReportWindow(*report, this))->show();
+            });
 }
 
 void TForm1::FormCreate() {
@@ -332,6 +404,8 @@ void TForm1::FormCreate() {
     // 4.
     Panel1->move(kPanelLeft, Panel1->y());
     Timer1->start();
+    // The history is there from the start; a file it could not read is reported once.
+    m_history->load();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -377,18 +451,22 @@ void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
         const tavrel::RequestResult request = m_requests->accept(url.toStdString());
         switch (request.kind) {
             case tavrel::RequestKind::NotARequest:
-                // The page is going elsewhere: a result on its way belongs to the old one.
+                // The page is going elsewhere: a result on its way belongs to the old one, and
+                // the results to copy go with the page that showed them.
                 m_runner->drop();
+                m_sharing->setResults(nullptr);
                 return;
             case tavrel::RequestKind::Refused:
                 *cancel = true;
                 // The page now holds a set-up that is not fought; an older request's figures
                 // would pass for its own.
                 m_runner->drop();
+                m_sharing->setResults(nullptr);
                 reportLater(QString::fromStdString(request.refusal));
                 return;
             case tavrel::RequestKind::Simulated: {
                 *cancel = true;
+                m_sharing->setResults(nullptr);
                 m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),
                                 QLocale::system().decimalPoint());
                 return;

@@ -28,7 +28,10 @@ class GamePages;
 class Handshake;
 class LinkCommands;
 class TabbedPages;
+class ReplayRunner;
 class RunStatus;
+class SetupHistory;
+class SetupSharing;
 class SimulationRunner;
 class StatisticsPanel;
 
@@ -74,6 +77,8 @@ class TForm1 : public QMainWindow {
     QListWidget* ListBox1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QAction* N2 = nullptr;
+    // «Копировать ссылку на бой», beside «Вставить ссылку на бой».
+    QAction* copyLinkAction = nullptr;
     QTimer* Timer1 = nullptr;
     tavrel::calc::CalcPanel* Panel1 = nullptr;
     // The one close button of the strip; it closes the active page.
@@ -93,6 +98,8 @@ class TForm1 : public QMainWindow {
     tavrel::Battle& battle() { return *m_battle; }
     tavrel::Random& random() { return *m_random; }
     SimulationRunner& runner() { return *m_runner; }
+    SetupHistory& history() { return *m_history; }
+    ReplayRunner& replays() { return *m_replays; }
     // The command line's number of battles and first seed; call before the window shows.
     void setLaunchOptions(const LaunchOptions& options);
     // 0 until start-up has finished, 1 afterwards.
@@ -112,6 +119,7 @@ class TForm1 : public QMainWindow {
     void buildMenu();
     void buildStatusBar();
     void buildSubsystems();
+    void buildReplays();
     void FormCreate();
     void FormShow();
     void cxPageControl1Change(int index);
@@ -133,6 +141,9 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TabbedPages> m_tabs;
     std::unique_ptr<SimulationRunner> m_runner;
     std::unique_ptr<RunStatus> m_runStatus;
+    std::unique_ptr<SetupHistory> m_history;
+    std::unique_ptr<SetupSharing> m_sharing;
+    std::unique_ptr<ReplayRunner> m_replays;
     bool m_shown = false;
     bool m_startupDone = false;
 };

@@ -18,8 +18,9 @@
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
 #include "simbridge/params.h"
-#include "tavrel/version.h"
+#include "simbridge/report.h"
 #include "simbridge/statistics.h"
+#include "tavrel/version.h"
 
 namespace {
 
@@ -27,6 +28,44 @@ using namespace tavrel;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
+
+void printFigures(const cli::Options& options, const PageFigures& figures,
+                  const BattleStatistics* stats) {
+    if (options.json) {
+        std::cout << cli::figuresJson(figures, stats) << "\n";
+    } else {
+        for (const std::string& statement : pageStatements(figures, "."))
+            std::cout << statement << "\n";
+    }
+    std::cout.flush();
+}
+
+// One battle of a seeded batch, fought alone: what the page would show had the request been
+// that battle only, or its round-by-round report. Only a report watches the rounds, since a
+// watched battle takes the engine's plain path throughout.
+int runOneBattle(const cli::Options& options, const BattleSetup& setup) {
+    const auto start = std::chrono::steady_clock::now();
+    BattleReport report;
+    if (options.report)
+        report = reportBattle(setup, *options.seed, *options.battle);
+    else
+        report.result = fightBattle(setup, *options.seed, *options.battle);
+    const FoughtBattle& fought = report.result;
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    if (options.report) {
+        std::cout << (options.json ? reportJson(report) + "\n" : tabSeparated(reportTable(report)));
+        std::cout.flush();
+    } else {
+        Tally tally;
+        tally.add(fought.rounds, fought.outcome, fought.left1, fought.left2);
+        printFigures(options, computeFigures(setup, tally), nullptr);
+    }
+    if (options.stats)
+        std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n",
+                     *options.battle, static_cast<unsigned long long>(*options.seed),
+                     static_cast<unsigned long long>(fought.shots), wall.count());
+    return 0;
+}
 
 int run(const cli::Options& options) {
     ParamList params;
@@ -42,6 +81,9 @@ int run(const cli::Options& options) {
         return kExitRefused;
     }
 
+    if (options.battle)
+        return runOneBattle(options, setup);
+
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned wanted =
         std::min<unsigned>(options.threads.value_or(cores), static_cast<unsigned>(options.runs));
@@ -56,17 +98,10 @@ int run(const cli::Options& options) {
         runBatch(setup, options.runs, threads, seed, sample ? &*sample : nullptr);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
 
-    const PageFigures figures = computeFigures(setup, batch.tally);
-    if (options.json) {
-        std::optional<BattleStatistics> stats;
-        if (sample)
-            stats = summarize(*sample, seed);
-        std::cout << cli::figuresJson(figures, stats ? &*stats : nullptr) << "\n";
-    } else {
-        for (const std::string& statement : pageStatements(figures, "."))
-            std::cout << statement << "\n";
-    }
-    std::cout.flush();
+    std::optional<BattleStatistics> stats;
+    if (sample)
+        stats = summarize(*sample, seed);
+    printFigures(options, computeFigures(setup, batch.tally), stats ? &*stats : nullptr);
 
     if (options.stats) {
         const double nsPerShot =

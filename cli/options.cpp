@@ -29,6 +29,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
     Options options;
     bool haveAddress = false;
     bool optionsEnded = false;
+    bool runsGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -50,11 +51,13 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         if (name == "--json" || name == "--stats" || name == "--help" || name == "-h" ||
-            name == "--version") {
+            name == "--version" || name == "--report") {
             if (eq != std::string_view::npos)
                 return UsageError{std::string(name) + " takes no value"};
             if (name == "--json")
                 options.json = true;
+            if (name == "--report")
+                options.report = true;
             if (name == "--stats")
                 options.stats = true;
             if (name == "--help" || name == "-h")
@@ -63,7 +66,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 options.version = true;
             continue;
         }
-        if (name != "--runs" && name != "--threads" && name != "--seed")
+        if (name != "--runs" && name != "--threads" && name != "--seed" && name != "--battle")
             return UsageError{"unknown option " + std::string(name)};
 
         // 3. Options with a value, given after "=" or as the next argument.
@@ -83,6 +86,14 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 return UsageError{"--runs wants a whole number from 1 to 2147483647, not '" +
                                   std::string(value) + "'"};
             options.runs = *runs;
+            runsGiven = true;
+        } else if (name == "--battle") {
+            const auto battle =
+                parseNumber<std::int32_t>(value, 1, std::numeric_limits<std::int32_t>::max());
+            if (!battle)
+                return UsageError{"--battle wants a whole number from 1 to 2147483647, not '" +
+                                  std::string(value) + "'"};
+            options.battle = *battle;
         } else if (name == "--threads") {
             const auto threads = parseNumber<unsigned>(value, 1, kMaxThreads);
             if (!threads)
@@ -103,11 +114,20 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
 
     if (!haveAddress && !options.help && !options.version)
         return UsageError{"no ADDRESS given"};
+    // A battle of a clock seed could never be found again, which is the point of --battle.
+    if (options.battle && !options.seed && !options.help && !options.version)
+        return UsageError{"--battle needs --seed: the battle is one of that seed's batch"};
+    if (options.report && !options.battle && !options.help && !options.version)
+        return UsageError{"--report needs --battle: a report is of one battle"};
+    if (options.battle && runsGiven && *options.battle > options.runs)
+        return UsageError{"--battle " + std::to_string(*options.battle) +
+                          " is not one of the --runs " + std::to_string(options.runs) + " battles"};
     return options;
 }
 
 std::string_view usageLine() {
-    return "usage: tavrel-battle [--runs N] [--threads N] [--seed S] [--json] [--stats] ADDRESS\n"
+    return "usage: tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]\n"
+           "                     [--json] [--stats] ADDRESS\n"
            "       tavrel-battle --help\n"
            "       tavrel-battle --version\n";
 }
@@ -117,7 +137,8 @@ std::string_view helpText() {
     tavrel-battle - fight a battle of the simulator page and print its results
 
 SYNOPSIS
-    tavrel-battle [--runs N] [--threads N] [--seed S] [--json] [--stats] ADDRESS
+    tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]
+                  [--json] [--stats] ADDRESS
     tavrel-battle --help
     tavrel-battle --version
 
@@ -151,6 +172,28 @@ OPTIONS
     --seed S     Seed the generator with S (0 to 18446744073709551615) so that
                  the battles can be repeated; each run draws from its own stream
                  derived from S. Without it the clock seeds the generator.
+    --battle K   Fight only battle K (1 to 2147483647) of the batch that
+                 --seed S starts, and print its results as for one battle.
+                 Battle K of a batch draws from its own stream, so it ends
+                 exactly as it did among the others, whatever --runs and
+                 --threads were: the window's statistics name battles by
+                 these numbers with the seed. Needs --seed; with --runs N,
+                 K must not exceed N. --json then has no statistics.
+    --report     With --battle: print battle K's round-by-round report
+                 instead of its figures, the table the window's «Показать бой»
+                 shows and copies: tab-separated, a header line, then a line
+                 per round. Its columns: "Раунд"; then for the attacker
+                 ("Атк") and the defender ("Обр") in turn, "CODE было" and
+                 "CODE уничтожено" for every unit type the side had (the units
+                 at the round's start and those destroyed in it), "выстрелы"
+                 (shots fired, rapid-fire repeats included), "на купол" (of
+                 those, drawn onto a dome by its test), "без урона" (of those,
+                 leaving the hull they hit as it was), "потери Т" and "потери
+                 К" (the cost of the units the side lost in the round). With
+                 --json: one object with seed, battle, rounds_fought, outcome
+                 and rounds, each round {"round", "attacker", "defender"},
+                 each side {"present", "destroyed", "shots", "dome_drawn",
+                 "no_hull_damage", "lost_t", "lost_k"}.
     --json       Print one JSON object instead: the 13 figures under their
                  element ids and the 46 survivor figures under their codes
                  ("SH", "SH2", ...), as numbers, followed by the statistics of
@@ -189,6 +232,14 @@ STATISTICS (--json)
     att_lose_hist        {"from", "width", "counts"}: the attacker's losses in
                          both resources, in at most 20 bins of equal width;
                          bin i holds from + i*width .. from + (i+1)*width - 1
+    best_battle          the battle (from 1) with the attacker's least loss in
+                         both resources; ties: the defender's most loss, then
+                         the lowest number
+    worst_battle         the battle with the attacker's most loss; ties: the
+                         lowest number
+    median_battle        the battle whose attacker loss is nearest to its
+                         median; ties: the lowest number. Repeat any of them
+                         with --seed and --battle.
 
 EXIT STATUS
     0  The battle was fought and its results printed.
@@ -198,6 +249,8 @@ EXIT STATUS
 
 EXAMPLES
     tavrel-battle "sim=1&I=100&SH=50&RB2=40&LP2=2&MK2=1"
+    tavrel-battle --seed 7 --battle 412 "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
+    tavrel-battle --seed 7 --battle 412 --report "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
     tavrel-battle --runs 1000 --seed 7 --json "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
 )";
 }

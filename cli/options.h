@@ -12,9 +12,11 @@ namespace tavrel::cli {
 // What the command line asks for.
 struct Options {
     std::int32_t runs = 1;
-    std::optional<unsigned> threads;    // empty: one per core
-    std::optional<std::uint64_t> seed;  // empty: seeded from the clock
+    std::optional<unsigned> threads;     // empty: one per core
+    std::optional<std::uint64_t> seed;   // empty: seeded from the clock
+    std::optional<std::int32_t> battle;  // fight only this battle of the batch, from 1
     bool json = false;
+    bool report = false;  // with battle: its round-by-round report instead of its figures
     bool stats = false;
     bool help = false;
     bool version = false;

@@ -89,6 +89,9 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
     addField(json, "att_lose_hist",
              "{\"from\":" + std::to_string(h.from) + ",\"width\":" + std::to_string(h.width) +
                  ",\"counts\":" + counts + "]}");
+    addField(json, "best_battle", std::to_string(st.named.best));
+    addField(json, "worst_battle", std::to_string(st.named.worst));
+    addField(json, "median_battle", std::to_string(st.named.median));
 }
 
 }  // namespace

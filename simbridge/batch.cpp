@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,35 @@ unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memo
         return std::max(1u, wanted);
     const std::int64_t fitting = memoryBytes / 2 / (units * kBytesPerUnitEstimate);
     return static_cast<unsigned>(std::clamp<std::int64_t>(fitting, 1, std::max(1u, wanted)));
+}
+
+FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int64_t battle,
+                         BatchControl* control, RoundObserver* observer) {
+    if (battle < 1)
+        throw std::invalid_argument("battles are numbered from 1");
+    Battle fight;
+    fight.tech = setup.tech;
+    fight.ships1 = setup.ships1;
+    fight.ships2 = setup.ships2;
+    fight.observe(observer);
+    BattleControl watch;
+    if (control) {
+        watch.stop = &control->stop;
+        watch.shots = &control->battleShots;
+        watch.round = &control->round;
+    }
+    Random rng(runSeed(seed, battle - 1));
+    const BattleResult fought = fight.simulate(rng, watch);
+    FoughtBattle result;
+    result.stopped = fought.stopped;
+    if (fought.stopped)
+        return result;
+    result.rounds = fought.rounds;
+    result.outcome = static_cast<std::int32_t>(fought.outcome);
+    result.left1 = fight.survivors(1);
+    result.left2 = fight.survivors(2);
+    result.shots = fight.shots();
+    return result;
 }
 
 BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,

@@ -32,6 +32,22 @@ struct BatchControl {
 // which thread fights it does not matter.
 std::uint64_t runSeed(std::uint64_t seed, std::int64_t run);
 
+// One battle fought alone, as a batch would have fought it.
+struct FoughtBattle {
+    std::int32_t rounds = 0;
+    std::int32_t outcome = 0;  // positive: attacker won, negative: defender won, 0 a draw
+    ShipCounts left1{}, left2{};
+    std::uint64_t shots = 0;
+    bool stopped = false;  // the stop flag ended it; the other fields mean nothing then
+};
+
+// Fights battle number battle (from 1) of a batch of the setup seeded with seed, and only that
+// one. It draws from the same stream as in the batch, runSeed(seed, battle - 1), so it ends as it
+// did there, however many battles the batch had and however many threads fought them.
+// observer, when given, receives the report of every round; the battle ends as it would unseen.
+FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int64_t battle,
+                         BatchControl* control = nullptr, RoundObserver* observer = nullptr);
+
 // How many of the wanted threads can each own a battle of units units within half of
 // memoryBytes, at a generous estimate per unit; at least 1. Fewer threads only cost time, since
 // the result does not depend on their number.

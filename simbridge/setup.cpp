@@ -1,6 +1,8 @@
 #include "simbridge/setup.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 
 namespace tavrel {
 
@@ -103,6 +105,30 @@ constexpr std::array<ResultLine, 12> kResultLines{{
 }};
 // clang-format on
 
+// value rounded to decimals places, with separator before them. The fixed form never has an
+// exponent; "-0" would only confuse, so it is plain 0.
+std::string fixed(double value, int decimals, std::string_view separator) {
+    if (value == 0 || std::abs(value) < 0.5 * std::pow(10.0, -decimals))
+        value = 0;
+    std::array<char, 64> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, value);
+    std::string text(buffer.data());
+    if (const std::size_t dot = text.find('.'); dot != std::string::npos)
+        text.replace(dot, 1, separator);
+    return text;
+}
+
+std::string shareText(const Share& share, std::string_view separator) {
+    return fixed(share.percent, 1, separator) + " % (95 %: " + fixed(share.low, 1, separator) +
+           " … " + fixed(share.high, 1, separator) + " %)";
+}
+
+std::string lossText(const Spread& loss, std::string_view separator) {
+    return "среднее " + fixed(loss.mean, 0, separator) + ", 5 % " + fixed(loss.p5, 0, separator) +
+           ", 50 % " + fixed(loss.p50, 0, separator) + ", 95 % " + fixed(loss.p95, 0, separator) +
+           ", мин. " + fixed(loss.min, 0, separator) + ", макс. " + fixed(loss.max, 0, separator);
+}
+
 }  // namespace
 
 BattleSetup setupFromAddress(std::string_view address) {
@@ -153,6 +179,24 @@ std::vector<std::string> resultLines(const PageFigures& figures, std::string_vie
     lines.push_back("Уцелели у атакующего: " + survivorList(figures.survivors1, separator));
     lines.push_back("Уцелели у защитника: " + survivorList(figures.survivors2, separator));
     return lines;
+}
+
+std::vector<std::string> statisticsLines(const BattleStatistics& st, std::string_view separator) {
+    return {
+        "Боёв: " + std::to_string(st.battles) + ", начальное число: " + std::to_string(st.seed),
+        "Победа атакующего: " + shareText(st.attackerWins, separator),
+        "Победа защитника: " + shareText(st.defenderWins, separator),
+        "Ничья: " + shareText(st.draws, separator),
+        "Раундов в среднем: " + fixed(st.roundsMean, 2, separator),
+        "Потери атакующего, всего: " + lossText(st.losses[0].both, separator),
+        "Потери защитника, всего: " + lossText(st.losses[1].both, separator),
+        "Обломки, всего: среднее " + fixed(st.debrisBoth.mean, 0, separator) + ", 95 % " +
+            fixed(st.debrisBoth.p95, 0, separator),
+        "Коллекторов хватит в 95 % боёв: " + std::to_string(st.collectors95),
+        "Лучший бой для атакующего: №" + std::to_string(st.named.best),
+        "Худший бой для атакующего: №" + std::to_string(st.named.worst),
+        "Бой у медианы потерь атакующего: №" + std::to_string(st.named.median),
+    };
 }
 
 std::string plainText(const std::vector<std::string>& lines) {

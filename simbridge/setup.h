@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "simbridge/figures.h"
+#include "simbridge/statistics.h"
 
 namespace tavrel {
 
@@ -40,6 +41,14 @@ std::string shareLink(std::string_view siteHost, const BattleSetup& setup);
 // shows them, then the survivors of each side in the notation of the summary. separator is put
 // between the whole and the fraction digits, as on the page.
 std::vector<std::string> resultLines(const PageFigures& figures, std::string_view separator);
+
+// The statistics of a request's battles as plain text lines (UTF-8), to follow resultLines():
+// the battles and the seed, the outcome shares with their 95 % intervals, the mean rounds, each
+// side's total losses (mean, 5/50/95 %, least, most), the debris and collectors, and the named
+// battles by number. Shares and rounds have one and two decimals, losses and debris none;
+// separator is put before the decimals.
+std::vector<std::string> statisticsLines(const BattleStatistics& statistics,
+                                         std::string_view separator);
 
 // Lines joined for the clipboard, each ending in "\n". The results command copies
 // resultLines() followed by whatever lines the statistics of many battles add.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tavrel {
@@ -138,6 +139,35 @@ double percentile(std::span<const double> sorted, double p) {
     return sorted[below] + fraction * (sorted[above] - sorted[below]);
 }
 
+NamedBattles nameBattles(const BattleSample& sample) {
+    const std::int64_t n = sample.size();
+    auto total = [&](std::int64_t i, std::size_t side) {
+        const auto& loss = sample.battle(i).loss[side];
+        return loss[0] + loss[1];
+    };
+    std::vector<std::int64_t> sorted(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i)
+        sorted[static_cast<std::size_t>(i)] = total(i, 0);
+    std::sort(sorted.begin(), sorted.end());
+    // Twice the median, so that the midpoint of an even count stays a whole number and the
+    // distances compare exactly; a loss is far below a quarter of the int64 range.
+    const std::int64_t twiceMedian =
+        sorted[static_cast<std::size_t>((n - 1) / 2)] + sorted[static_cast<std::size_t>(n / 2)];
+
+    std::int64_t best = 0, worst = 0, median = 0;
+    for (std::int64_t i = 1; i < n; ++i) {
+        const std::int64_t loss = total(i, 0);
+        // Only a strictly better value moves a choice, so ties keep the lowest number.
+        if (loss < total(best, 0) || (loss == total(best, 0) && total(i, 1) > total(best, 1)))
+            best = i;
+        if (loss > total(worst, 0))
+            worst = i;
+        if (std::abs(2 * loss - twiceMedian) < std::abs(2 * total(median, 0) - twiceMedian))
+            median = i;
+    }
+    return {best + 1, worst + 1, median + 1};
+}
+
 BattleStatistics summarize(const BattleSample& sample, std::uint64_t seed) {
     const std::int64_t n = sample.size();
     BattleStatistics st;
@@ -218,6 +248,7 @@ BattleStatistics summarize(const BattleSample& sample, std::uint64_t seed) {
         attacker[static_cast<std::size_t>(i)] = loss[0] + loss[1];
     }
     st.attackerLosses = histogramOf(attacker);
+    st.named = nameBattles(sample);
     return st;
 }
 

@@ -87,6 +87,17 @@ struct LossSpreads {
     Spread first, second, both;
 };
 
+// Battles of a batch worth fighting again, by number; the batch's battles count from 1.
+struct NamedBattles {
+    // Least total loss of the attacker; ties: most total loss of the defender, then the lowest
+    // number.
+    std::int64_t best = 0;
+    // Most total loss of the attacker; ties: the lowest number.
+    std::int64_t worst = 0;
+    // Total loss of the attacker nearest to its median; ties: the lowest number.
+    std::int64_t median = 0;
+};
+
 // Everything the statistics panel and the command line report about a batch.
 struct BattleStatistics {
     std::int64_t battles = 0;
@@ -103,6 +114,7 @@ struct BattleStatistics {
     std::int64_t collectors95 = 0;
     std::vector<SurvivorSpread> survivors;  // the columns of the sample, in order
     Histogram attackerLosses;               // the attacker's losses in both resources
+    NamedBattles named;
 };
 
 // What one collector carries, in both resources together.
@@ -116,6 +128,9 @@ Share wilsonShare(std::int64_t hits, std::int64_t trials);
 // The p-th percentile (0 <= p <= 1) of sorted values (at least one), interpolating linearly
 // between the ranks around (size - 1) * p.
 double percentile(std::span<const double> sorted, double p);
+
+// The named battles of a full sample (at least one battle).
+NamedBattles nameBattles(const BattleSample& sample);
 
 // Works out every figure from the battles of a full sample (at least one battle).
 BattleStatistics summarize(const BattleSample& sample, std::uint64_t seed);

@@ -1,5 +1,6 @@
 // Takes the pictures of the README: the simulator after a battle, the calculator with a worked
-// example, and the statistics of a thousand battles beside the simulator. Run under a real or
+// example, the statistics of a thousand battles beside the simulator, and the round-by-round
+// report of the worst of them. Run under a real or
 // virtual display:
 //   xvfb-run -s "-screen 0 1280x800x24" build/<dir>/tests/app/take_screenshots docs
 #include <QApplication>
@@ -7,13 +8,16 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
+#include "app/battlereportwindow.h"
 #include "app/settings.h"
 #include "app/statisticspanel.h"
 #include "app/tform1.h"
@@ -71,6 +75,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     settings = Settings::fromEnvironment(site.host());
+    // The pictures' battles stay out of the user's own history.
+    const QTemporaryDir history;
+    settings.historyFolder = history.path();
     auto window = std::make_unique<TForm1>(settings, std::make_unique<Dialogs>());
     window->move(40, 20);
     window->show();
@@ -117,5 +124,16 @@ int main(int argc, char** argv) {
     waitFor([&] { return window->statisticsPanel->isVisible(); });
     waitFor([] { return false; }, 1500);  // let the charts and the page paint
     ok = save(window.get(), out.filePath(QStringLiteral("statistics.png"))) && ok;
+
+    window->statisticsPanel->showWorstButton->click();
+    waitFor([&] { return !window->findChildren<BattleReportWindow*>().isEmpty(); });
+    const auto reports = window->findChildren<BattleReportWindow*>();
+    if (reports.isEmpty()) {
+        std::fprintf(stderr, "no report window opened\n");
+        return 1;
+    }
+    reports.first()->move(60, 60);
+    waitFor([] { return false; }, 1000);
+    ok = save(reports.first(), out.filePath(QStringLiteral("report.png"))) && ok;
     return ok ? 0 : 1;
 }

@@ -27,11 +27,18 @@ class ScriptedDialogs : public Dialogs {
     int terminations = 0;
     // The answer to the next input query: the edited text, or nullopt for Cancel.
     std::optional<QString> answer;
+    // The questions asked for a confirmation, and the answer to each: true for Yes.
+    QStringList questions;
+    bool confirmAnswer = false;
     void message(const QString& text) override { messages << text; }
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& text) override {
         queries.append({caption, prompt, text});
         return answer;
+    }
+    bool confirm(const QString&, const QString& question) override {
+        questions << question;
+        return confirmAnswer;
     }
     void terminate() override { ++terminations; }
 

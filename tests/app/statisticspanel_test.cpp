@@ -89,6 +89,13 @@ void StatisticsPanelTest::showsEveryPart() {
     QCOMPARE(cell(panel.outcomeTable, 0, 1), QStringLiteral("6,1 … 79,2 %"));
     QCOMPARE(rowCaption(panel.outcomeTable, 2), QStringLiteral("Ничья"));
 
+    // The named battles by number, the first with no loss, the third with the most.
+    QCOMPARE(panel.bestLabel->text(), QStringLiteral("Лучший для атакующего: бой №1 (потери 0)"));
+    QCOMPARE(panel.worstLabel->text(),
+             QStringLiteral("Худший для атакующего: бой №3 (потери 10 800 000 000)"));
+    QCOMPARE(panel.medianLabel->text(),
+             QStringLiteral("У медианы потерь атакующего: бой №2 (медиана 5 553 000 000)"));
+
     QCOMPARE(panel.roundsLabel->text(), QStringLiteral("Раундов в среднем: 5,67"));
     QCOMPARE(bars(panel.roundsChart), (QList<qreal>{1, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
 

@@ -63,6 +63,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
+// --battle picks one battle of a seeded batch: with or without --runs, as long as it is one of
+// them.
+struct BattleCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::int32_t battle;
+};
+
+class ParseBattle : public ::testing::TestWithParam<BattleCase> {};
+
+TEST_P(ParseBattle, KeepsTheNumber) {
+    const auto parsed = parse(GetParam().args);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
+    EXPECT_EQ(std::get<Options>(parsed).battle, GetParam().battle);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseBattle,
+    ::testing::Values(
+        BattleCase{"WithoutRuns", {"--seed", "4", "--battle", "2147483647", "q"},       2147483647},
+        BattleCase{"LastOfRuns",  {"--battle=9", "--runs", "9", "--seed=4", "q"},       9},
+        BattleCase{"First",       {"--seed", "0", "--battle", "1", "--json", "q"},      1},
+        BattleCase{"Report",      {"--report", "--seed", "0", "--battle", "3", "q"},    3}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
 struct BadCase {
     const char* name;
     std::vector<std::string> args;
@@ -104,7 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SeedTooBig",       {"--seed", "18446744073709551616", "q"}, "--seed"},
         BadCase{"SeedSigned",       {"--seed", "+1", "q"},               "--seed"},
         BadCase{"SwitchWithValue",  {"--json=1", "q"},                   "--json takes no value"},
-        BadCase{"VersionWithValue", {"--version=2"},                     "--version takes no value"}),
+        BadCase{"VersionWithValue", {"--version=2"},                     "--version takes no value"},
+        BadCase{"BattleZero",       {"--seed", "1", "--battle", "0", "q"}, "--battle wants"},
+        BadCase{"BattleTooBig",     {"--seed", "1", "--battle", "2147483648", "q"}, "--battle wants"},
+        BadCase{"BattleWithoutSeed",{"--battle", "3", "q"},               "--battle needs --seed"},
+        BadCase{"ReportWithoutBattle", {"--seed", "1", "--report", "q"},   "--report needs --battle"},
+        BadCase{"ReportWithValue",  {"--seed", "1", "--battle", "2", "--report=1", "q"}, "--report takes no value"},
+        BadCase{"BattlePastRuns",   {"--seed", "1", "--runs", "4", "--battle", "5", "q"}, "not one of the --runs 4"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 

@@ -10,10 +10,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "simbridge/batch.h"
 #include "simbridge/figures.h"
+#include "simbridge/report.h"
+#include "simbridge/setup.h"
+#include "simbridge/statistics.h"
 #include "tavrel/version.h"
 
 namespace tavrel::cli {
@@ -259,6 +264,79 @@ TEST(Program, JsonStatisticsFitThePageFigures) {
     EXPECT_EQ(threads.out, o.out);
 }
 
+// --battle K prints what the page would show for battle K of the batch alone: its rounds, its
+// survivors and its losses, the very ones the batch's statistics name it by.
+TEST(Program, BattleOfABatchIsFoughtAlone) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const Outcome batch = runProgram({"--json", "--runs", "300", "--seed", "21", address});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const double least = member(batch.out, "att_lose_all_min");
+    const double most = member(batch.out, "att_lose_all_max");
+    ASSERT_LT(least, most);
+    for (const auto& [name, loss] : {std::pair{"best_battle", least}, {"worst_battle", most}}) {
+        const double k = member(batch.out, name);
+        ASSERT_GE(k, 1) << name;
+        const std::string number = std::to_string(static_cast<long long>(k));
+        const Outcome one = runProgram({"--json", "--seed", "21", "--battle", number, address});
+        ASSERT_EQ(one.status, 0) << one.err;
+        EXPECT_EQ(member(one.out, "att_lose_all"), loss) << name;
+        EXPECT_EQ(one.out.find("\"battles\""), std::string::npos) << one.out;
+        // The threads and the size of the batch play no part.
+        const Outcome threads = runProgram({"--json", "--seed", "21", "--runs", "300", "--threads",
+                                            "7", "--battle", number, address});
+        EXPECT_EQ(threads.out, one.out) << name;
+    }
+    // Its statements are those of a request of that battle alone.
+    const Outcome statements = runProgram({"--seed", "21", "--battle", "1", address});
+    ASSERT_EQ(statements.status, 0) << statements.err;
+    EXPECT_EQ(lines(statements.out).size(), 59u);
+    EXPECT_EQ(statements.out, runProgram({"--seed", "21", "--runs", "1", address}).out);
+}
+
+// Battle K printed alone has battle K's rounds, losses and survivors in the library's batch of
+// the same seed, fought on many threads.
+TEST(Program, BattleEqualsThatBattleOfTheBatch) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const BattleSetup setup = setupFromAddress(address);
+    BattleSample batch(setup, 300);
+    runBatch(setup, 300, 8, 21, &batch);
+    for (const std::int64_t k : {1, 50, 299}) {
+        const Outcome one =
+            runProgram({"--json", "--seed", "21", "--battle", std::to_string(k), address});
+        ASSERT_EQ(one.status, 0) << one.err;
+        const BattleSample::Battle& b = batch.battle(k - 1);
+        EXPECT_EQ(member(one.out, "steps"), b.rounds) << k;
+        EXPECT_EQ(member(one.out, "att_lose_all"), b.loss[0][0] + b.loss[0][1]) << k;
+        EXPECT_EQ(member(one.out, "def_lose_all"), b.loss[1][0] + b.loss[1][1]) << k;
+        // Columns in type order: SH and I of the attacker, then of the defender, then RB2.
+        const std::vector<std::string> codes{"SH", "I", "SH2", "I2", "RB2"};
+        ASSERT_EQ(batch.columns().size(), codes.size());
+        for (std::size_t c = 0; c < codes.size(); ++c)
+            EXPECT_EQ(member(one.out, codes[c]), batch.survivors(k - 1, c)) << k << codes[c];
+    }
+}
+
+// --report prints the report that the library makes of that battle: the same table the window
+// shows and copies, or its JSON; and the rounds it lists are those the battle's figures count.
+TEST(Program, ReportOfOneBattle) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const BattleSetup setup = setupFromAddress(address);
+    for (const char* battle : {"1", "37"}) {
+        const BattleReport expected = reportBattle(setup, 9, std::stoll(battle));
+        const Outcome table = runProgram({"--seed", "9", "--battle", battle, "--report", address});
+        ASSERT_EQ(table.status, 0) << table.err;
+        EXPECT_EQ(table.out, tabSeparated(reportTable(expected))) << battle;
+        const Outcome json =
+            runProgram({"--seed", "9", "--battle", battle, "--report", "--json", address});
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_EQ(json.out, reportJson(expected) + "\n") << battle;
+
+        const Outcome figures = runProgram({"--json", "--seed", "9", "--battle", battle, address});
+        EXPECT_EQ(member(figures.out, "steps"), static_cast<double>(expected.rounds.size()));
+        EXPECT_EQ(lines(table.out).size(), expected.rounds.size() + 1) << table.out;
+    }
+}
+
 TEST(Program, JsonLeavesTheStatisticsOutOfHugeBatches) {
     // Past a million runs the per-battle values would take too much memory; the page figures,
     // which need only their sums, are still printed.
@@ -274,7 +352,8 @@ TEST(Program, HelpNamesTheJsonStatistics) {
     const Outcome o = runProgram({"--help"});
     for (const char* name :
          {"win_low", "win_high", "steps_mean", "steps_hist", "ID_p95", "ID_sd", "scrap_all_p95",
-          "scrap_koll_p95", "survivors", "att_lose_hist", "battles, seed"})
+          "scrap_koll_p95", "survivors", "att_lose_hist", "battles, seed", "best_battle",
+          "worst_battle", "median_battle", "--battle K"})
         EXPECT_NE(o.out.find(name), std::string::npos) << name;
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
+
+#include "simbridge/statistics.h"
 
 #include "simbridge/params.h"
 
@@ -53,6 +56,56 @@ TEST(RunBatch, RunsAreTalliedOnce) {
     EXPECT_EQ(r.tally.wins, 1000);
     EXPECT_EQ(r.tally.rounds, 1000);
     EXPECT_EQ(r.tally.survivors1[1], 5000);
+}
+
+// Battle K fought alone ends as battle K of a request did, survivors and losses alike, whatever
+// the request's size and threads.
+TEST(FightBattle, EqualsThatBattleOfTheBatch) {
+    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    constexpr std::int32_t kRuns = 240;
+    constexpr std::uint64_t kSeed = 9091;
+    BattleSample batch(setup, kRuns);
+    runBatch(setup, kRuns, 8, kSeed, &batch);
+
+    std::set<std::int64_t> attackerLosses;
+    for (const std::int64_t k : {1, 2, 17, 118, 239, 240}) {
+        const FoughtBattle alone = fightBattle(setup, kSeed, k);
+        ASSERT_FALSE(alone.stopped);
+        BattleSample again(setup, 1);
+        again.record(0, alone.rounds, alone.outcome, alone.left1, alone.left2);
+        const BattleSample::Battle& expected = batch.battle(k - 1);
+        EXPECT_EQ(again.battle(0).rounds, expected.rounds) << k;
+        EXPECT_EQ(again.battle(0).outcome, expected.outcome) << k;
+        EXPECT_EQ(again.battle(0).loss, expected.loss) << k;
+        for (std::size_t c = 0; c < batch.columns().size(); ++c)
+            EXPECT_EQ(again.survivors(0, c), batch.survivors(k - 1, c)) << k << " column " << c;
+        attackerLosses.insert(expected.loss[0][0] + expected.loss[0][1]);
+    }
+    // Battles that all ended alike would not tell one stream from another.
+    EXPECT_GT(attackerLosses.size(), 2u);
+}
+
+// The battles named in a request's statistics are the ones fought again.
+TEST(FightBattle, NamedBattlesHaveTheirLosses) {
+    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&I2=25&SH2=4");
+    BattleSample batch(setup, 500);
+    runBatch(setup, 500, 6, 3, &batch);
+    const BattleStatistics st = summarize(batch, 3);
+    auto attackerLoss = [&](std::int64_t k) {
+        const FoughtBattle alone = fightBattle(setup, 3, k);
+        BattleSample again(setup, 1);
+        again.record(0, alone.rounds, alone.outcome, alone.left1, alone.left2);
+        return static_cast<double>(again.battle(0).loss[0][0] + again.battle(0).loss[0][1]);
+    };
+    EXPECT_EQ(attackerLoss(st.named.best), st.losses[0].both.min);
+    EXPECT_EQ(attackerLoss(st.named.worst), st.losses[0].both.max);
+    EXPECT_LT(st.losses[0].both.min, st.losses[0].both.max);
+}
+
+TEST(FightBattle, NumbersStartAtOne) {
+    const BattleSetup setup = setupOf("sim=1&SH=1&SH2=1");
+    EXPECT_THROW(fightBattle(setup, 1, 0), std::invalid_argument);
+    EXPECT_THROW(fightBattle(setup, 1, -3), std::invalid_argument);
 }
 
 TEST(ThreadsForMemory, EveryThreadsBattleFitsInHalfTheMemory) {

@@ -281,6 +281,56 @@ TEST(ResultLines, NoSurvivorsAndTheOtherSeparator) {
     EXPECT_EQ(resultLines(distinctFigures(), ".")[0], "Раундов: 7.5");
 }
 
+// Statistics whose every figure differs, so a line that shows the wrong one stands out.
+BattleStatistics distinctStatistics() {
+    BattleStatistics st;
+    st.battles = 1000;
+    st.seed = 18446744073709551615ull;
+    st.attackerWins = {553, 55.3, 52.16, 58.4};
+    st.defenderWins = {400, 40, 36.98, 43.1};
+    st.draws = {47, 4.7, 3.55, 6.2};
+    st.roundsMean = 4.216;
+    st.losses[0].both = {1500.6, 7, 200, 1400.4, 2999.5, 0, 3001};
+    // Negative counts make negative losses; a mean just below zero is no "-0".
+    st.losses[1].both = {-0.3, 1, -1500.6, -2, 40, -9000, 70};
+    st.debrisBoth = {450.25, 1, 2, 3, 899.5, 4, 5};
+    st.collectors95 = 12;
+    st.named = {17, 998, 501};
+    return st;
+}
+
+TEST(StatisticsLines, EveryFigureInItsPlace) {
+    const std::vector<std::string> expected{
+        "Боёв: 1000, начальное число: 18446744073709551615",
+        "Победа атакующего: 55,3 % (95 %: 52,2 … 58,4 %)",
+        "Победа защитника: 40,0 % (95 %: 37,0 … 43,1 %)",
+        "Ничья: 4,7 % (95 %: 3,5 … 6,2 %)",
+        "Раундов в среднем: 4,22",
+        "Потери атакующего, всего: среднее 1501, 5 % 200, 50 % 1400, 95 % 3000, мин. 0, "
+        "макс. 3001",
+        "Потери защитника, всего: среднее 0, 5 % -1501, 50 % -2, 95 % 40, мин. -9000, макс. 70",
+        "Обломки, всего: среднее 450, 95 % 900",
+        "Коллекторов хватит в 95 % боёв: 12",
+        "Лучший бой для атакующего: №17",
+        "Худший бой для атакующего: №998",
+        "Бой у медианы потерь атакующего: №501",
+    };
+    EXPECT_EQ(statisticsLines(distinctStatistics(), ","), expected);
+    EXPECT_EQ(statisticsLines(distinctStatistics(), ".")[4], "Раундов в среднем: 4.22");
+}
+
+// The results command's text: the page's lines, then the statistics', one per line.
+TEST(StatisticsLines, FollowThePageFiguresOnTheClipboard) {
+    std::vector<std::string> lines = resultLines(distinctFigures(), ",");
+    const std::vector<std::string> more = statisticsLines(distinctStatistics(), ",");
+    lines.insert(lines.end(), more.begin(), more.end());
+    const std::string text = plainText(lines);
+    EXPECT_TRUE(text.starts_with("Раундов: 7,5\nПобеда атакующего: 61 %\n")) << text;
+    EXPECT_NE(text.find("Уцелели у защитника: 0,1 BK\nБоёв: 1000, начальное"), std::string::npos)
+        << text;
+    EXPECT_TRUE(text.ends_with("Бой у медианы потерь атакующего: №501\n")) << text;
+}
+
 TEST(PlainText, EveryLineEndsInANewline) {
     EXPECT_EQ(plainText({}), "");
     EXPECT_EQ(plainText({"a", "", "б"}), "a\n\nб\n");

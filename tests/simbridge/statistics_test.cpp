@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "simbridge/batch.h"
@@ -264,6 +266,46 @@ TEST(Summarize, AllDraws) {
     EXPECT_EQ(st.collectors95, 0);
     EXPECT_EQ(st.attackerLosses.counts, std::vector<std::int64_t>{3});
 }
+
+// ---------------------------------------------------------------------------------------------
+// The battles named for a second look
+
+// Battles given by the attacker's survivors of type 13 (each lost one costs 9000000) and the
+// defender's of type 3 (each lost one costs 4000); the named battles by number, from 1.
+struct NamingCase {
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::int32_t>> kept;  // {kls, i2} per battle
+    NamedBattles expected;
+};
+
+class NamingTest : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(NamingTest, BestWorstAndMedian) {
+    std::vector<HandBattle> battles;
+    for (const auto& [kls, i2] : GetParam().kept)
+        battles.push_back({3, 0, kls, i2, 3});
+    const NamedBattles named = summarize(sampleOf(battles), 1).named;
+    EXPECT_EQ(named.best, GetParam().expected.best);
+    EXPECT_EQ(named.worst, GetParam().expected.worst);
+    EXPECT_EQ(named.median, GetParam().expected.median);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Samples, NamingTest, ::testing::Values(
+    //         name                          {kls, i2} per battle                        best worst median
+    NamingCase{"OneBattle",                  {{5, 2}},                                     {1, 1, 1}},
+    // Losses 0, 45, 90, 18 (millions): the median 31.5 is as near to 45 as to 18.
+    NamingCase{"MedianTieTakesLowestNumber", {{10, 4}, {5, 4}, {0, 4}, {8, 4}},            {1, 3, 2}},
+    NamingCase{"BestTieTakesMostDefenderLoss", {{10, 4}, {10, 1}, {10, 2}},                {2, 1, 1}},
+    // The defender's loss only breaks ties: battle 1 takes most of it but costs the attacker.
+    NamingCase{"DefenderLossOnlyBreaksTies", {{5, 0}, {10, 3}, {10, 3}},                   {2, 1, 2}},
+    NamingCase{"WorstTieTakesLowestNumber",  {{0, 4}, {3, 4}, {0, 4}},                     {2, 1, 1}},
+    NamingCase{"OddCountMedianIsTheMiddle",  {{1, 4}, {9, 4}, {5, 4}, {3, 4}, {7, 4}},     {2, 1, 3}},
+    // Losses 72, 0, 9, 90: the median is 40.5, not the lower middle 9; 72 and 9 are as near.
+    NamingCase{"EvenCountMedianIsTheMidpoint", {{2, 4}, {10, 4}, {9, 4}, {0, 4}},          {2, 4, 1}},
+    NamingCase{"AllEqualNameTheFirst",       {{4, 2}, {4, 2}, {4, 2}},                     {1, 1, 1}}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // Samples of real batches

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "simbridge/report.h"
+
+class QPushButton;
+class QTableWidget;
+
+// One battle's round-by-round report in a window of its own: a row per round, columns per side
+// and unit type, and «Копировать», which puts the table on the clipboard as tab-separated text.
+class BattleReportWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    static inline const QString kCopyCaption = QStringLiteral("Копировать");
+
+    // parent keeps the window from outliving the program's window; it is a window of its own
+    // all the same, and goes away when closed.
+    BattleReportWindow(const tavrel::BattleReport& report, QWidget* parent = nullptr);
+
+    // The text «Копировать» puts on the clipboard.
+    QString text() const { return m_text; }
+
+    QTableWidget* table = nullptr;
+    QPushButton* copyButton = nullptr;
+
+  private:
+    QString m_text;
+};

@@ -1,0 +1,111 @@
+#include "app/replayrunner.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <thread>
+
+#include "app/simulationrunner.h"
+#include "simbridge/batch.h"
+
+// One replay on its way.
+struct ReplayRunner::Job {
+    tavrel::BattleSetup setup;
+    std::uint64_t seed = 0;
+    std::int64_t battle = 0;
+    tavrel::BatchControl control;
+    // Written by the worker before it posts its end, read by the GUI thread after.
+    std::shared_ptr<tavrel::BattleReport> report;
+    QString error;
+    std::thread thread;
+};
+
+ReplayRunner::ReplayRunner(QObject* parent) : QObject(parent) {
+    m_progressTimer.setInterval(kProgressIntervalMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_current)
+            emit progressed(m_current->battle,
+                            m_current->control.round.load(std::memory_order_relaxed));
+    });
+}
+
+ReplayRunner::~ReplayRunner() {
+    for (const auto& job : m_jobs)
+        job->control.stop = true;
+    for (const auto& job : m_jobs)
+        if (job->thread.joinable())
+            job->thread.join();
+}
+
+void ReplayRunner::setRequest(std::shared_ptr<const FoughtRequest> request) {
+    m_request = std::move(request);
+}
+
+void ReplayRunner::replay(std::int64_t battle) {
+    if (!m_request || !m_request->statistics || battle < 1)
+        return;
+    discardCurrent();
+    auto job = std::make_unique<Job>();
+    job->setup = m_request->setup;
+    job->seed = m_request->statistics->seed;
+    job->battle = battle;
+    Job* raw = job.get();
+    m_jobs.push_back(std::move(job));
+    m_current = raw;
+    raw->thread = std::thread([this, raw] {
+        try {
+            raw->report = std::make_shared<tavrel::BattleReport>(
+                tavrel::reportBattle(raw->setup, raw->seed, raw->battle, &raw->control));
+        } catch (const std::bad_alloc&) {
+            raw->error = tr("Не хватило памяти для расчёта боя.");
+        } catch (const std::exception& e) {
+            raw->error = QString::fromUtf8(e.what());
+        }
+        // The runner outlives every job's thread (its destructor joins them).
+        QMetaObject::invokeMethod(
+            this, [this, raw] { finish(raw); }, Qt::QueuedConnection);
+    });
+    m_progressTimer.start();
+    emit started(battle);
+}
+
+void ReplayRunner::replayNamed(Named which) {
+    if (!m_request || !m_request->statistics)
+        return;
+    const tavrel::NamedBattles& named = m_request->statistics->named;
+    replay(which == Named::Best ? named.best : which == Named::Worst ? named.worst : named.median);
+}
+
+void ReplayRunner::stop() {
+    if (!m_current)
+        return;
+    discardCurrent();
+    emit idle();
+}
+
+void ReplayRunner::discardCurrent() {
+    if (!m_current)
+        return;
+    m_current->control.stop = true;
+    m_current = nullptr;
+    m_progressTimer.stop();
+}
+
+void ReplayRunner::finish(Job* job) {
+    const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                 [job](const auto& owned) { return owned.get() == job; });
+    if (it == m_jobs.end())
+        return;
+    job->thread.join();
+    std::unique_ptr<Job> done = std::move(*it);
+    m_jobs.erase(it);
+    if (done.get() != m_current)
+        return;
+    m_current = nullptr;
+    m_progressTimer.stop();
+    if (!done->error.isEmpty())
+        emit failed(done->error);
+    else if (done->report && !done->report->result.stopped)
+        emit reported(done->report);
+    emit idle();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "simbridge/figures.h"
+#include "simbridge/report.h"
+
+struct FoughtRequest;
+
+// Fights one battle of the last fought request again on a thread of its own and hands over its
+// round-by-round report; the window stays free meanwhile. One replay counts at a time: a newer
+// one, or stop(), ends the one before without a word.
+class ReplayRunner : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kProgressIntervalMs = 100;
+
+    explicit ReplayRunner(QObject* parent = nullptr);
+    // Stops every replay still running and waits for its thread.
+    ~ReplayRunner() override;
+
+    // The request whose battles are replayed: its set-up and its statistics' seed. Null
+    // forgets it; a replay under way goes on.
+    void setRequest(std::shared_ptr<const FoughtRequest> request);
+    bool hasRequest() const { return m_request != nullptr; }
+
+    // The battles that the request's statistics name.
+    enum class Named { Best, Worst, Median };
+
+    // Fights battle number battle (from 1) of the request again; nothing without a request.
+    void replay(std::int64_t battle);
+    void replayNamed(Named which);
+    void stop();
+    bool running() const { return m_current != nullptr; }
+
+  signals:
+    void started(std::int64_t battle);
+    // Every kProgressIntervalMs while it runs: the round the battle is in.
+    void progressed(std::int64_t battle, std::int32_t round);
+    void reported(std::shared_ptr<const tavrel::BattleReport> report);
+    void failed(const QString& message);
+    // No replay is running any more, for whatever reason.
+    void idle();
+
+  private:
+    struct Job;
+    void finish(Job* job);
+    void discardCurrent();
+
+    std::shared_ptr<const FoughtRequest> m_request;
+    std::vector<std::unique_ptr<Job>> m_jobs;  // the current one and any still winding down
+    Job* m_current = nullptr;
+    QTimer m_progressTimer;
+};

@@ -1,0 +1,78 @@
+#include "app/setuphistory.h"
+
+#include <QTreeWidget>
+
+#include "app/dialogs.h"
+#include "app/grouping.h"
+#include "app/simulationrunner.h"
+#include "browser/linkredirect.h"
+#include "browser/webbrowser.h"
+#include "simbridge/setup.h"
+
+SetupHistory::SetupHistory(Targets targets, Dialogs& dialogs, const LinkPrefixes& prefixes,
+                           StatusNote status, const QString& folder, const QString& separator)
+    : m_targets(targets),
+      m_dialogs(dialogs),
+      m_prefixes(prefixes),
+      m_status(std::move(status)),
+      m_store(folder.isEmpty() ? HistoryStore::defaultFolder() : folder),
+      m_separator(separator) {}
+
+void SetupHistory::load() {
+    report(m_store.load());
+    fill();
+}
+
+void SetupHistory::add(const FoughtRequest& request, const QDateTime& time) {
+    report(m_store.add(
+        HistoryEntry::fromRequest(request.setup, request.tally, request.figures, time)));
+    fill();
+}
+
+void SetupHistory::reopen(int row) {
+    if (row < 0 || row >= m_store.entries().size())
+        return;
+    // Before the handshake there is no offline page to open the set-up in.
+    if (m_prefixes.to.isEmpty()) {
+        m_status(kNotReady);
+        return;
+    }
+    const tavrel::BattleSetup setup =
+        tavrel::setupFromAddress(m_store.entries()[row].query.toStdString());
+    m_targets.simulator->Navigate(
+        QString::fromStdString(tavrel::reopenAddress(m_prefixes.to.toStdString(), setup)));
+}
+
+void SetupHistory::clearAsked() {
+    if (m_store.entries().isEmpty())
+        return;
+    if (!m_dialogs.confirm(kClearCaption, kClearQuestion))
+        return;
+    report(m_store.clear());
+    fill();
+}
+
+void SetupHistory::report(const std::optional<QString>& text) {
+    if (text)
+        m_status(*text);
+}
+
+void SetupHistory::fill() {
+    QTreeWidget* list = m_targets.list;
+    list->clear();
+    for (const HistoryEntry& entry : m_store.entries()) {
+        auto* item = new QTreeWidgetItem(list);
+        item->setText(kTimeColumn,
+                      entry.time.toLocalTime().toString(QStringLiteral("dd.MM.yy HH:mm")));
+        item->setText(kSummaryColumn, entry.summary);
+        item->setToolTip(kSummaryColumn, entry.summary +
+                                             QStringLiteral("\nПотери защитника в среднем: ") +
+                                             groupDecimal(entry.defenderLoss, 0, m_separator));
+        item->setText(kBattlesColumn, groupThousands(entry.battles));
+        item->setText(kWinColumn,
+                      groupDecimal(entry.winChance, 1, m_separator) + QStringLiteral(" %"));
+        item->setText(kLossColumn, groupDecimal(entry.attackerLoss, 0, m_separator));
+        for (const int column : {kBattlesColumn, kWinColumn, kLossColumn})
+            item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}

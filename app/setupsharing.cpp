@@ -1,0 +1,89 @@
+#include "app/setupsharing.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWebEngineScript>
+
+#include <string>
+#include <vector>
+
+#include "app/simulationrunner.h"
+#include "browser/webbrowser.h"
+#include "browser/webpage.h"
+#include "simbridge/setup.h"
+
+namespace {
+
+// The first form's named inputs as KEY=VALUE items joined by "&", the way the form sends them
+// and the request handler reads them; null without a form. Values lose any "&", which would cut
+// them in two, and are not encoded, since the reader decodes nothing. It runs in a world of its
+// own, so the page's scripts cannot stand in for the DOM it reads.
+constexpr char kFormQueryScript[] = R"JS((function () {
+  var form = document.forms[0];
+  if (!form) return null;
+  var items = [];
+  for (var i = 0; i < form.elements.length; i++) {
+    var e = form.elements[i];
+    if (e.tagName === 'INPUT' && e.name)
+      items.push(e.name + '=' + String(e.value).replace(/&/g, ''));
+  }
+  return items.join('&');
+})())JS";
+
+}  // namespace
+
+SetupSharing::SetupSharing(WebBrowser* simulator, QString siteHost, QString separator,
+                           StatusNote status, QObject* parent)
+    : QObject(parent),
+      m_simulator(simulator),
+      m_siteHost(std::move(siteHost)),
+      m_separator(std::move(separator)),
+      m_status(std::move(status)) {}
+
+void SetupSharing::copyLink() {
+    if (!m_simulator->hasDocument()) {
+        m_status(kNoForm);
+        return;
+    }
+    // The answer may come after this object or the page is gone; the guard drops it then.
+    QPointer<SetupSharing> self(this);
+    m_simulator->webPage()->runJavaScript(
+        QString::fromLatin1(kFormQueryScript), QWebEngineScript::ApplicationWorld,
+        [self](const QVariant& answer) {
+            if (!self)
+                return;
+            if (answer.isNull() || !answer.canConvert<QString>()) {
+                self->m_status(kNoForm);
+                return;
+            }
+            const tavrel::BattleSetup setup =
+                tavrel::setupFromAddress(answer.toString().toStdString());
+            const QString link =
+                QString::fromStdString(tavrel::shareLink(self->m_siteHost.toStdString(), setup));
+            QGuiApplication::clipboard()->setText(link);
+            self->m_status(kLinkCopied);
+            emit self->linkCopied(link);
+        });
+}
+
+void SetupSharing::copyResults() {
+    if (!m_results) {
+        m_status(kNoResults);
+        return;
+    }
+    const std::string separator = m_separator.toStdString();
+    std::vector<std::string> lines = tavrel::resultLines(m_results->figures, separator);
+    // A request of one battle has no spread worth a line.
+    if (m_results->statistics && m_results->statistics->battles > 1) {
+        const std::vector<std::string> more =
+            tavrel::statisticsLines(*m_results->statistics, separator);
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    QGuiApplication::clipboard()->setText(QString::fromStdString(tavrel::plainText(lines)));
+    m_status(kResultsCopied);
+}
+
+void SetupSharing::setResults(std::shared_ptr<const FoughtRequest> request) {
+    m_results = std::move(request);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class WebBrowser;
+struct FoughtRequest;
+
+// The two copy commands: a link to the maker's online simulator for the set-up on the page, and
+// the last request's figures with its statistics as plain text. Both put their text on the
+// clipboard and say so in the status bar.
+class SetupSharing : public QObject {
+    Q_OBJECT
+
+  public:
+    using StatusNote = std::function<void(const QString& text)>;
+
+    static inline const QString kLinkCopied =
+        QStringLiteral("Ссылка на бой скопирована в буфер обмена.");
+    static inline const QString kNoForm =
+        QStringLiteral("На странице симулятора нет боя, чтобы дать на него ссылку.");
+    static inline const QString kResultsCopied =
+        QStringLiteral("Результаты скопированы в буфер обмена.");
+    static inline const QString kNoResults =
+        QStringLiteral("Нет результатов: на этой странице ещё не рассчитан бой.");
+
+    // siteHost: the maker's site as battle links write it.
+    SetupSharing(WebBrowser* simulator, QString siteHost, QString separator, StatusNote status,
+                 QObject* parent = nullptr);
+
+    // «Копировать ссылку на бой». The page's fields are read by a script whose answer comes
+    // later; the clipboard is set then, and linkCopied() follows.
+    void copyLink();
+    // «Копировать результаты»: the results of the request that the page shows.
+    void copyResults();
+
+    // The results that copyResults() copies; null forgets them, as when the page goes elsewhere.
+    void setResults(std::shared_ptr<const FoughtRequest> request);
+
+  signals:
+    void linkCopied(const QString& link);
+
+  private:
+    WebBrowser* m_simulator = nullptr;
+    QString m_siteHost;
+    QString m_separator;
+    StatusNote m_status;
+    std::shared_ptr<const FoughtRequest> m_results;
+};

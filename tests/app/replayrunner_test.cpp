@@ -1,0 +1,162 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "app/battlereportwindow.h"
+#include "app/replayrunner.h"
+#include "app/simulationrunner.h"
+#include "simbridge/batch.h"
+#include "simbridge/report.h"
+#include "simbridge/setup.h"
+
+namespace {
+
+constexpr char kSetup[] = "I=30&SH=4&I2=25&SH2=4";
+constexpr std::uint64_t kSeed = 31;
+constexpr std::int32_t kRuns = 150;
+
+// A request fought as the window fights it, with its statistics.
+std::shared_ptr<const FoughtRequest> foughtRequest() {
+    auto request = std::make_shared<FoughtRequest>();
+    request->setup = tavrel::setupFromAddress(kSetup);
+    tavrel::BattleSample sample(request->setup, kRuns);
+    request->tally = tavrel::runBatch(request->setup, kRuns, 4, kSeed, &sample).tally;
+    request->statistics =
+        std::make_shared<const tavrel::BattleStatistics>(tavrel::summarize(sample, kSeed));
+    return request;
+}
+
+std::shared_ptr<const tavrel::BattleReport> waitForReport(QSignalSpy& reported) {
+    if (!reported.wait(60000) || reported.size() != 1)
+        return nullptr;
+    return reported.first().first().value<std::shared_ptr<const tavrel::BattleReport>>();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::shared_ptr<const tavrel::BattleReport>)
+
+// Replays of a request's named battles, off the window's thread, and the window that shows one.
+class ReplayRunnerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void namedBattleIsReportedAsFoughtAlone_data();
+    void namedBattleIsReportedAsFoughtAlone();
+    void newerReplayReplacesTheOlder();
+    void stoppedReplayReportsNothing();
+    void nothingToReplayWithoutARequest();
+    void reportWindowShowsAndCopiesTheTable();
+
+  private:
+    std::shared_ptr<const FoughtRequest> m_request;
+};
+
+void ReplayRunnerTest::initTestCase() {
+    qRegisterMetaType<std::shared_ptr<const tavrel::BattleReport>>();
+    m_request = foughtRequest();
+    // Distinct named battles, or the table below would not tell them apart.
+    const tavrel::NamedBattles& n = m_request->statistics->named;
+    QVERIFY(n.best != n.worst && n.worst != n.median && n.best != n.median);
+}
+
+void ReplayRunnerTest::namedBattleIsReportedAsFoughtAlone_data() {
+    QTest::addColumn<int>("which");
+    QTest::newRow("best") << static_cast<int>(ReplayRunner::Named::Best);
+    QTest::newRow("worst") << static_cast<int>(ReplayRunner::Named::Worst);
+    QTest::newRow("median") << static_cast<int>(ReplayRunner::Named::Median);
+}
+
+void ReplayRunnerTest::namedBattleIsReportedAsFoughtAlone() {
+    QFETCH(int, which);
+    const tavrel::NamedBattles& n = m_request->statistics->named;
+    const auto named = static_cast<ReplayRunner::Named>(which);
+    const std::int64_t battle = named == ReplayRunner::Named::Best    ? n.best
+                                : named == ReplayRunner::Named::Worst ? n.worst
+                                                                      : n.median;
+    ReplayRunner runner;
+    runner.setRequest(m_request);
+    QSignalSpy reported(&runner, &ReplayRunner::reported);
+    QSignalSpy idle(&runner, &ReplayRunner::idle);
+    runner.replayNamed(named);
+    // Fought on its own thread: the answer comes through the event loop, never inside the call.
+    QVERIFY(runner.running());
+    QCOMPARE(reported.size(), 0);
+    const auto report = waitForReport(reported);
+    QVERIFY(report);
+    QCOMPARE(idle.size(), 1);
+    QVERIFY(!runner.running());
+    const tavrel::BattleReport alone = tavrel::reportBattle(m_request->setup, kSeed, battle);
+    QCOMPARE(report->battle, battle);
+    QCOMPARE(report->seed, kSeed);
+    QCOMPARE(tavrel::reportJson(*report), tavrel::reportJson(alone));
+}
+
+void ReplayRunnerTest::newerReplayReplacesTheOlder() {
+    ReplayRunner runner;
+    runner.setRequest(m_request);
+    QSignalSpy reported(&runner, &ReplayRunner::reported);
+    runner.replay(3);
+    runner.replay(9);
+    const auto report = waitForReport(reported);
+    QVERIFY(report);
+    QCOMPARE(report->battle, 9);
+    // The first one, if it ends at all, is never handed over.
+    QTest::qWait(200);
+    QCOMPARE(reported.size(), 1);
+}
+
+void ReplayRunnerTest::stoppedReplayReportsNothing() {
+    ReplayRunner runner;
+    runner.setRequest(m_request);
+    QSignalSpy reported(&runner, &ReplayRunner::reported);
+    QSignalSpy idle(&runner, &ReplayRunner::idle);
+    runner.replay(4);
+    runner.stop();
+    QVERIFY(!runner.running());
+    QCOMPARE(idle.size(), 1);
+    QTest::qWait(300);
+    QCOMPARE(reported.size(), 0);
+}
+
+void ReplayRunnerTest::nothingToReplayWithoutARequest() {
+    ReplayRunner runner;
+    QSignalSpy started(&runner, &ReplayRunner::started);
+    runner.replayNamed(ReplayRunner::Named::Worst);
+    runner.replay(1);
+    runner.setRequest(m_request);
+    runner.replay(0);
+    QVERIFY(!runner.running());
+    QCOMPARE(started.size(), 0);
+}
+
+void ReplayRunnerTest::reportWindowShowsAndCopiesTheTable() {
+    const tavrel::BattleReport report = tavrel::reportBattle(m_request->setup, kSeed, 5);
+    const tavrel::ReportTable expected = tavrel::reportTable(report);
+    BattleReportWindow window(report);
+    QVERIFY(window.windowTitle().contains(QStringLiteral("Бой №5")));
+    QCOMPARE(window.table->rowCount(), static_cast<int>(report.rounds.size()));
+    QCOMPARE(window.table->columnCount(), static_cast<int>(expected.header.size()) - 1);
+    QCOMPARE(window.table->horizontalHeaderItem(0)->text(),
+             QString::fromStdString(expected.header[1]));
+    const int last = window.table->rowCount() - 1;
+    QCOMPARE(window.table->verticalHeaderItem(last)->text(),
+             QStringLiteral("Раунд %1").arg(last + 1));
+    for (int c = 0; c < window.table->columnCount(); ++c)
+        QCOMPARE(window.table->item(last, c)->text(),
+                 QString::fromStdString(expected.rows.back()[static_cast<std::size_t>(c) + 1]));
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(window.copyButton, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString::fromStdString(tavrel::tabSeparated(expected)));
+}
+
+QTEST_MAIN(ReplayRunnerTest)
+#include "replayrunner_test.moc"

@@ -1,0 +1,430 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "app/battlereportwindow.h"
+#include "app/history.h"
+#include "app/replayrunner.h"
+#include "app/settings.h"
+#include "app/setuphistory.h"
+#include "app/setupsharing.h"
+#include "app/simulationrunner.h"
+#include "app/statisticspanel.h"
+#include "app/tform1.h"
+#include "browser/webbrowser.h"
+#include "scripted_dialogs.h"
+#include "simbridge/params.h"
+#include "simbridge/setup.h"
+#include "site/standinsite.h"
+#include "tests/browser/webtesting.h"
+
+namespace {
+
+const QByteArray kRequestSecret = "Hs7Kq2Wn";
+const QByteArray kReplySecret = "p$4Lm9#xT";
+
+// Two set-ups told apart by every part of their summary, and one the size check refuses.
+constexpr char kFirst[] =
+    "KLS=500&RR=400&RB2=1000&attack=10&shield=10&br=10&attack2=8&shield2=8"
+    "&br2=8";
+constexpr char kSecond[] = "I=25&SH=4&KORV=3&I2=25&SH2=4&LP2=2&MK2=1&B=5&P2=7&attack=3";
+constexpr char kRefused[] = "I=50000000&I2=1";
+// Long enough to be stopped while it runs.
+constexpr char kLong[] = "I=3000&SH=300&I2=3000&LP2=30";
+
+tavrel::BattleSetup setupOf(const char* query) {
+    return tavrel::setupFromAddress(query);
+}
+
+QString summaryOf(const char* query) {
+    return QString::fromStdString(tavrel::setupSummary(setupOf(query)));
+}
+
+QStringList listedSummaries(TForm1& form) {
+    QStringList summaries;
+    QTreeWidget* list = form.statisticsPanel->historyList;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        summaries << list->topLevelItem(i)->text(SetupHistory::kSummaryColumn);
+    return summaries;
+}
+
+// Every field of the page's form by key, with the value the set-up gives it.
+QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) {
+    QList<QPair<QString, QString>> fields;
+    for (int side = 1; side <= 2; ++side) {
+        const QString suffix = side == 1 ? QString() : QStringLiteral("2");
+        const tavrel::TTech& tech = setup.tech.side(side);
+        const std::pair<const char*, std::int32_t> levels[] = {
+            {"attack", tech.attack}, {"br", tech.br}, {"shield", tech.shield},
+            {"B", tech.B},           {"A", tech.A},   {"P", tech.P}};
+        for (const auto& [key, value] : levels)
+            fields.append({QString::fromLatin1(key) + suffix, QString::number(value)});
+        const tavrel::ShipCounts& ships = side == 1 ? setup.ships1 : setup.ships2;
+        for (int t = 1; t <= tavrel::kTypeCount; ++t) {
+            if (side == 1 && (t == 11 || t > 15))
+                continue;  // the attacker's column has no such field
+            fields.append(
+                {QString::fromLatin1(tavrel::shipCode[t]) + suffix, QString::number(ships[t])});
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+// The history of fought set-ups, the copy commands and the way back from both to the page.
+class TstHistorySharing : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keepsFoughtRequestsAcrossARestart();
+    void reopenedEntryFillsThePageUnfought();
+    void sharedLinkPastedBackOpensTheSameSetup();
+    void resultsGoToTheClipboardAsText();
+    void clearingAsksFirst();
+    void saveFailureIsShownInTheStatusBar();
+    void unreadableFileIsSetAsideAndReported();
+    void worstBattleReportEqualsTheCommandLine();
+
+  private:
+    void makeForm(const QString& folder);
+    bool start();
+    void request(const char* query);
+    // Fights query with runs battles and waits until the history holds it.
+    bool fight(const char* query, int runs);
+    void expectPageHolds(const tavrel::BattleSetup& setup);
+    QString status() const { return m_form->statusBar()->currentMessage(); }
+
+    std::unique_ptr<StandInSite> m_site;
+    std::unique_ptr<TForm1> m_form;
+    ScriptedDialogs* m_dialogs = nullptr;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QStringList m_served;
+};
+
+void TstHistorySharing::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("TavrelTest"));
+    m_site = std::make_unique<StandInSite>(kRequestSecret, kReplySecret);
+    QVERIFY(m_site->start());
+    connect(m_site.get(), &StandInSite::simOfflineServed, this,
+            [this](const QString& url, bool) { m_served << url; });
+}
+
+void TstHistorySharing::init() {
+    QSettings().clear();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_served.clear();
+}
+
+void TstHistorySharing::cleanup() {
+    m_form.reset();
+    m_dialogs = nullptr;
+    m_folder.reset();
+}
+
+void TstHistorySharing::makeForm(const QString& folder) {
+    m_form.reset();
+    Settings settings;
+    settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
+    settings.requestSecret = kRequestSecret;
+    settings.replySecret = kReplySecret;
+    settings.historyFolder = folder;
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
+    m_form->runner().setThreads(2);
+}
+
+bool TstHistorySharing::start() {
+    m_form->show();
+    if (!waitFor([&] { return m_form->startupDone(); }))
+        return false;
+    WebBrowser* simulator = m_form->WebBrowser1;
+    return waitFor([&] {
+        return simulator->ReadyState() == WebBrowser::kComplete &&
+               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
+    });
+}
+
+void TstHistorySharing::request(const char* query) {
+    evaluate(m_form->WebBrowser1->page(),
+             QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0")
+                 .arg(QString::fromLatin1(query)));
+}
+
+bool TstHistorySharing::fight(const char* query, int runs) {
+    const qsizetype before = m_form->history().store().entries().size();
+    m_form->runsSpinBox->setValue(runs);
+    request(query);
+    return waitFor([&] {
+        return m_form->history().store().entries().size() ==
+                   std::min(before + 1, HistoryStore::kCapacity) &&
+               !m_form->runner().running();
+    });
+}
+
+void TstHistorySharing::expectPageHolds(const tavrel::BattleSetup& setup) {
+    WebBrowser* simulator = m_form->WebBrowser1;
+    WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
+    for (const auto& [key, value] : expectedFields(setup)) {
+        const QString shown = simulator->getFieldValue(key);
+        QVERIFY2(shown == value, qPrintable(key + QStringLiteral(" shows ") + shown +
+                                            QStringLiteral(", not ") + value));
+    }
+}
+
+// Fought requests are kept newest first, with their figures; refused and stopped ones are not.
+// A new window on the same folder finds them all again.
+void TstHistorySharing::keepsFoughtRequestsAcrossARestart() {
+    makeForm(m_folder->path());
+    QVERIFY(start());
+    QVERIFY(fight(kFirst, 1));
+
+    request(kRefused);
+    WAIT_COMPARE(m_dialogs->errors.size(), 1);
+    m_form->runsSpinBox->setValue(100000);
+    request(kLong);
+    WAIT_VERIFY(m_form->runner().running());
+    WAIT_VERIFY(m_form->stopButton->isVisible());
+    QTest::mouseClick(m_form->stopButton, Qt::LeftButton);
+    QVERIFY(!m_form->runner().running());
+
+    QVERIFY(fight(kSecond, 40));
+    const QStringList expected{summaryOf(kSecond), summaryOf(kFirst)};
+    QCOMPARE(listedSummaries(*m_form), expected);
+    const HistoryEntry newest = m_form->history().store().entries().first();
+    QCOMPARE(newest.battles, 40);
+    QCOMPARE(newest.query, QString::fromStdString(tavrel::setupQuery(setupOf(kSecond))));
+    QTreeWidgetItem* row = m_form->statisticsPanel->historyList->topLevelItem(0);
+    QCOMPARE(row->text(SetupHistory::kBattlesColumn), QStringLiteral("40"));
+    QVERIFY2(row->text(SetupHistory::kWinColumn).endsWith(QStringLiteral(" %")),
+             qPrintable(row->text(SetupHistory::kWinColumn)));
+
+    makeForm(m_folder->path());
+    QCOMPARE(listedSummaries(*m_form), expected);
+    QCOMPARE(m_form->history().store().entries().first(), newest);
+    QCOMPARE(status(), QString());
+}
+
+// A double-click on an entry opens its set-up in the offline page with every field filled, and
+// fights nothing.
+void TstHistorySharing::reopenedEntryFillsThePageUnfought() {
+    makeForm(m_folder->path());
+    QVERIFY(start());
+    QVERIFY(fight(kFirst, 1));
+    QVERIFY(fight(kSecond, 1));
+    const qsizetype served = m_served.size();
+
+    QTreeWidgetItem* older = m_form->statisticsPanel->historyList->topLevelItem(1);
+    emit m_form->statisticsPanel->historyList->itemDoubleClicked(older, 0);
+    WAIT_COMPARE(m_served.size(), served + 1);
+    expectPageHolds(setupOf(kFirst));
+    tavrel::ParamList params;
+    params.replace(tavrel::splitParams(m_served.last().toStdString(), "&"));
+    QVERIFY2(!tavrel::isSimulationRequest(params), qPrintable(m_served.last()));
+    QVERIFY(!m_form->runner().running());
+    QCOMPARE(m_form->history().store().entries().size(), 2);
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// The link copied from the page, pasted back through «Вставить ссылку на бой», opens the same
+// set-up: from the menu and from the panel alike.
+void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
+    makeForm(m_folder->path());
+    QVERIFY(start());
+    QVERIFY(fight(kSecond, 1));
+    emit m_form->statisticsPanel->historyList->itemDoubleClicked(
+        m_form->statisticsPanel->historyList->topLevelItem(0), 0);
+    expectPageHolds(setupOf(kSecond));
+    // A change the player made on the page goes into the link too.
+    evaluate(m_form->WebBrowser1->page(), "document.forms[0].elements['KLS'].value = '77'; 0");
+    tavrel::BattleSetup shown = setupOf(kSecond);
+    shown.ships1[13] = 77;
+    const QString expected =
+        QString::fromStdString(tavrel::shareLink(m_site->host().toStdString(), shown));
+
+    for (const bool fromMenu : {true, false}) {
+        QApplication::clipboard()->setText(QStringLiteral("nothing yet"));
+        if (fromMenu)
+            m_form->copyLinkAction->trigger();
+        else
+            QTest::mouseClick(m_form->statisticsPanel->copyLinkButton, Qt::LeftButton);
+        WAIT_COMPARE(QApplication::clipboard()->text(), expected);
+        QCOMPARE(status(), SetupSharing::kLinkCopied);
+    }
+
+    // Pasted back: the page is loaded away from the set-up first, so only the link can fill it.
+    m_form->history().reopen(0);
+    expectPageHolds(setupOf(kSecond));
+    const qsizetype served = m_served.size();
+    m_dialogs->answer = QApplication::clipboard()->text();
+    m_form->N2->trigger();
+    QCOMPARE(m_dialogs->queries.last().text, expected);
+    WAIT_COMPARE(m_served.size(), served + 1);
+    expectPageHolds(shown);
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// «Копировать результаты» copies the figures of the request on the page and its statistics; a
+// page that went elsewhere has none to copy.
+void TstHistorySharing::resultsGoToTheClipboardAsText() {
+    makeForm(m_folder->path());
+    QVERIFY(start());
+    QTest::mouseClick(m_form->statisticsPanel->copyResultsButton, Qt::LeftButton);
+    QCOMPARE(status(), SetupSharing::kNoResults);
+
+    QVERIFY(fight(kSecond, 200));
+    QApplication::clipboard()->setText(QString());
+    QTest::mouseClick(m_form->statisticsPanel->copyResultsButton, Qt::LeftButton);
+    QCOMPARE(status(), SetupSharing::kResultsCopied);
+    const QString text = QApplication::clipboard()->text();
+    const QString steps =
+        evaluate(m_form->WebBrowser1->page(), "document.getElementById('steps').textContent")
+            .toString();
+    QVERIFY2(text.startsWith(QStringLiteral("Раундов: ") + steps + QStringLiteral("\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nБоёв: 200, начальное число: ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nЛучший бой для атакующего: №")), qPrintable(text));
+    QCOMPARE(text.count(QLatin1Char('\n')), 15 + 12);
+
+    m_form->history().reopen(0);
+    WAIT_COMPARE(m_form->WebBrowser1->ReadyState(), WebBrowser::kComplete);
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    QTest::mouseClick(m_form->statisticsPanel->copyResultsButton, Qt::LeftButton);
+    QCOMPARE(status(), SetupSharing::kNoResults);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+// «Очистить историю» asks first: No keeps every entry, Yes empties the list and the file.
+void TstHistorySharing::clearingAsksFirst() {
+    makeForm(m_folder->path());
+    QVERIFY(start());
+    QVERIFY(fight(kFirst, 1));
+
+    m_dialogs->confirmAnswer = false;
+    QTest::mouseClick(m_form->statisticsPanel->clearHistoryButton, Qt::LeftButton);
+    QCOMPARE(m_dialogs->questions, QStringList{SetupHistory::kClearQuestion});
+    QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
+
+    m_dialogs->confirmAnswer = true;
+    QTest::mouseClick(m_form->statisticsPanel->clearHistoryButton, Qt::LeftButton);
+    QCOMPARE(m_dialogs->questions.size(), 2);
+    QCOMPARE(listedSummaries(*m_form), QStringList());
+    makeForm(m_folder->path());
+    QCOMPARE(listedSummaries(*m_form), QStringList());
+}
+
+// A history that cannot be written says so where the player looks, and the list still shows the
+// request.
+void TstHistorySharing::saveFailureIsShownInTheStatusBar() {
+    // The folder is a file, so neither it nor the history in it can be made.
+    const QString blocked = m_folder->filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    makeForm(blocked);
+    QVERIFY(start());
+    QVERIFY(fight(kFirst, 1));
+    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось сохранить")),
+             qPrintable(status()));
+    QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// A file that is not a history is moved aside and named in the status bar at start.
+void TstHistorySharing::unreadableFileIsSetAsideAndReported() {
+    QFile file(QDir(m_folder->path()).filePath(HistoryStore::kFileName));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"version\": 1, \"entries\": [");
+    file.close();
+    makeForm(m_folder->path());
+    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось прочитать")),
+             qPrintable(status()));
+    QCOMPARE(listedSummaries(*m_form), QStringList());
+    const QStringList aside =
+        QDir(m_folder->path()).entryList({QStringLiteral("history-unreadable-*.json")});
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(status().contains(aside.first()), qPrintable(status()));
+    // The message stays through the start-up.
+    QVERIFY(start());
+    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось прочитать")),
+             qPrintable(status()));
+}
+
+// What tavrel-battle prints for args; empty when it fails.
+QString commandLine(const QStringList& args) {
+    QProcess cli;
+    cli.start(QStringLiteral(TAVREL_BATTLE_EXE), args);
+    if (!cli.waitForFinished(120000) || cli.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(cli.readAllStandardOutput());
+}
+
+// From the statistics of a thousand battles, «Показать бой» beside the worst one opens its
+// report in a window of its own, and «Копировать» there gives what tavrel-battle --report prints
+// for that seed and battle; the battle is the one the command line names the worst, too.
+void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
+    constexpr char kBalanced[] = "I=30&SH=4&I2=25&SH2=4";
+    constexpr std::uint64_t kSeed = 77;
+    makeForm(m_folder->path());
+    LaunchOptions options;
+    options.seed = kSeed;
+    m_form->setLaunchOptions(options);
+    QVERIFY(start());
+    QVERIFY(!m_form->statisticsPanel->showWorstButton->isEnabled());
+    QVERIFY(fight(kBalanced, 1000));
+    QVERIFY(m_form->statisticsPanel->showWorstButton->isEnabled());
+
+    const QString query = QStringLiteral("sim=1&") + QString::fromLatin1(kBalanced);
+    const QString json =
+        commandLine({QStringLiteral("--json"), QStringLiteral("--runs"), QStringLiteral("1000"),
+                     QStringLiteral("--seed"), QString::number(kSeed), query});
+    const qsizetype at = json.indexOf(QStringLiteral("\"worst_battle\":"));
+    QVERIFY2(at >= 0, qPrintable(json));
+    const QString worst =
+        json.mid(at + 15).section(QLatin1Char(','), 0, 0).section(QLatin1Char('}'), 0, 0);
+    QVERIFY2(m_form->statisticsPanel->worstLabel->text().contains(QStringLiteral("№") + worst),
+             qPrintable(m_form->statisticsPanel->worstLabel->text() + " / " + worst));
+
+    QTest::mouseClick(m_form->statisticsPanel->showWorstButton, Qt::LeftButton);
+    // Fought in the background: the click returns before the report is there.
+    QVERIFY(m_form->replays().running());
+    QVERIFY(m_form->findChildren<BattleReportWindow*>().isEmpty());
+    WAIT_COMPARE(m_form->findChildren<BattleReportWindow*>().size(), 1);
+    BattleReportWindow* report = m_form->findChildren<BattleReportWindow*>().first();
+    QVERIFY(report->isVisible());
+    QVERIFY(report->isWindow());
+    QVERIFY2(report->windowTitle().startsWith(QStringLiteral("Бой №") + worst + ","),
+             qPrintable(report->windowTitle()));
+
+    QApplication::clipboard()->setText(QString());
+    QTest::mouseClick(report->copyButton, Qt::LeftButton);
+    const QString expected =
+        commandLine({QStringLiteral("--seed"), QString::number(kSeed), QStringLiteral("--battle"),
+                     worst, QStringLiteral("--report"), query});
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+TAVREL_WEBENGINE_TEST_MAIN(TstHistorySharing)
+#include "tst_historysharing.moc"
