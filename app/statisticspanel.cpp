@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/grouping.h"
 #include "engine/catalogue.h"
@@ -108,6 +109,38 @@ void setBars(QChart* chart, const QStringList& categories, const std::vector<std
     series->attachAxis(y);
 }
 
+// The decimals a percentage needs so that a figure strictly between 0 and 100 never reads as
+// either end: one as a rule, more close to the ends, where one in 100 000 battles matters.
+int percentDecimals(double percent) {
+    constexpr int kMostDecimals = 6;
+    if (!(percent > 0 && percent < 100))
+        return 1;
+    int decimals = 1;
+    for (; decimals < kMostDecimals; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        const double rounded = std::round(percent * scale) / scale;
+        if (rounded > 0 && rounded < 100)
+            break;
+    }
+    return decimals;
+}
+
+// A percentage at the given decimals, trailing zeros dropped; percentages need no grouping.
+QString percentText(double percent, int decimals, const QString& separator) {
+    if (!std::isfinite(percent))
+        return QStringLiteral("—");
+    QString text = QString::number(percent, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text.replace(QLatin1Char('.'), separator);
+}
+
 QString unitCaption(const tavrel::SurvivorColumn& column) {
     const std::string_view name = tavrel::shipName[static_cast<std::size_t>(column.type)];
     const std::string_view code = tavrel::shipCode[static_cast<std::size_t>(column.type)];
@@ -192,16 +225,19 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     // clang-format off
     const std::array<std::pair<const char*, const tavrel::Share*>, 3> shares{{
         {"Победа атакующего",     &st.attackerWins},
-        {"Победа обороняющегося", &st.defenderWins},
+        {"Победа защитника",      &st.defenderWins},
         {"Ничья",                 &st.draws},
     }};
     // clang-format on
     for (int r = 0; r < static_cast<int>(shares.size()); ++r) {
         const tavrel::Share& s = *shares[static_cast<std::size_t>(r)].second;
+        // Both bounds at the same decimals, so that the interval reads as one figure.
+        const int bounds = std::max(percentDecimals(s.low), percentDecimals(s.high));
         setRow(
             outcomeTable, r, QString::fromUtf8(shares[static_cast<std::size_t>(r)].first),
-            {number(s.percent, 1) + QStringLiteral(" %"),
-             number(s.low, 1) + QStringLiteral(" … ") + number(s.high, 1) + QStringLiteral(" %")});
+            {percentText(s.percent, percentDecimals(s.percent), m_separator) + QStringLiteral(" %"),
+             percentText(s.low, bounds, m_separator) + QStringLiteral(" … ") +
+                 percentText(s.high, bounds, m_separator) + QStringLiteral(" %")});
     }
     fitHeight(outcomeTable);
 

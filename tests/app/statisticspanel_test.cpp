@@ -63,6 +63,18 @@ tavrel::BattleStatistics threeBattles() {
     return tavrel::summarize(sample, 987654321);
 }
 
+// battles of five shuttles a side, all over in round 1; the first wins of them the attacker's,
+// the rest the defender's.
+tavrel::BattleStatistics battlesWon(int battles, int wins) {
+    tavrel::BattleSample sample(setupOf("sim=1&SH=5&SH2=5"), battles);
+    for (int b = 0; b < battles; ++b) {
+        tavrel::ShipCounts left1{}, left2{};
+        (b < wins ? left1 : left2)[1] = 5;
+        sample.record(b, 1, b < wins ? 1 : -1, left1, left2);
+    }
+    return tavrel::summarize(sample, 1);
+}
+
 }  // namespace
 
 // The statistics panel shows what the statistics say, grouped and labelled.
@@ -72,6 +84,9 @@ class StatisticsPanelTest : public QObject {
   private slots:
     void showsEveryPart();
     void aNewBatchReplacesTheOldFigures();
+    void outcomesUseThePageWords();
+    void sharesNearTheEnds_data();
+    void sharesNearTheEnds();
 };
 
 void StatisticsPanelTest::showsEveryPart() {
@@ -147,6 +162,67 @@ void StatisticsPanelTest::aNewBatchReplacesTheOldFigures() {
     QCOMPARE(bars(panel.lossChart), QList<qreal>{1});
     QCOMPARE(bars(panel.roundsChart).first(), 1.0);
     QCOMPARE(cell(panel.outcomeTable, 0, 1), QStringLiteral("20.7 … 100 %"));
+}
+
+void StatisticsPanelTest::outcomesUseThePageWords() {
+    StatisticsPanel panel(QStringLiteral(","));
+    panel.showStatistics(threeBattles());
+    QCOMPARE(rowCaption(panel.outcomeTable, 0), QStringLiteral("Победа атакующего"));
+    QCOMPARE(rowCaption(panel.outcomeTable, 1), QStringLiteral("Победа защитника"));
+    QCOMPARE(rowCaption(panel.outcomeTable, 2), QStringLiteral("Ничья"));
+}
+
+// A share or bound strictly between 0 and 100 % never reads as an end; exact ends and figures
+// away from them keep one decimal at most.
+void StatisticsPanelTest::sharesNearTheEnds_data() {
+    QTest::addColumn<int>("battles");
+    QTest::addColumn<int>("wins");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("defenderInterval");
+
+    // Wilson bounds: all of 100 000 won gives 99.99616 ... 100; none won 0 ... 0.00384.
+    QTest::newRow("all of 100 000") << 100000 << 100000 << ","
+                                    << "100 %"
+                                    << "99,996 … 100 %"
+                                    << "0 … 0,004 %";
+    QTest::newRow("none of 100 000") << 100000 << 0 << ","
+                                     << "0 %"
+                                     << "0 … 0,004 %"
+                                     << "99,996 … 100 %";
+    // One in 100 000: 0.00018 ... 0.00566; both bounds at the decimals the lower one needs.
+    QTest::newRow("one of 100 000") << 100000 << 1 << ","
+                                    << "0,001 %"
+                                    << "0,0002 … 0,0057 %"
+                                    << "99,9943 … 99,9998 %";
+    QTest::newRow("two of 100 000, point") << 100000 << 2 << "."
+                                           << "0.002 %"
+                                           << "0.001 … 0.007 %"
+                                           << "99.993 … 99.999 %";
+    QTest::newRow("all but one of 100 000") << 100000 << 99999 << ","
+                                            << "99,999 %"
+                                            << "99,9943 … 99,9998 %"
+                                            << "0,0002 … 0,0057 %";
+    QTest::newRow("all of 1 000") << 1000 << 1000 << ","
+                                  << "100 %"
+                                  << "99,6 … 100 %"
+                                  << "0 … 0,4 %";
+    QTest::newRow("half of 100 000") << 100000 << 50000 << ","
+                                     << "50 %"
+                                     << "49,7 … 50,3 %"
+                                     << "49,7 … 50,3 %";
+}
+
+void StatisticsPanelTest::sharesNearTheEnds() {
+    QFETCH(int, battles);
+    QFETCH(int, wins);
+    QFETCH(QString, separator);
+    StatisticsPanel panel(separator);
+    panel.showStatistics(battlesWon(battles, wins));
+    QTEST(cell(panel.outcomeTable, 0, 0), "share");
+    QTEST(cell(panel.outcomeTable, 0, 1), "interval");
+    QTEST(cell(panel.outcomeTable, 1, 1), "defenderInterval");
 }
 
 QTEST_MAIN(StatisticsPanelTest)
