@@ -3,19 +3,23 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "app/grouping.h"
 #include "engine/catalogue.h"
@@ -23,6 +27,8 @@
 namespace {
 
 constexpr int kChartHeight = 190;
+// What the count axis, its title and the chart's margins take of the panel's width.
+constexpr int kCountAxisWidth = 110;
 
 // clang-format off
 constexpr std::array<const char*, 7> kSpreadRows{
@@ -78,9 +84,38 @@ QChart* makeChart(const QString& name, const QString& title, QWidget* parent, QV
     return chart;
 }
 
-// Replaces the chart's bars with counts over categories.
-void setBars(QChart* chart, const QStringList& categories, const std::vector<std::int64_t>& counts,
-             const QString& axisTitle) {
+// The least step of 1, 2 or 5 times a power of ten that covers span in at most steps steps.
+std::int64_t niceStep(std::int64_t span, std::int64_t steps) {
+    steps = std::max<std::int64_t>(1, steps);
+    for (std::int64_t power = 1;; power *= 10) {
+        for (const std::int64_t factor : {1, 2, 5}) {
+            const std::int64_t step = factor * power;
+            if ((span + step - 1) / step <= steps)
+                return step;
+        }
+    }
+}
+
+// The counts of battles: whole numbers from 0 at a nice step, at most five steps, grouped in
+// thousands like every other figure of the panel.
+QCategoryAxis* countAxis(std::int64_t most) {
+    constexpr std::int64_t kCountSteps = 5;
+    most = std::max<std::int64_t>(1, most);
+    const std::int64_t step = niceStep(most, kCountSteps);
+    const std::int64_t top = (most + step - 1) / step * step;
+    auto* axis = new QCategoryAxis();
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(0);
+    for (std::int64_t v = 0; v <= top; v += step)
+        axis->append(groupThousands(v), static_cast<qreal>(v));
+    axis->setRange(0, static_cast<qreal>(top));
+    axis->setTitleText(QStringLiteral("боёв"));
+    return axis;
+}
+
+// Replaces the chart's bars with counts, over the x axis given; tip gives a bar's tooltip.
+void setBars(QChart* chart, const std::vector<std::int64_t>& counts, QAbstractAxis* x,
+             std::function<QString(int)> tip) {
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
@@ -92,21 +127,50 @@ void setBars(QChart* chart, const QStringList& categories, const std::vector<std
         *set << static_cast<qreal>(c);
         most = std::max(most, c);
     }
+    QObject::connect(set, &QBarSet::hovered, chart, [tip = std::move(tip)](bool on, int index) {
+        if (on)
+            QToolTip::showText(QCursor::pos(), tip(index));
+        else
+            QToolTip::hideText();
+    });
     auto* series = new QBarSeries();
     series->setBarWidth(0.9);
     series->append(set);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis();
-    x->append(categories);
-    x->setTitleText(axisTitle);
-    auto* y = new QValueAxis();
-    y->setRange(0, static_cast<qreal>(most));
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setTitleText(QStringLiteral("боёв"));
+    QCategoryAxis* y = countAxis(most);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+}
+
+// The losses under the histogram's bars as a value axis: bar i stands at i and holds the bin that
+// starts at from + i * width, so a loss v sits at (v - from) / width - 0.5. Twenty bins are too
+// narrow for a figure of eleven digits each; the labels go at a nice step instead, as many as
+// fit the panel's width in the axis's font. A label is centred on its value and the chart does
+// not make room for the part of the last one that passes the plot's end, so the chart's right
+// margin does.
+void labelLosses(QChart* chart, QCategoryAxis* x, const tavrel::Histogram& h, int width) {
+    const auto bins = static_cast<std::int64_t>(h.counts.size());
+    const std::int64_t end = h.from + bins * h.width;
+    const QFontMetrics metrics(x->labelsFont());
+    const int widest = metrics.horizontalAdvance(groupThousands(end));
+    QMargins margins = chart->margins();
+    margins.setRight(widest / 2 + metrics.averageCharWidth());
+    chart->setMargins(margins);
+    const int labelWidth = widest + metrics.averageCharWidth() * 3;
+    const std::int64_t steps = std::max(1, (width - margins.right()) / std::max(1, labelWidth));
+    const std::int64_t step = niceStep(end - h.from, steps);
+    const auto at = [&](std::int64_t v) {
+        return static_cast<qreal>(v - h.from) / static_cast<qreal>(h.width) - 0.5;
+    };
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setStartValue(-0.5);
+    const std::int64_t first =
+        h.from >= 0 ? (h.from + step - 1) / step * step : h.from / step * step;
+    for (std::int64_t v = first; v <= end; v += step)
+        x->append(groupThousands(v), at(v));
+    x->setRange(-0.5, static_cast<qreal>(bins) - 0.5);
 }
 
 // The decimals a percentage needs so that a figure strictly between 0 and 100 never reads as
@@ -246,8 +310,15 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     for (int r = 1; r <= tavrel::kMaxRounds; ++r) {
         rounds << QString::number(r);
     }
-    setBars(roundsChart, rounds, {st.roundCounts.begin(), st.roundCounts.end()},
-            QStringLiteral("раунд"));
+    auto* roundAxis = new QBarCategoryAxis();
+    roundAxis->append(rounds);
+    roundAxis->setTitleText(QStringLiteral("раунд"));
+    const std::vector<std::int64_t> roundCounts{st.roundCounts.begin(), st.roundCounts.end()};
+    setBars(roundsChart, roundCounts, roundAxis, [roundCounts](int index) {
+        return QStringLiteral("Раунд %1\nбоёв: %2")
+            .arg(index + 1)
+            .arg(groupThousands(roundCounts[static_cast<std::size_t>(index)]));
+    });
 
     // A row per side and measure, a column per resource: three columns of large numbers fit
     // the panel's width where seven would not.
@@ -291,11 +362,15 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     }
     fitHeight(survivorTable);
 
-    // Bins are labelled by their lower ends.
-    const tavrel::Histogram& h = st.attackerLosses;
-    QStringList bins;
-    for (std::size_t i = 0; i < h.counts.size(); ++i) {
-        bins << groupThousands(h.from + static_cast<std::int64_t>(i) * h.width);
-    }
-    setBars(lossChart, bins, h.counts, QStringLiteral("потери от"));
+    // The bars' tooltips give each bin's range; the axis under them gives the scale.
+    const tavrel::Histogram h = st.attackerLosses;
+    auto* lossAxis = new QCategoryAxis();
+    lossAxis->setTitleText(QStringLiteral("потери"));
+    setBars(lossChart, h.counts, lossAxis, [h](int index) {
+        const std::int64_t low = h.from + static_cast<std::int64_t>(index) * h.width;
+        return QStringLiteral("Потери %1 … %2\nбоёв: %3")
+            .arg(groupThousands(low), groupThousands(low + h.width - 1),
+                 groupThousands(h.counts[static_cast<std::size_t>(index)]));
+    });
+    labelLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
 }
