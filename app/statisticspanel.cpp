@@ -219,12 +219,14 @@ QString unitCaption(const tavrel::SurvivorColumn& column) {
 StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     : QWidget(parent), m_separator(separator) {
     setObjectName(QStringLiteral("statisticsPanel"));
-    setFixedWidth(kWidth);
+    // Narrower than its width only where the screen leaves no room and the player moves the
+    // splitter; the figures then scroll sideways.
+    setMinimumWidth(kMinimumWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);

@@ -28,6 +28,7 @@ class Handshake;
 class LinkCommands;
 class TabbedPages;
 class RunStatus;
+class SidePanelPlacement;
 class SimulationRunner;
 class StatisticsPanel;
 
@@ -130,6 +131,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TabbedPages> m_tabs;
     std::unique_ptr<SimulationRunner> m_runner;
     std::unique_ptr<RunStatus> m_runStatus;
+    std::unique_ptr<SidePanelPlacement> m_statisticsPlacement;
     bool m_shown = false;
     bool m_startupDone = false;
 };
