@@ -3,8 +3,11 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,13 +16,15 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <array>
 #include <tuple>
 #include <utility>
+#include <cmath>
+#include <functional>
 
 #include "app/grouping.h"
 #include "engine/catalogue.h"
@@ -28,6 +33,8 @@ namespace {
 
 constexpr int kChartHeight = 190;
 constexpr int kHistoryHeight = 220;
+// What the count axis, its title and the chart's margins take of the panel's width.
+constexpr int kCountAxisWidth = 110;
 
 // clang-format off
 constexpr std::array<const char*, 7> kSpreadRows{
@@ -83,9 +90,38 @@ QChart* makeChart(const QString& name, const QString& title, QWidget* parent, QV
     return chart;
 }
 
-// Replaces the chart's bars with counts over categories.
-void setBars(QChart* chart, const QStringList& categories, const std::vector<std::int64_t>& counts,
-             const QString& axisTitle) {
+// The least step of 1, 2 or 5 times a power of ten that covers span in at most steps steps.
+std::int64_t niceStep(std::int64_t span, std::int64_t steps) {
+    steps = std::max<std::int64_t>(1, steps);
+    for (std::int64_t power = 1;; power *= 10) {
+        for (const std::int64_t factor : {1, 2, 5}) {
+            const std::int64_t step = factor * power;
+            if ((span + step - 1) / step <= steps)
+                return step;
+        }
+    }
+}
+
+// The counts of battles: whole numbers from 0 at a nice step, at most five steps, grouped in
+// thousands like every other figure of the panel.
+QCategoryAxis* countAxis(std::int64_t most) {
+    constexpr std::int64_t kCountSteps = 5;
+    most = std::max<std::int64_t>(1, most);
+    const std::int64_t step = niceStep(most, kCountSteps);
+    const std::int64_t top = (most + step - 1) / step * step;
+    auto* axis = new QCategoryAxis();
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(0);
+    for (std::int64_t v = 0; v <= top; v += step)
+        axis->append(groupThousands(v), static_cast<qreal>(v));
+    axis->setRange(0, static_cast<qreal>(top));
+    axis->setTitleText(QStringLiteral("боёв"));
+    return axis;
+}
+
+// Replaces the chart's bars with counts, over the x axis given; tip gives a bar's tooltip.
+void setBars(QChart* chart, const std::vector<std::int64_t>& counts, QAbstractAxis* x,
+             std::function<QString(int)> tip) {
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
@@ -97,21 +133,82 @@ void setBars(QChart* chart, const QStringList& categories, const std::vector<std
         *set << static_cast<qreal>(c);
         most = std::max(most, c);
     }
+    QObject::connect(set, &QBarSet::hovered, chart, [tip = std::move(tip)](bool on, int index) {
+        if (on)
+            QToolTip::showText(QCursor::pos(), tip(index));
+        else
+            QToolTip::hideText();
+    });
     auto* series = new QBarSeries();
     series->setBarWidth(0.9);
     series->append(set);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis();
-    x->append(categories);
-    x->setTitleText(axisTitle);
-    auto* y = new QValueAxis();
-    y->setRange(0, static_cast<qreal>(most));
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setTitleText(QStringLiteral("боёв"));
+    QCategoryAxis* y = countAxis(most);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+}
+
+// The losses under the histogram's bars as a value axis: bar i stands at i and holds the bin that
+// starts at from + i * width, so a loss v sits at (v - from) / width - 0.5. Twenty bins are too
+// narrow for a figure of eleven digits each; the labels go at a nice step instead, as many as
+// fit the panel's width in the axis's font. A label is centred on its value and the chart does
+// not make room for the part of the last one that passes the plot's end, so the chart's right
+// margin does.
+void labelLosses(QChart* chart, QCategoryAxis* x, const tavrel::Histogram& h, int width) {
+    const auto bins = static_cast<std::int64_t>(h.counts.size());
+    const std::int64_t end = h.from + bins * h.width;
+    const QFontMetrics metrics(x->labelsFont());
+    const int widest = metrics.horizontalAdvance(groupThousands(end));
+    QMargins margins = chart->margins();
+    margins.setRight(widest / 2 + metrics.averageCharWidth());
+    chart->setMargins(margins);
+    const int labelWidth = widest + metrics.averageCharWidth() * 3;
+    const std::int64_t steps = std::max(1, (width - margins.right()) / std::max(1, labelWidth));
+    const std::int64_t step = niceStep(end - h.from, steps);
+    const auto at = [&](std::int64_t v) {
+        return static_cast<qreal>(v - h.from) / static_cast<qreal>(h.width) - 0.5;
+    };
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setStartValue(-0.5);
+    const std::int64_t first =
+        h.from >= 0 ? (h.from + step - 1) / step * step : h.from / step * step;
+    for (std::int64_t v = first; v <= end; v += step)
+        x->append(groupThousands(v), at(v));
+    x->setRange(-0.5, static_cast<qreal>(bins) - 0.5);
+}
+
+// The decimals a percentage needs so that a figure strictly between 0 and 100 never reads as
+// either end: one as a rule, more close to the ends, where one in 100 000 battles matters.
+int percentDecimals(double percent) {
+    constexpr int kMostDecimals = 6;
+    if (!(percent > 0 && percent < 100))
+        return 1;
+    int decimals = 1;
+    for (; decimals < kMostDecimals; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        const double rounded = std::round(percent * scale) / scale;
+        if (rounded > 0 && rounded < 100)
+            break;
+    }
+    return decimals;
+}
+
+// A percentage at the given decimals, trailing zeros dropped; percentages need no grouping.
+QString percentText(double percent, int decimals, const QString& separator) {
+    if (!std::isfinite(percent))
+        return QStringLiteral("—");
+    QString text = QString::number(percent, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text.replace(QLatin1Char('.'), separator);
 }
 
 QString unitCaption(const tavrel::SurvivorColumn& column) {
@@ -128,12 +225,14 @@ QString unitCaption(const tavrel::SurvivorColumn& column) {
 StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     : QWidget(parent), m_separator(separator) {
     setObjectName(QStringLiteral("statisticsPanel"));
-    setFixedWidth(kWidth);
+    // Narrower than its width only where the screen leaves no room and the player moves the
+    // splitter; the figures then scroll sideways.
+    setMinimumWidth(kMinimumWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
@@ -251,16 +350,19 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     // clang-format off
     const std::array<std::pair<const char*, const tavrel::Share*>, 3> shares{{
         {"Победа атакующего",     &st.attackerWins},
-        {"Победа обороняющегося", &st.defenderWins},
+        {"Победа защитника",      &st.defenderWins},
         {"Ничья",                 &st.draws},
     }};
     // clang-format on
     for (int r = 0; r < static_cast<int>(shares.size()); ++r) {
         const tavrel::Share& s = *shares[static_cast<std::size_t>(r)].second;
+        // Both bounds at the same decimals, so that the interval reads as one figure.
+        const int bounds = std::max(percentDecimals(s.low), percentDecimals(s.high));
         setRow(
             outcomeTable, r, QString::fromUtf8(shares[static_cast<std::size_t>(r)].first),
-            {number(s.percent, 1) + QStringLiteral(" %"),
-             number(s.low, 1) + QStringLiteral(" … ") + number(s.high, 1) + QStringLiteral(" %")});
+            {percentText(s.percent, percentDecimals(s.percent), m_separator) + QStringLiteral(" %"),
+             percentText(s.low, bounds, m_separator) + QStringLiteral(" … ") +
+                 percentText(s.high, bounds, m_separator) + QStringLiteral(" %")});
     }
     fitHeight(outcomeTable);
 
@@ -280,8 +382,15 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     for (int r = 1; r <= tavrel::kMaxRounds; ++r) {
         rounds << QString::number(r);
     }
-    setBars(roundsChart, rounds, {st.roundCounts.begin(), st.roundCounts.end()},
-            QStringLiteral("раунд"));
+    auto* roundAxis = new QBarCategoryAxis();
+    roundAxis->append(rounds);
+    roundAxis->setTitleText(QStringLiteral("раунд"));
+    const std::vector<std::int64_t> roundCounts{st.roundCounts.begin(), st.roundCounts.end()};
+    setBars(roundsChart, roundCounts, roundAxis, [roundCounts](int index) {
+        return QStringLiteral("Раунд %1\nбоёв: %2")
+            .arg(index + 1)
+            .arg(groupThousands(roundCounts[static_cast<std::size_t>(index)]));
+    });
 
     // A row per side and measure, a column per resource: three columns of large numbers fit
     // the panel's width where seven would not.
@@ -325,11 +434,15 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     }
     fitHeight(survivorTable);
 
-    // Bins are labelled by their lower ends.
-    const tavrel::Histogram& h = st.attackerLosses;
-    QStringList bins;
-    for (std::size_t i = 0; i < h.counts.size(); ++i) {
-        bins << groupThousands(h.from + static_cast<std::int64_t>(i) * h.width);
-    }
-    setBars(lossChart, bins, h.counts, QStringLiteral("потери от"));
+    // The bars' tooltips give each bin's range; the axis under them gives the scale.
+    const tavrel::Histogram h = st.attackerLosses;
+    auto* lossAxis = new QCategoryAxis();
+    lossAxis->setTitleText(QStringLiteral("потери"));
+    setBars(lossChart, h.counts, lossAxis, [h](int index) {
+        const std::int64_t low = h.from + static_cast<std::int64_t>(index) * h.width;
+        return QStringLiteral("Потери %1 … %2\nбоёв: %3")
+            .arg(groupThousands(low), groupThousands(low + h.width - 1),
+                 groupThousands(h.counts[static_cast<std::size_t>(index)]));
+    });
+    labelLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
 }

@@ -20,6 +20,7 @@ class StatisticsPanel : public QWidget {
 
   public:
     static constexpr int kWidth = 430;
+    static constexpr int kMinimumWidth = 260;
 
     // separator: the decimal separator of the figures.
     explicit StatisticsPanel(const QString& separator, QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
 #include "app/setupsharing.h"
+#include "app/sidepanelplacement.h"
 #include "app/simulationrunner.h"
 #include "app/statisticspanel.h"
 #include "app/tabbedpages.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -72,6 +74,9 @@ constexpr int kPanelTop = 3;
 constexpr int kPanelWidth = 745;
 constexpr int kPanelHeight = 475;
 constexpr int kTimerIntervalMs = 1000;
+// The offline simulator page's two sides fit side by side down to this width, its results going
+// under them; narrower, the sides go one under the other and the page needs sideways scrolling.
+constexpr int kSimulatorMinimumWidth = 680;
 
 // A dark strip with gradient tabs; only the strip is styled, the pages keep the system look.
 constexpr char kStripStyle[] = R"CSS(
@@ -278,13 +283,20 @@ void TForm1::buildStatusBar() {
     connect(m_runner.get(), &SimulationRunner::failed, this, &TForm1::reportLater);
 
     // The statistics sit at the right of the simulator page, hidden until asked for or until a
-    // request of many battles has figures worth a look.
+    // request of many battles has figures worth a look; the page keeps its width beside them.
     statisticsPanel = new StatisticsPanel(QLocale::system().decimalPoint(), cxTabSheet1);
     statisticsPanel->hide();
-    auto* simulatorLayout = static_cast<QBoxLayout*>(cxTabSheet1->layout());
-    simulatorLayout->setDirection(QBoxLayout::LeftToRight);
-    simulatorLayout->addWidget(statisticsPanel);
-    connect(statisticsButton, &QPushButton::toggled, statisticsPanel, &QWidget::setVisible);
+    auto* simulatorSplitter = new QSplitter(Qt::Horizontal, cxTabSheet1);
+    simulatorSplitter->setObjectName(QStringLiteral("simulatorSplitter"));
+    cxTabSheet1->layout()->removeWidget(WebBrowser1);
+    simulatorSplitter->addWidget(WebBrowser1);
+    simulatorSplitter->addWidget(statisticsPanel);
+    cxTabSheet1->layout()->addWidget(simulatorSplitter);
+    WebBrowser1->setMinimumWidth(kSimulatorMinimumWidth);
+    m_statisticsPlacement =
+        std::make_unique<SidePanelPlacement>(this, simulatorSplitter, StatisticsPanel::kWidth);
+    connect(statisticsButton, &QPushButton::toggled, m_statisticsPlacement.get(),
+            &SidePanelPlacement::setPanelShown);
     connect(m_runner.get(), &SimulationRunner::statisticsReady, this,
             [this](std::shared_ptr<const tavrel::BattleStatistics> statistics) {
                 statisticsPanel->showStatistics(*statistics);

@@ -32,6 +32,7 @@ class ReplayRunner;
 class RunStatus;
 class SetupHistory;
 class SetupSharing;
+class SidePanelPlacement;
 class SimulationRunner;
 class StatisticsPanel;
 
@@ -144,6 +145,7 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<SetupHistory> m_history;
     std::unique_ptr<SetupSharing> m_sharing;
     std::unique_ptr<ReplayRunner> m_replays;
+    std::unique_ptr<SidePanelPlacement> m_statisticsPlacement;
     bool m_shown = false;
     bool m_startupDone = false;
 };

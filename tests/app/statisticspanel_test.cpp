@@ -1,9 +1,12 @@
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <array>
 #include <numeric>
@@ -36,6 +39,23 @@ QList<qreal> bars(QChart* chart) {
     return values;
 }
 
+QCategoryAxis* axisAt(QChart* chart, Qt::Alignment side) {
+    const auto axes = chart->axes(side == Qt::AlignLeft ? Qt::Vertical : Qt::Horizontal);
+    return axes.size() == 1 ? qobject_cast<QCategoryAxis*>(axes.first()) : nullptr;
+}
+
+// A grouped label read back as its number.
+qint64 valueOf(const QString& label) {
+    bool ok = false;
+    const qint64 v = QString(label).remove(QLatin1Char(' ')).toLongLong(&ok);
+    return ok ? v : -1;
+}
+
+QBarSet* barSet(QChart* chart) {
+    const auto* bars = qobject_cast<QBarSeries*>(chart->series().value(0));
+    return bars && bars->count() == 1 ? bars->barSets().first() : nullptr;
+}
+
 QString cell(QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text() : QStringLiteral("<none>");
@@ -63,6 +83,18 @@ tavrel::BattleStatistics threeBattles() {
     return tavrel::summarize(sample, 987654321);
 }
 
+// battles of five shuttles a side, all over in round 1; the first wins of them the attacker's,
+// the rest the defender's.
+tavrel::BattleStatistics battlesWon(int battles, int wins) {
+    tavrel::BattleSample sample(setupOf("sim=1&SH=5&SH2=5"), battles);
+    for (int b = 0; b < battles; ++b) {
+        tavrel::ShipCounts left1{}, left2{};
+        (b < wins ? left1 : left2)[1] = 5;
+        sample.record(b, 1, b < wins ? 1 : -1, left1, left2);
+    }
+    return tavrel::summarize(sample, 1);
+}
+
 }  // namespace
 
 // The statistics panel shows what the statistics say, grouped and labelled.
@@ -72,6 +104,13 @@ class StatisticsPanelTest : public QObject {
   private slots:
     void showsEveryPart();
     void aNewBatchReplacesTheOldFigures();
+    void outcomesUseThePageWords();
+    void sharesNearTheEnds_data();
+    void sharesNearTheEnds();
+    void countAxisTicks_data();
+    void countAxisTicks();
+    void lossAxisLabelsSitAtTheirValuesAndFit();
+    void barTooltipsGiveTheBins();
 };
 
 void StatisticsPanelTest::showsEveryPart() {
@@ -154,6 +193,170 @@ void StatisticsPanelTest::aNewBatchReplacesTheOldFigures() {
     QCOMPARE(bars(panel.lossChart), QList<qreal>{1});
     QCOMPARE(bars(panel.roundsChart).first(), 1.0);
     QCOMPARE(cell(panel.outcomeTable, 0, 1), QStringLiteral("20.7 … 100 %"));
+}
+
+void StatisticsPanelTest::outcomesUseThePageWords() {
+    StatisticsPanel panel(QStringLiteral(","));
+    panel.showStatistics(threeBattles());
+    QCOMPARE(rowCaption(panel.outcomeTable, 0), QStringLiteral("Победа атакующего"));
+    QCOMPARE(rowCaption(panel.outcomeTable, 1), QStringLiteral("Победа защитника"));
+    QCOMPARE(rowCaption(panel.outcomeTable, 2), QStringLiteral("Ничья"));
+}
+
+// A share or bound strictly between 0 and 100 % never reads as an end; exact ends and figures
+// away from them keep one decimal at most.
+void StatisticsPanelTest::sharesNearTheEnds_data() {
+    QTest::addColumn<int>("battles");
+    QTest::addColumn<int>("wins");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<QString>("defenderInterval");
+
+    // Wilson bounds: all of 100 000 won gives 99.99616 ... 100; none won 0 ... 0.00384.
+    QTest::newRow("all of 100 000") << 100000 << 100000 << ","
+                                    << "100 %"
+                                    << "99,996 … 100 %"
+                                    << "0 … 0,004 %";
+    QTest::newRow("none of 100 000") << 100000 << 0 << ","
+                                     << "0 %"
+                                     << "0 … 0,004 %"
+                                     << "99,996 … 100 %";
+    // One in 100 000: 0.00018 ... 0.00566; both bounds at the decimals the lower one needs.
+    QTest::newRow("one of 100 000") << 100000 << 1 << ","
+                                    << "0,001 %"
+                                    << "0,0002 … 0,0057 %"
+                                    << "99,9943 … 99,9998 %";
+    QTest::newRow("two of 100 000, point") << 100000 << 2 << "."
+                                           << "0.002 %"
+                                           << "0.001 … 0.007 %"
+                                           << "99.993 … 99.999 %";
+    QTest::newRow("all but one of 100 000") << 100000 << 99999 << ","
+                                            << "99,999 %"
+                                            << "99,9943 … 99,9998 %"
+                                            << "0,0002 … 0,0057 %";
+    QTest::newRow("all of 1 000") << 1000 << 1000 << ","
+                                  << "100 %"
+                                  << "99,6 … 100 %"
+                                  << "0 … 0,4 %";
+    QTest::newRow("half of 100 000") << 100000 << 50000 << ","
+                                     << "50 %"
+                                     << "49,7 … 50,3 %"
+                                     << "49,7 … 50,3 %";
+}
+
+void StatisticsPanelTest::sharesNearTheEnds() {
+    QFETCH(int, battles);
+    QFETCH(int, wins);
+    QFETCH(QString, separator);
+    StatisticsPanel panel(separator);
+    panel.showStatistics(battlesWon(battles, wins));
+    QTEST(cell(panel.outcomeTable, 0, 0), "share");
+    QTEST(cell(panel.outcomeTable, 0, 1), "interval");
+    QTEST(cell(panel.outcomeTable, 1, 1), "defenderInterval");
+}
+
+// The battles all end in round 1, so the rounds chart's tallest bar is the number of battles.
+void StatisticsPanelTest::countAxisTicks_data() {
+    QTest::addColumn<int>("battles");
+    QTest::addColumn<QStringList>("ticks");
+
+    QTest::newRow("1") << 1 << QStringList{"0", "1"};
+    QTest::newRow("5") << 5 << QStringList{"0", "1", "2", "3", "4", "5"};
+    QTest::newRow("7, the top above it") << 7 << QStringList{"0", "2", "4", "6", "8"};
+    QTest::newRow("10") << 10 << QStringList{"0", "2", "4", "6", "8", "10"};
+    QTest::newRow("100 000") << 100000
+                             << QStringList{"0", "20 000", "40 000", "60 000", "80 000", "100 000"};
+}
+
+void StatisticsPanelTest::countAxisTicks() {
+    QFETCH(int, battles);
+    QFETCH(QStringList, ticks);
+    StatisticsPanel panel(QStringLiteral(","));
+    panel.showStatistics(battlesWon(battles, battles));
+    QCategoryAxis* y = axisAt(panel.roundsChart, Qt::AlignLeft);
+    QVERIFY(y);
+    QCOMPARE(y->categoriesLabels(), ticks);
+    QCOMPARE(y->labelsPosition(), QCategoryAxis::AxisLabelsPositionOnValue);
+    for (const QString& tick : ticks) {
+        QCOMPARE(y->endValue(tick), static_cast<qreal>(valueOf(tick)));
+    }
+    QCOMPARE(y->min(), 0.0);
+    QCOMPARE(y->max(), static_cast<qreal>(valueOf(ticks.last())));
+    QCOMPARE(bars(panel.roundsChart).first(), static_cast<qreal>(battles));
+}
+
+// Twenty bins of up to 10 800 000 019: the labels are round losses where those losses fall, and
+// there is room for each between its neighbours in the drawn chart.
+void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
+    StatisticsPanel panel(QStringLiteral(","));
+    panel.resize(StatisticsPanel::kWidth, 900);
+    panel.show();
+    panel.showStatistics(threeBattles());
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+
+    constexpr qint64 kFrom = 0;
+    constexpr qint64 kWidth = 540000001;
+    QCategoryAxis* x = axisAt(panel.lossChart, Qt::AlignBottom);
+    QVERIFY(x);
+    QCOMPARE(x->min(), -0.5);
+    QCOMPARE(x->max(), 19.5);
+    const QStringList labels = x->categoriesLabels();
+    QVERIFY2(labels.size() >= 2, qPrintable(labels.join(QLatin1Char('|'))));
+    QCOMPARE(labels.first(), QStringLiteral("0"));
+
+    const qint64 step = valueOf(labels.value(1)) - valueOf(labels.value(0));
+    qint64 power = 1;
+    while (power * 10 <= step)
+        power *= 10;
+    QVERIFY2(step == power || step == 2 * power || step == 5 * power, qPrintable(labels.join('|')));
+
+    const QFontMetrics metrics(x->labelsFont());
+    const QRectF plot = panel.lossChart->plotArea();
+    const qreal pixelsPerBar = plot.width() / 20;
+    QVERIFY(pixelsPerBar > 0);
+    // The last label ends inside the chart, not cut off at its edge.
+    const qreal lastCentre = plot.left() + (x->endValue(labels.last()) + 0.5) * pixelsPerBar;
+    QVERIFY2(lastCentre + metrics.horizontalAdvance(labels.last()) / 2.0 <=
+                 panel.lossChart->size().width(),
+             qPrintable(labels.join('|')));
+    for (int i = 0; i < labels.size(); ++i) {
+        const qint64 v = valueOf(labels[i]);
+        QCOMPARE(x->endValue(labels[i]), static_cast<qreal>(v - kFrom) / kWidth - 0.5);
+        QVERIFY(x->endValue(labels[i]) <= x->max());
+        if (i > 0) {
+            const qreal apart =
+                (x->endValue(labels[i]) - x->endValue(labels[i - 1])) * pixelsPerBar;
+            QVERIFY2(apart > (metrics.horizontalAdvance(labels[i]) +
+                              metrics.horizontalAdvance(labels[i - 1])) /
+                                 2.0,
+                     qPrintable(labels.join('|')));
+        }
+    }
+}
+
+void StatisticsPanelTest::barTooltipsGiveTheBins() {
+    StatisticsPanel panel(QStringLiteral(","));
+    panel.show();
+    panel.showStatistics(threeBattles());
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    QBarSet* losses = barSet(panel.lossChart);
+    QVERIFY(losses);
+    emit losses->hovered(true, 0);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 0 … 540 000 000\nбоёв: 1"));
+    emit losses->hovered(true, 19);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 10 260 000 019 … 10 800 000 019\nбоёв: 1"));
+    emit losses->hovered(true, 1);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 540 000 001 … 1 080 000 001\nбоёв: 0"));
+
+    QBarSet* rounds = barSet(panel.roundsChart);
+    QVERIFY(rounds);
+    emit rounds->hovered(true, 5);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Раунд 6\nбоёв: 1"));
+    emit rounds->hovered(false, 5);
+    QTRY_COMPARE(QToolTip::text(), QString());
 }
 
 QTEST_MAIN(StatisticsPanelTest)

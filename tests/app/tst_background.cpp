@@ -3,8 +3,10 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -99,6 +101,7 @@ class TstBackground : public QObject {
     void refusedRequestEndsTheRunningOne();
     void longSingleBattleShowsItsShots();
     void statisticsOpenAfterManyBattles();
+    void statisticsBesideThePage();
 
   private:
     QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
@@ -341,7 +344,7 @@ void TstBackground::statisticsOpenAfterManyBattles() {
     QVERIFY(panel->collectorsLabel->text().startsWith(
         QStringLiteral("Коллекторов хватит в 95 % боёв: ")));
     // Beside the page, on its right.
-    QCOMPARE(panel->parentWidget(), m_form->cxTabSheet1);
+    QVERIFY(m_form->cxTabSheet1->isAncestorOf(panel));
     QVERIFY(panel->geometry().left() >= m_form->WebBrowser1->geometry().right());
 
     // «Статистика» hides and shows it.
@@ -352,6 +355,49 @@ void TstBackground::statisticsOpenAfterManyBattles() {
     // Both requests' figures came with their statistics; the scripts' answers are in before the
     // window goes.
     WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 2 * 46);
+}
+
+// The statistics come beside the simulator page without taking its width: the window grows for
+// them where its screen has room and gives that back when they go; where the screen has none,
+// the page and the statistics share the window and the page keeps its minimum. Run on the
+// default offscreen screen, narrower than the window, and on a wide one.
+void TstBackground::statisticsBesideThePage() {
+    makeForm();
+    QVERIFY(start());
+    WebBrowser* page = m_form->WebBrowser1;
+    StatisticsPanel* panel = m_form->statisticsPanel;
+    const auto* splitter = m_form->findChild<QSplitter*>(QStringLiteral("simulatorSplitter"));
+    QVERIFY(splitter);
+    const QRect room = m_form->screen()->availableGeometry();
+    const QRect frame = m_form->frameGeometry();
+    const int windowWidth = m_form->width();
+    const int pageWidth = page->width();
+    const int wanted = StatisticsPanel::kWidth + splitter->handleWidth();
+    QCOMPARE(pageWidth, m_form->cxTabSheet1->width());
+
+    QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    if (room.width() - frame.width() >= wanted) {
+        WAIT_COMPARE(m_form->width(), windowWidth + wanted);
+        WAIT_COMPARE(page->width(), pageWidth);
+        QCOMPARE(panel->width(), StatisticsPanel::kWidth);
+        WAIT_VERIFY(room.contains(m_form->frameGeometry()));
+    } else {
+        // The window stays as it is; the page gives the statistics what it can spare.
+        QTest::qWait(100);
+        QCOMPARE(m_form->width(), windowWidth);
+        const int total = splitter->width() - splitter->handleWidth();
+        WAIT_COMPARE(page->width() + panel->width(), total);
+        QCOMPARE(page->width(), std::max(page->minimumWidth(), total - StatisticsPanel::kWidth));
+        QVERIFY(page->minimumWidth() >= 680);
+        QVERIFY(panel->width() >= StatisticsPanel::kMinimumWidth);
+    }
+    QVERIFY(panel->geometry().left() >= page->geometry().right());
+
+    QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
+    QVERIFY(panel->isHidden());
+    WAIT_COMPARE(m_form->width(), windowWidth);
+    WAIT_COMPARE(page->width(), pageWidth);
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstBackground)

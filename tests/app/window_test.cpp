@@ -197,7 +197,9 @@ void WindowTest::stripAfterStartUp() {
     QVERIFY(m_form->closeButton->isHidden());
 
     // The browsers fill their pages; the newspaper was opened on the news site.
-    QCOMPARE(m_form->WebBrowser1->parentWidget(), m_form->cxTabSheet1);
+    // The simulator shares its page with the statistics, hidden until there are some.
+    QVERIFY(m_form->cxTabSheet1->isAncestorOf(m_form->WebBrowser1));
+    QCOMPARE(m_form->WebBrowser1->width(), m_form->cxTabSheet1->width());
     QCOMPARE(m_form->WebBrowser4->parentWidget(), m_form->cxTabSheet4);
     QVERIFY(m_form->WebBrowser1->url().toString().startsWith(siteUrl("/simoffline/")));
     // A browser that never loaded shows the site pages' dark colour, not white or the window's
