@@ -14,80 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/heap_count.h"
 #include "engine/battle.h"
 #include "literal_battle.h"
-
-namespace {
-
-// Heap accounting for the whole program: the benchmark reads the peak around one battle.
-std::atomic<std::size_t> g_current{0};
-std::atomic<std::size_t> g_peak{0};
-
-constexpr std::size_t kHeader = 16;  // keeps the block's size; preserves 16-byte alignment
-
-void* allocate(std::size_t n, std::size_t align) {
-    const std::size_t header = align > kHeader ? align : kHeader;
-    void* raw = std::aligned_alloc(header, (n + header + header - 1) / header * header);
-    if (raw == nullptr)
-        throw std::bad_alloc();
-    auto* p = static_cast<unsigned char*>(raw) + header;
-    reinterpret_cast<std::size_t*>(p)[-1] = n;
-    reinterpret_cast<std::size_t*>(p)[-2] = header;
-    const std::size_t now = g_current.fetch_add(n) + n;
-    std::size_t peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void release(void* ptr) {
-    if (ptr == nullptr)
-        return;
-    auto* p = static_cast<unsigned char*>(ptr);
-    const std::size_t n = reinterpret_cast<std::size_t*>(p)[-1];
-    const std::size_t header = reinterpret_cast<std::size_t*>(p)[-2];
-    g_current.fetch_sub(n);
-    std::free(p - header);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return allocate(n, kHeader);
-}
-void* operator new[](std::size_t n) {
-    return allocate(n, kHeader);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    return allocate(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return allocate(n, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
-}
 
 namespace {
 
@@ -161,8 +90,7 @@ void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles 
         battle.tech = s.tech;
         battle.ships1 = s.ships1;
         battle.ships2 = s.ships2;
-        const std::size_t base = g_current.load();
-        g_peak.store(base);
+        const std::size_t base = tavrel::bench::resetHeapPeak();
         std::uint64_t shots = 0;
         tavrel::BattleResult fought;
         const auto start = std::chrono::steady_clock::now();
@@ -173,7 +101,7 @@ void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles 
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
-        report(state, s, shots, took.count(), g_peak.load() - base, fought.rounds,
+        report(state, s, shots, took.count(), tavrel::bench::heapPeak() - base, fought.rounds,
                static_cast<std::int32_t>(fought.outcome));
     }
 }
@@ -181,14 +109,14 @@ void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles 
 void runModel(benchmark::State& state, const Scenario& s) {
     for (auto _ : state) {
         tavrel::Random rng(kSeed);
-        const std::size_t base = g_current.load();
-        g_peak.store(base);
+        const std::size_t base = tavrel::bench::resetHeapPeak();
         const auto start = std::chrono::steady_clock::now();
         const tavrel::literal::Result r =
             tavrel::literal::simulate(s.tech, s.ships1, s.ships2, rng);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
-        report(state, s, r.shots, took.count(), g_peak.load() - base, r.rounds, r.outcome);
+        report(state, s, r.shots, took.count(), tavrel::bench::heapPeak() - base, r.rounds,
+               r.outcome);
     }
 }
 

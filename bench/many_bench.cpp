@@ -14,79 +14,10 @@
 #include <new>
 #include <thread>
 
+#include "bench/heap_count.h"
 #include "engine/battle.h"
 #include "simbridge/batch.h"
 #include "simbridge/statistics.h"
-
-namespace {
-
-// Heap accounting for the whole program: the statistics benchmark reads its peak.
-std::atomic<std::size_t> g_current{0};
-std::atomic<std::size_t> g_peak{0};
-
-constexpr std::size_t kHeader = 16;  // keeps the block's size; preserves 16-byte alignment
-
-void* allocate(std::size_t n, std::size_t align) {
-    const std::size_t header = align > kHeader ? align : kHeader;
-    void* raw = std::aligned_alloc(header, (n + header + header - 1) / header * header);
-    if (raw == nullptr)
-        throw std::bad_alloc();
-    auto* p = static_cast<unsigned char*>(raw) + header;
-    reinterpret_cast<std::size_t*>(p)[-1] = n;
-    reinterpret_cast<std::size_t*>(p)[-2] = header;
-    const std::size_t now = g_current.fetch_add(n) + n;
-    std::size_t peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void release(void* ptr) {
-    if (ptr == nullptr)
-        return;
-    auto* p = static_cast<unsigned char*>(ptr);
-    g_current.fetch_sub(reinterpret_cast<std::size_t*>(p)[-1]);
-    std::free(p - reinterpret_cast<std::size_t*>(p)[-2]);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    return allocate(n, kHeader);
-}
-void* operator new[](std::size_t n) {
-    return allocate(n, kHeader);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    return allocate(n, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return allocate(n, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
-}
 
 namespace {
 
@@ -172,8 +103,7 @@ void BM_OneBattle(benchmark::State& state) {
 void BM_Statistics(benchmark::State& state) {
     constexpr std::int32_t kBattles = 100'000;
     const tavrel::BattleSetup setup = setupA(100);
-    const std::size_t before = g_current.load();
-    g_peak.store(before);
+    const std::size_t before = tavrel::bench::resetHeapPeak();
     tavrel::BattleSample sample(setup, kBattles);
     tavrel::Random rng(7);
     for (std::int32_t b = 0; b < kBattles; ++b) {
@@ -194,7 +124,7 @@ void BM_Statistics(benchmark::State& state) {
         benchmark::DoNotOptimize(st.collectors95);
     }
     state.counters["battles"] = kBattles;
-    state.counters["peak_MB"] = static_cast<double>(g_peak.load() - before) / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(tavrel::bench::heapPeak() - before) / 1e6;
 }
 
 }  // namespace
