@@ -1,6 +1,7 @@
 #include "app/simulationrunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
 #include <optional>
@@ -21,12 +22,15 @@ struct SimulationRunner::Job {
     tavrel::BatchResult result;
     std::shared_ptr<const tavrel::BattleStatistics> statistics;
     QString error;
+    std::atomic<bool> ended{false};  // the worker is done with everything above
     std::thread thread;
 };
 
 SimulationRunner::SimulationRunner(QObject* parent) : QObject(parent) {
     m_progressTimer.setInterval(kProgressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &SimulationRunner::reportProgress);
+    connect(this, &SimulationRunner::jobEnded, this, &SimulationRunner::collectEnded,
+            Qt::QueuedConnection);
 }
 
 SimulationRunner::~SimulationRunner() {
@@ -70,9 +74,11 @@ void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs
             raw->error = QString::fromUtf8(e.what());
         }
         // The runner outlives every job's thread (its destructor joins them), and a call queued
-        // for it is dropped if it goes first.
-        QMetaObject::invokeMethod(
-            this, [this, raw] { finish(raw); }, Qt::QueuedConnection);
+        // for it is dropped if it goes first. Nothing made on this thread travels with the call:
+        // the window's thread finds the job by its flag and takes the results after the join, so
+        // the thread sanitizer sees every hand-over, which it cannot inside Qt's event queue.
+        raw->ended = true;
+        emit jobEnded(QPrivateSignal());
     });
     m_progressTimer.start();
     emit started();
@@ -105,6 +111,17 @@ void SimulationRunner::discardCurrent() {
     m_current->control.stop = true;
     m_current = nullptr;
     m_progressTimer.stop();
+}
+
+void SimulationRunner::collectEnded() {
+    // finish() emits, and a slot may start another request meanwhile, so the list is looked up
+    // afresh after every job.
+    for (std::size_t i = 0; i < m_jobs.size();) {
+        if (m_jobs[i]->ended)
+            finish(m_jobs[i].get());
+        else
+            ++i;
+    }
 }
 
 void SimulationRunner::finish(Job* job) {

@@ -80,9 +80,12 @@ class SimulationRunner : public QObject {
     void stopped();
     // No request is being fought any more, for whatever reason.
     void idle();
+    // A job's worker is done; sent from that worker's thread.
+    void jobEnded(QPrivateSignal);
 
   private:
     struct Job;
+    void collectEnded();
     void finish(Job* job);
     void discardCurrent();
     void reportProgress();

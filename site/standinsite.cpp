@@ -123,34 +123,37 @@ StandInSite::StandInSite(QByteArray requestSecret, QByteArray replySecret,
 StandInSite::~StandInSite() {
     if (m_thread == nullptr)
         return;
-    // The server and its connections go in their own thread, before it stops.
-    QMetaObject::invokeMethod(
-        m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
+    // The server goes in its own thread as that thread ends. Waiting for it here as well as for
+    // the thread is what tells the thread sanitizer that its connections are all gone: Qt's own
+    // wait does so through locks the sanitizer cannot see into.
+    m_serverGone.acquire();
     m_thread->wait();
 }
 
 bool StandInSite::start() {
     if (m_thread != nullptr)
-        return m_port != 0;
+        return true;
+    auto server = std::make_unique<tavrel::http::Server>(
+        [this](const QUrl& url) { return respond(url); }, QByteArray(), m_limits);
+    // Listening before the thread starts leaves nothing to hand over to it but the server.
+    if (!server->listen(QHostAddress::LocalHost, 0))
+        return false;
+    const quint16 port = server->serverPort();
+    server->setHost("127.0.0.1:" + QByteArray::number(port));
+    m_port = port;
+    m_server = server.release();
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(QStringLiteral("StandInSite"));
-    m_server =
-        new tavrel::http::Server([this](const QUrl& url) { return respond(url); }, {}, m_limits);
     m_server->moveToThread(m_thread.get());
+    // Sockets are closed in the thread that has them, so the server is deleted as its thread
+    // ends; no context object, so the call is made right there.
+    connect(m_thread.get(), &QThread::finished, [this, server = m_server] {
+        delete server;
+        m_serverGone.release();
+    });
     m_thread->start();
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        m_server,
-        [this, &port] {
-            if (!m_server->listen(QHostAddress::LocalHost, 0))
-                return;
-            port = m_server->serverPort();
-            m_server->setHost("127.0.0.1:" + QByteArray::number(port));
-        },
-        Qt::BlockingQueuedConnection);
-    m_port = port;
-    return port != 0;
+    return true;
 }
 
 QString StandInSite::host() const {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <semaphore>
 
 #include "tavrel/version.h"
 
@@ -80,6 +81,7 @@ class StandInSite : public QObject {
     tavrel::http::ServerLimits m_limits;
     std::unique_ptr<QThread> m_thread;
     tavrel::http::Server* m_server = nullptr;  // lives in m_thread once started
+    std::binary_semaphore m_serverGone{0};     // released once the server is deleted
     const QByteArray m_requestSecret;
     const QByteArray m_replySecret;
     std::atomic<quint16> m_port = 0;

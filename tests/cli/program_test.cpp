@@ -162,9 +162,7 @@ TEST(Program, JsonHasEveryFigureAsANumber) {
     }
     std::vector<std::string> jsonValues;
 
-    std::vector<std::string> keys;
-    for (const std::string_view id : kFigureIds)
-        keys.emplace_back(id);
+    std::vector<std::string> keys(kFigureIds.begin(), kFigureIds.end());
     for (int t = 1; t <= kTypeCount; ++t) {
         keys.emplace_back(shipCode[t]);
         keys.push_back(std::string(shipCode[t]) + "2");
