@@ -1,6 +1,7 @@
 #include "app/replayrunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
 #include <thread>
@@ -17,6 +18,7 @@ struct ReplayRunner::Job {
     // Written by the worker before it posts its end, read by the GUI thread after.
     std::shared_ptr<tavrel::BattleReport> report;
     QString error;
+    std::atomic<bool> ended{false};  // the worker is done with everything above
     std::thread thread;
 };
 
@@ -27,6 +29,7 @@ ReplayRunner::ReplayRunner(QObject* parent) : QObject(parent) {
             emit progressed(m_current->battle,
                             m_current->control.round.load(std::memory_order_relaxed));
     });
+    connect(this, &ReplayRunner::jobEnded, this, &ReplayRunner::collectEnded, Qt::QueuedConnection);
 }
 
 ReplayRunner::~ReplayRunner() {
@@ -61,9 +64,11 @@ void ReplayRunner::replay(std::int64_t battle) {
         } catch (const std::exception& e) {
             raw->error = QString::fromUtf8(e.what());
         }
-        // The runner outlives every job's thread (its destructor joins them).
-        QMetaObject::invokeMethod(
-            this, [this, raw] { finish(raw); }, Qt::QueuedConnection);
+        // The runner outlives every job's thread (its destructor joins them). As in the battle
+        // runner, nothing made here travels with the signal: the window's thread finds the job by
+        // its flag and takes the report after the join, a hand-over the thread sanitizer can see.
+        raw->ended = true;
+        emit jobEnded(QPrivateSignal());
     });
     m_progressTimer.start();
     emit started(battle);
@@ -89,6 +94,17 @@ void ReplayRunner::discardCurrent() {
     m_current->control.stop = true;
     m_current = nullptr;
     m_progressTimer.stop();
+}
+
+void ReplayRunner::collectEnded() {
+    // finish() emits, and a slot may start another replay meanwhile, so the list is looked up
+    // afresh after every job.
+    for (std::size_t i = 0; i < m_jobs.size();) {
+        if (m_jobs[i]->ended)
+            finish(m_jobs[i].get());
+        else
+            ++i;
+    }
 }
 
 void ReplayRunner::finish(Job* job) {

@@ -48,9 +48,12 @@ class ReplayRunner : public QObject {
     void failed(const QString& message);
     // No replay is running any more, for whatever reason.
     void idle();
+    // A worker is done with its job; only the runner listens.
+    void jobEnded(QPrivateSignal);
 
   private:
     struct Job;
+    void collectEnded();
     void finish(Job* job);
     void discardCurrent();
 
