@@ -15,16 +15,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QTreeWidget>
 #include <QToolTip>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
-#include <tuple>
-#include <utility>
 #include <cmath>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include "app/grouping.h"
 #include "engine/catalogue.h"

@@ -13,7 +13,7 @@ std::vector<std::string> splitParams(std::string_view text, std::string_view del
 
 // The parameter list of the most recent navigation of the simulator browser, with its look-ups.
 class ParamList {
-public:
+  public:
     // Takes the entries of a list cut by splitParams, dropping every earlier entry.
     void replace(std::vector<std::string> entries) { m_entries = std::move(entries); }
 
@@ -27,7 +27,7 @@ public:
     // The value read as a signed 32-bit integer; 0 when absent, empty, malformed or out of range.
     std::int32_t getVar(std::string_view name) const;
 
-private:
+  private:
     std::vector<std::string> m_entries;
 };
 
