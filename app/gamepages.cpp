@@ -45,7 +45,7 @@ void GamePages::requireFreeName(const QString& name) const {
 }
 
 void GamePages::turnIntoGamePage(QWidget* page) {
-    // 1.-2. Numbers are never reused, also above the limit, so each later try repeats the message.
+    // Numbers are never reused, also above the limit, so each later try repeats the message.
     ++m_gameCount;
     if (m_gameCount > kMaxGames) {
         // A failure like the others, with their stop icon.
@@ -53,23 +53,23 @@ void GamePages::turnIntoGamePage(QWidget* page) {
         return;
     }
 
-    // 3.-4. The next add-game page, named after the page count including pages without a tab.
+    // The next add-game page, named after the page count including pages without a tab.
     const int k = m_pageControl->count() + 1;
     const QString pageName = QStringLiteral("cxTabsheet%1").arg(k);
     requireFreeName(pageName);
     auto* addGame = new QWidget(m_window);
     addGame->setObjectName(pageName);
-    // 6. Caption before appending, so that the tab never shows without one.
+    // Caption before appending, so that the tab never shows without one.
     m_pageControl->addTab(addGame, kAddGameCaption);
     watch(addGame);
 
-    // 5., 7. The shown page becomes game page N in place.
+    // The shown page becomes game page N in place.
     m_addGamePages.remove(page);
     page->removeEventFilter(this);
     m_pageControl->setTabText(m_pageControl->indexOf(page),
                               QStringLiteral("Игра ") + QString::number(m_gameCount));
 
-    // 8.-9. Its browser, opened on the game; it gets no handlers, so links in it are not rewritten.
+    // Its browser, opened on the game; it gets no handlers, so links in it are not rewritten.
     const QString browserName = QStringLiteral("Webbrowser%1").arg(k);
     requireFreeName(browserName);
     auto* browser = new WebBrowser(page, browserName);

@@ -35,11 +35,11 @@ QString Handshake::checksum(const QByteArray& secret, std::uint32_t random) {
 }
 
 bool Handshake::run() {
-    // 1. The prefixes of battle-link redirection.
+    // The prefixes of battle-link redirection.
     m_prefixes.from = m_settings.siteHost + QStringLiteral("/fleetsim/?");
     m_prefixes.to = m_settings.siteHost + QStringLiteral("/simoffline/?qqq=1&");
 
-    // 2.-4. One random number for the whole run, signed with the request secret; every rewritten
+    // One random number for the whole run, signed with the request secret; every rewritten
     // battle link carries the same three parameters.
     m_random = m_rng.below(kRandomBound);
     m_requestChecksum = checksum(m_settings.requestSecret, m_random);
@@ -47,18 +47,18 @@ bool Handshake::run() {
                      QString::number(m_random) + QStringLiteral("&checksum=") + m_requestChecksum +
                      QStringLiteral("&");
 
-    // 5.-6. Open the offline simulator and wait for its load to end, however long it takes.
+    // Open the offline simulator and wait for its load to end, however long it takes.
     m_targets.simulator->Navigate(QStringLiteral("http://") + m_prefixes.to);
     if (!waitForSimulator()) {
         m_dialogs.terminate();
         return false;
     }
 
-    // 7. The newspaper loads in the background.
+    // The newspaper loads in the background.
     m_targets.newspaper->Navigate(QStringLiteral("http://") + m_settings.newsHost +
                                   QStringLiteral("/"));
 
-    // 8.-10. The reply must be the same digest made with the reply secret; only the letter case
+    // The reply must be the same digest made with the reply secret; only the letter case
     // of the hex digits may differ.
     const QString expected = checksum(m_settings.replySecret, m_random);
     QString answer = m_targets.simulator->getFieldValue(QStringLiteral("checksum2"));
@@ -71,7 +71,7 @@ bool Handshake::run() {
         return false;
     }
 
-    // 11.-12. Update check. The conversion comes first so that a bad version hides nothing.
+    // Update check. The conversion comes first so that a bad version hides nothing.
     const QString current = m_targets.simulator->getFieldValue(QStringLiteral("currentversion"));
     const QString update = m_targets.simulator->getFieldValue(QStringLiteral("urltoupdate"));
     const std::int32_t currentVersion = tavrel::strToInt(current.toStdString());
@@ -82,7 +82,6 @@ bool Handshake::run() {
         m_dialogs.message(QStringLiteral("Необходимо обновить приложение"));
         m_targets.simulator->Navigate(QStringLiteral("http://") + update);
     }
-    // 13. Start-up goes on.
     return true;
 }
 

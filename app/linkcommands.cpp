@@ -30,12 +30,12 @@ void LinkCommands::WebBrowser2NewWindow2(bool* cancel) {
 }
 
 void LinkCommands::N2Click() {
-    // 1. A paste into a one-line field gives the clipboard's text as the player would see it.
+    // A paste into a one-line field gives the clipboard's text as the player would see it.
     m_targets.clipboardEdit->clear();
     m_targets.clipboardEdit->paste();
     const QString text = m_targets.clipboardEdit->text();
 
-    // 2.-4. Let the player check or edit the link; Cancel or a text without the prefix does
+    // Let the player check or edit the link; Cancel or a text without the prefix does
     // nothing.
     const std::optional<QString> edited = m_dialogs.inputQuery(kPrompt, kPrompt, text);
     if (!edited)

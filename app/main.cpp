@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
         settings = Settings::fromEnvironment(site->host());
     }
 
-    // 2. The window; its construction runs FormCreate.
+    // The window; its construction runs FormCreate.
     auto window = std::make_unique<TForm1>(settings, std::make_unique<Dialogs>());
     window->setLaunchOptions(launch);
-    // 3. The loop shows the window first, which runs FormShow.
+    // The loop shows the window first, which runs FormShow.
     window->show();
     const int code = QApplication::exec();
     // The window and its browsers go before the site and the web engine.

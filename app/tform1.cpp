@@ -408,12 +408,10 @@ void TForm1::buildReplays() {
 }
 
 void TForm1::FormCreate() {
-    // 1. Qt needs no registration of the browser class.
-    // 2. One generator for the whole process: the battles and the handshake draw from it.
+    // One generator for the whole process: the battles and the handshake draw from it.
     *m_random = tavrel::Random::fromClock();
-    // 3.
+    // The calculator panel takes input from the start and sits at its fixed place.
     Panel1->clearEditLock();
-    // 4.
     Panel1->move(kPanelLeft, Panel1->y());
     Timer1->start();
     // The history is there from the start; a file it could not read is reported once.
@@ -439,15 +437,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormShow() {
     m_dialogs->guard([this] {
-        // 1.
         Panel1->show();
-        // 2. Each change runs the close-button rule, which takes the initial button away.
+        // Each change runs the close-button rule, which takes the initial button away.
         cxPageControl1->setCurrentIndex(1);
         cxPageControl1->setCurrentIndex(0);
-        // 3.
+        // A handshake that failed or was abandoned ends start-up without a game page.
         if (!m_handshake->run())
             return;
-        // 4.
         m_games->setGameCount(1);
     });
     m_startupDone = true;

@@ -51,20 +51,20 @@ Triple flightTimeTexts(std::int64_t seconds) {
 }
 
 Triple computeFlightTime(const FlightInputs& in, TTech& tech) {
-    // 1. Distance parts, wide so that the magnitude of -2147483648 stays positive.
+    // Distance parts, wide so that the magnitude of -2147483648 stays positive.
     const std::int64_t d1 = std::llabs(strToInt(in.distance[0]));
     const std::int64_t d2 = std::llabs(strToInt(in.distance[1]));
     const std::int64_t d3 = std::llabs(strToInt(in.distance[2]));
 
-    // 2. Percentage, before the drive levels: an empty percentage leaves them untouched.
+    // Percentage, before the drive levels: an empty percentage leaves them untouched.
     const std::int32_t percent = strToInt(in.percent);
 
-    // 3. Drive levels, each stored as soon as it is read.
+    // Drive levels, each stored as soon as it is read.
     tech.B = strToInt(in.drive[0]);
     tech.A = strToInt(in.drive[1]);
     tech.P = strToInt(in.drive[2]);
 
-    // 4. Slowest ticked unit type; equal speeds keep the first.
+    // Slowest ticked unit type; equal speeds keep the first.
     std::int32_t slowest = kNoUnitSpeed;
     for (int i = 0; i < kShipTypeCount; ++i) {
         if (!in.ticked[static_cast<std::size_t>(i)])
@@ -74,10 +74,10 @@ Triple computeFlightTime(const FlightInputs& in, TTech& tech) {
             slowest = s;
     }
 
-    // 5-6. Distance figure and flight seconds.
+    // Distance figure and flight seconds.
     const std::int64_t t = flightSeconds(distanceFigure(d1, d2, d3), slowest, percent);
 
-    // 7-8. Field texts.
+    // Field texts.
     return flightTimeTexts(t);
 }
 

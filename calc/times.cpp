@@ -102,12 +102,12 @@ bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
     const Triple& arrivalTexts = enemy ? fields.arrival1 : fields.arrival2;
     const Triple& flightTexts = enemy ? fields.flight1 : fields.flight2;
 
-    // 1-2. Arrival as a time of today.
+    // Arrival as a time of today.
     const std::optional<TimeOfDay> arrival = readTimeOfDay(arrivalTexts);
     if (!arrival)
         return false;
 
-    // 3. Flight seconds; the leading zeros of the flight-time fields read as decimal.
+    // Flight seconds; the leading zeros of the flight-time fields read as decimal.
     const auto fh = tryStrToInt(flightTexts[0]);
     const auto fm = tryStrToInt(flightTexts[1]);
     const auto fs = tryStrToInt(flightTexts[2]);
@@ -115,11 +115,11 @@ bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
         return false;
     const std::int64_t flight = std::int64_t{*fh} * 3600 + std::int64_t{*fm} * 60 + *fs;
 
-    // 4. Arrival in seconds.
+    // Arrival in seconds.
     const std::int64_t a = toUnixSeconds(encodeDateTime(now.year, now.month, now.day, arrival->hour,
                                                         arrival->minute, arrival->second, 0));
 
-    // 5-6. Departure and return show only their time of day, taken from whole seconds: a flight
+    // Departure and return show only their time of day, taken from whole seconds: a flight
     // of the fields' full width is still exact to the second there.
     Triple departure = plainTexts(timeOfDayOfSeconds(a - flight));
     Triple ret = plainTexts(timeOfDayOfSeconds(a + flight));
@@ -129,7 +129,7 @@ bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
     departureOut = std::move(departure);
     returnOut = std::move(ret);
 
-    // 7. The enemy is back home when the own counter-attack must arrive. The own departure is
+    // The enemy is back home when the own counter-attack must arrive. The own departure is
     // worked out from that arrival at once: left as it was, it would send the player off at a
     // time that no longer matches the arrival on screen. Should the own side not compute, its
     // fields keep their texts and the enemy's results still stand.
@@ -142,19 +142,19 @@ bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
 
 std::optional<std::string> countdownText(std::string_view title, const Triple& target,
                                          const LocalTime& now) {
-    // 1. Target as a time of today.
+    // Target as a time of today.
     const std::optional<TimeOfDay> t = readTimeOfDay(target);
     if (!t)
         return std::nullopt;
     const double targetValue =
         encodeDateTime(now.year, now.month, now.day, t->hour, t->minute, t->second, 0);
 
-    // 2-3. Seconds left, wrapping a passed time to tomorrow.
+    // Seconds left, wrapping a passed time to tomorrow.
     std::int64_t left = toUnixSeconds(targetValue) - toUnixSeconds(encodeDateTime(now));
     if (left < 0)
         left += kSecondsPerDay;
 
-    // 4-5. HH:MM:SS with two digits each.
+    // HH:MM:SS with two digits each.
     const std::int64_t h = left / 3600;
     const std::int64_t m = left % 3600 / 60;
     const std::int64_t s = left % 60;

@@ -34,7 +34,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
 
-        // 1. Positional: the address.
+        // Positional: the address.
         if (optionsEnded || !arg.starts_with("-") || arg == "-") {
             if (haveAddress)
                 return UsageError{"more than one ADDRESS given"};
@@ -47,7 +47,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
             continue;
         }
 
-        // 2. Switches without a value.
+        // Switches without a value.
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         if (name == "--json" || name == "--stats" || name == "--help" || name == "-h" ||
@@ -69,7 +69,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         if (name != "--runs" && name != "--threads" && name != "--seed" && name != "--battle")
             return UsageError{"unknown option " + std::string(name)};
 
-        // 3. Options with a value, given after "=" or as the next argument.
+        // Options with a value, given after "=" or as the next argument.
         std::string_view value;
         if (eq != std::string_view::npos) {
             value = arg.substr(eq + 1);

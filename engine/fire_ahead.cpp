@@ -272,7 +272,7 @@ bool AheadStretch<Real>::fight(std::uint32_t cursor, std::size_t gi) {
         const std::uint32_t units = m_alive.size();
         if (units == 0)
             return false;  // the other side is gone: the round is over
-        // 1. A forecast made for other words or another shooter than the real shot's is lost.
+        // A forecast made for other words or another shooter than the real shot's is lost.
         if (m_ahead.empty() || m_ahead.front().at != m_draws.position() ||
             m_ahead.front().shooter != cursor)
             restartForecasts(cursor, gi);
@@ -282,7 +282,7 @@ bool AheadStretch<Real>::fight(std::uint32_t cursor, std::size_t gi) {
         none.killMark = m_ahead.kills;
         const Foreseen& e = m_ahead.empty() ? none : m_ahead.pop();
         const CombatGroup& shooter = m_shooters[gi];
-        // 2. The real shot: its own draws, its exact target, the hit.
+        // The real shot: its own draws, its exact target, the hit.
         const std::uint64_t at = m_draws.position();
         const std::uint32_t pos =
             m_ahead.locate(m_alive, take(units, at, e.units, e.k, e.kWords), e);
@@ -297,7 +297,7 @@ bool AheadStretch<Real>::fight(std::uint32_t cursor, std::size_t gi) {
         }
         if (e.sure)
             ++m_ahead.pendingHead;
-        // 3. Rapid fire on the type hit; the next shooter is the forecast's when the forecast
+        // Rapid fire on the type hit; the next shooter is the forecast's when the forecast
         //    expected the same.
         const auto v = static_cast<std::uint32_t>(shooter.rapid[static_cast<std::size_t>(tg.type)]);
         const std::uint64_t rapidAt = at + e.kWords + e.rWords;

@@ -35,7 +35,7 @@ bool Battle::checkpoint() {
 
 template <class Draws>
 BattleResult Battle::run(Draws& draws, const BattleControl& control) {
-    // 1. Set up afresh. Without anything to publish or watch no shot count ever reaches the
+    // Set up afresh. Without anything to publish or watch no shot count ever reaches the
     //    next checkpoint.
     m_shots = 0;
     m_stopped = false;
@@ -45,7 +45,7 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
     m_speedList.clear();
     buildGroups();
     buildFleets();
-    // 2. Up to ten rounds; only a decided battle stops early.
+    // Up to ten rounds; only a decided battle stops early.
     BattleResult result;
     for (result.rounds = 1;; ++result.rounds) {
         if (control.round != nullptr)
@@ -75,7 +75,7 @@ std::uint32_t Battle::chooseTarget(SideUnits& sd, Draws& draws) {
     const std::uint32_t n = sd.alive.size();
     if (n == 0)
         return kNoTarget;
-    // 1. Domes are tried only at the first two places of the list.
+    // Domes are tried only at the first two places of the list.
     sd.frontSlot = sd.alive.nextAlive(sd.frontSlot, sd.alive.slotCount());
     const std::uint32_t first = sd.frontSlot;
     const std::size_t gi0 = sd.wordGroup[first / 64];
@@ -104,7 +104,7 @@ std::uint32_t Battle::chooseTarget(SideUnits& sd, Draws& draws) {
                 return m_domePick = true, second;
         }
     }
-    // 2. Otherwise any living unit, uniformly.
+    // Otherwise any living unit, uniformly.
     m_domePick = false;
     return sd.alive.select(draws.below(n));
 }
@@ -114,15 +114,15 @@ bool Battle::hit(const CombatGroup& shooter, SideUnits& def, std::size_t defInde
                  std::uint32_t pos, Draws& draws) {
     CombatGroup& tg = def.groups[def.wordGroup[pos / 64]];
     UnitState& cell = def.cells[pos];
-    // 1. Damage and the explosion test; a survivor keeps its new state.
+    // Damage and the explosion test; a survivor keeps its new state.
     const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
     const bool destroyed = m_wholeValues
                                ? rules::strike<double>(shooter.attack, cell, tg, explosionDraw)
                                : rules::strike<Extended>(shooter.attack, cell, tg, explosionDraw);
-    // 2. A destroyed unit leaves its list at once.
+    // A destroyed unit leaves its list at once.
     if (destroyed)
         remove(def, defIndex, tg, pos);
-    // 3. Rapid fire on the type hit, destroyed or not.
+    // Rapid fire on the type hit, destroyed or not.
     const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
     if (v < 2)
         return false;
@@ -206,7 +206,7 @@ bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, 
 bool Battle::unchangedDome(const CombatGroup& shooter, SideUnits& def) const {
     if (def.alive.size() == 0)
         return false;
-    // 1. The first unit is a dome at its full shield, so its test draws every shot.
+    // The first unit is a dome at its full shield, so its test draws every shot.
     def.frontSlot = def.alive.nextAlive(def.frontSlot, def.alive.slotCount());
     const CombatGroup& dome = def.groups[def.wordGroup[def.frontSlot / 64]];
     const double full = dome.speed == kLargeDomeSpeed   ? def.largeDomeFull
@@ -215,7 +215,7 @@ bool Battle::unchangedDome(const CombatGroup& shooter, SideUnits& def) const {
     const UnitState& cell = def.cells[def.frontSlot];
     if (!(full > 0) || cell.shield != full)
         return false;
-    // 2. No rapid fire, and a hit leaves shield and hull as they were, above any explosion.
+    // No rapid fire, and a hit leaves shield and hull as they were, above any explosion.
     if (shooter.rapid[static_cast<std::size_t>(dome.type)] >= 2)
         return false;
     Extended shield = 0;
@@ -230,7 +230,7 @@ void Battle::fightRound(Draws& draws) {
     for (std::size_t sg = 0; sg < m_speedList.size(); ++sg) {
         if (m_speedList[sg].count == 0)
             continue;
-        // 1. The slot range of each side's units of this speed group, and its first group.
+        // The slot range of each side's units of this speed group, and its first group.
         std::array<std::uint32_t, 2> cursor{}, limit{};
         std::array<std::size_t, 2> group{};
         for (std::size_t s = 0; s < 2; ++s) {
@@ -245,7 +245,7 @@ void Battle::fightRound(Draws& draws) {
             cursor[s] = last > gi ? groups[gi].begin : 0;
             limit[s] = last > gi ? groups[last - 1].end : 0;
         }
-        // 2. The sides take turns, side 1 first, each unit firing once in list order; a unit
+        // The sides take turns, side 1 first, each unit firing once in list order; a unit
         //    destroyed before its turn is skipped. Once a side has no unit left to fire in the
         //    group, the other side's remaining units fire one after another.
         std::size_t firing = 1;

@@ -71,11 +71,11 @@ Real restoredShield(Real shield, const CombatGroup& g) {
 template <class Real, class ExplosionDraw>
 bool strike(double attack, UnitState& unit, const CombatGroup& target,
             ExplosionDraw explosionDraw) {
-    // 1. Damage.
+    // Damage.
     Real shield = 0;
     double hull = 0;
     damage(attack, unit, shield, hull);
-    // 2. The explosion test, after every hit; no draw once the hull is gone. It is made for
+    // The explosion test, after every hit; no draw once the hull is gone. It is made for
     //    every hit rather than only below safeHull: a comparison whose outcome is a coin toss
     //    costs more as a branch than the test does.
     if (hull <= 0)
@@ -84,7 +84,7 @@ bool strike(double attack, UnitState& unit, const CombatGroup& target,
     if (target.survivalKnown ? hull < target.survivalHulls[r]
                              : r > hullShare<Real>(hull, target.hull))
         return true;
-    // 3. A survivor's shield gains a hundredth of its full value while it still stands.
+    // A survivor's shield gains a hundredth of its full value while it still stands.
     unit.shield = static_cast<double>(restoredShield(shield, target));
     unit.hull = hull;
     return false;

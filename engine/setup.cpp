@@ -89,10 +89,10 @@ bool Battle::wholeValues() const {
 }
 
 void Battle::buildGroups() {
-    // 1. Start afresh.
+    // Start afresh.
     m_speedList.clear();
     m_cfList.clear();
-    // 2. One group per side and type present, side 1 first, types in order.
+    // One group per side and type present, side 1 first, types in order.
     for (int side = 1; side <= 2; ++side) {
         const auto& ships = side == 1 ? ships1 : ships2;
         for (int type = 1; type <= kTypeCount; ++type) {
@@ -101,7 +101,7 @@ void Battle::buildGroups() {
             }
         }
     }
-    // 3. Selection sort, fastest first; the exchanges decide the order among equal speeds.
+    // Selection sort, fastest first; the exchanges decide the order among equal speeds.
     for (std::size_t i = 0; i + 1 < m_cfList.size(); ++i) {
         std::size_t best = i;
         for (std::size_t j = i + 1; j < m_cfList.size(); ++j) {
@@ -111,7 +111,7 @@ void Battle::buildGroups() {
         if (best != i)
             std::swap(m_cfList[i], m_cfList[best]);
     }
-    // 4. Speed groups in the order of the sorted groups.
+    // Speed groups in the order of the sorted groups.
     for (const TCF& cf : m_cfList) {
         std::int32_t k = findSpeed(cf.speed);
         if (k == -1) {
@@ -139,7 +139,7 @@ void Battle::buildFleets() {
     for (int s = 1; s <= 2; ++s) {
         SideUnits& sd = side(s);
         sd.groups.clear();
-        // 1. One group per combat group of the side, each starting on a fresh 64-slot word so
+        // One group per combat group of the side, each starting on a fresh 64-slot word so
         //    that a slot's word names its group.
         std::uint64_t slot = 0;
         for (const TCF& cf : m_cfList) {
@@ -171,7 +171,7 @@ void Battle::buildFleets() {
             g.alive = static_cast<std::uint32_t>(cf.count);
             sd.groups.push_back(g);
         }
-        // 2. Fresh units and the bitmap over them.
+        // Fresh units and the bitmap over them.
         const auto slotCount = static_cast<std::uint32_t>(slot);
         sd.cells.assign(slotCount, UnitState{});
         sd.alive.resize(slotCount);

@@ -143,7 +143,8 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     const Extended debrisK = (lossK1 + lossK2) * kDebrisShare / runs;
     f.scrapT = roundHalfEven(debrisT);
     f.scrapK = roundHalfEven(debrisK);
-    // Adding 0.5 before rounding is not a ceiling: no debris still needs Round(0.5) = 0 collectors.
+    // Adding 0.5 before rounding is not a ceiling: with half-even rounding, no debris
+    // still rounds 0.5 down to 0 collectors.
     f.scrapKoll = roundHalfEven((debrisT + debrisK) / 20000 + 0.5L);
     f.attLoseT = roundHalfEven(lossT1 / runs);
     f.attLoseK = roundHalfEven(lossK1 / runs);
@@ -166,7 +167,7 @@ std::string formatDecimal(Extended value, std::string_view separator) {
     if (value == 0 || !std::isfinite(value))
         return "0";
 
-    // 1. Round to 15 significant digits: "d.dddddddddddddde±x".
+    // Round to 15 significant digits: "d.dddddddddddddde±x".
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.14Le", value);
     std::string_view text(buffer);
@@ -181,11 +182,11 @@ std::string formatDecimal(Extended value, std::string_view separator) {
     digits += text.substr(2, e - 2);
     const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
 
-    // 2. Drop trailing zeros: what is left is the shortest form at that precision.
+    // Drop trailing zeros: what is left is the shortest form at that precision.
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 
-    // 3. Place the separator: the first digit stands for 10^exponent.
+    // Place the separator: the first digit stands for 10^exponent.
     const int intDigits = exponent + 1;
     std::string result = sign;
     if (intDigits <= 0) {

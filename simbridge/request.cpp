@@ -5,13 +5,13 @@
 namespace tavrel {
 
 RequestResult SimulationRequestHandler::accept(std::string_view address) {
-    // 1. Every navigation replaces the list, request or not.
+    // Every navigation replaces the list, request or not.
     m_paramList.replace(splitParams(address, "&"));
     RequestResult result;
     if (!isSimulationRequest(m_paramList))
         return result;
 
-    // 2. Read the whole set-up before touching the engine, so that a refused request leaves the
+    // Read the whole set-up before touching the engine, so that a refused request leaves the
     //    previous battle's inputs and survivors as they were.
     result.setup = readSetup(m_paramList);
     if (std::string refusal = sizeRefusal(result.setup); !refusal.empty()) {
@@ -20,7 +20,7 @@ RequestResult SimulationRequestHandler::accept(std::string_view address) {
         return result;
     }
 
-    // 3. Load the engine inputs.
+    // Load the engine inputs.
     m_battle.tech = result.setup.tech;
     m_battle.ships1 = result.setup.ships1;
     m_battle.ships2 = result.setup.ships2;
@@ -39,7 +39,7 @@ RequestResult SimulationRequestHandler::handle(std::string_view address,
         return result;
     const BattleSetup& setup = result.setup;
 
-    // 4. Fight and count; each run's survivors enter the tally on their own.
+    // Fight and count; each run's survivors enter the tally on their own.
     const std::uint64_t drawsBefore = m_rng.draws();
     for (std::int32_t i = 0; i < runs; ++i) {
         const BattleResult fought = m_battle.simulate(m_rng);
@@ -49,7 +49,7 @@ RequestResult SimulationRequestHandler::handle(std::string_view address,
     }
     result.draws = m_rng.draws() - drawsBefore;
 
-    // 5. Figures and statements.
+    // Figures and statements.
     result.figures = computeFigures(setup, result.tally);
     result.statements = pageStatements(result.figures, decimalSeparator);
     return result;

@@ -212,7 +212,7 @@ tavrel::http::Response StandInSite::respond(const QUrl& url) {
 }
 
 QByteArray StandInSite::simOfflinePage(const QUrl& address) {
-    // 1. Check the request checksum over the version and random number exactly as received.
+    // Check the request checksum over the version and random number exactly as received.
     const QUrlQuery query(address);
     const QString version = query.queryItemValue(QStringLiteral("version"), QUrl::FullyDecoded);
     const QString random = query.queryItemValue(QStringLiteral("random"), QUrl::FullyDecoded);
@@ -220,11 +220,11 @@ QByteArray StandInSite::simOfflinePage(const QUrl& address) {
     const QByteArray signedText = (version + random).toUtf8();
     const bool verified = !checksum.isEmpty() && checksum == md5Hex(m_requestSecret + signedText);
 
-    // 2. A request that does not verify (a page opened by hand, a forged address) still gets a
+    // A request that does not verify (a page opened by hand, a forged address) still gets a
     // usable simulator, but its checksum2 is empty, which no program accepts.
     const QString reply = verified ? md5Hex(m_replySecret + signedText) : QString();
 
-    // 3. Fill the set-up from the page's own address, so that a battle link opens with it.
+    // Fill the set-up from the page's own address, so that a battle link opens with it.
     const QString url = address.toString(QUrl::FullyEncoded);
     tavrel::ParamList params;
     params.replace(tavrel::splitParams(url.toStdString(), "&"));

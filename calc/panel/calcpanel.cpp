@@ -234,7 +234,7 @@ SideControls CalcPanel::buildSide(QGroupBox* box, int s) {
     box->setTitle(QString::fromUtf8(n.title));
     SideControls c;
 
-    // 1. Drive levels and percentage.
+    // Drive levels and percentage.
     const std::array<const char*, 3> driveCaptions{"БД:", "АД:", "ППД:"};
     const std::array<const char*, 3> driveDefaults{"12", "7", "8"};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -256,12 +256,12 @@ SideControls CalcPanel::buildSide(QGroupBox* box, int s) {
     c.percent->setGeometry(85, 97, 70, kRowHeight + 2);
     label(box, QStringLiteral("%"), {160, 97, 20, kRowHeight + 2});
 
-    // 2. Coordinates and distance.
+    // Coordinates and distance.
     c.start = tripleField(box, QStringLiteral("Старт:"), kStartTop, n.start, "1");
     c.distance = tripleField(box, QStringLiteral("Расстояние:"), kDistanceTop, n.distance, "0");
     c.finish = tripleField(box, QStringLiteral("Финиш:"), kFinishTop, n.finish, "1");
 
-    // 3. Unit types of the fleet, none ticked.
+    // Unit types of the fleet, none ticked.
     c.units = new CheckListBox(box);
     c.units->setObjectName(QString::fromLatin1(n.units));
     c.units->setGeometry(kRightLeft, 22, kRightWidth, kFinishTop + kFieldHeight - 22);
@@ -273,13 +273,13 @@ SideControls CalcPanel::buildSide(QGroupBox* box, int s) {
         item->setCheckState(Qt::Unchecked);
     }
 
-    // 4. The button that would start the computation by hand; the player never needs it.
+    // The button that would start the computation by hand; the player never needs it.
     auto* button = new QPushButton(QStringLiteral("Вычислить время полёта"), box);
     button->setObjectName(QString::fromLatin1(n.button));
     button->setGeometry(kRightLeft, kReturnTop + 18, kRightWidth, kRowHeight + 4);
     button->hide();
 
-    // 5. Times.
+    // Times.
     c.flight = tripleField(box, QStringLiteral("Время полёта:"), kFlightTop, n.flight, "0");
     c.departure =
         tripleField(box, QStringLiteral("Время вылета:"), kDepartureTop, n.departure, "0");
@@ -296,7 +296,7 @@ SideControls CalcPanel::buildSide(QGroupBox* box, int s) {
     if (s == 2)
         returnBox->hide();
 
-    // 6. Countdown beside the time it counts down to.
+    // Countdown beside the time it counts down to.
     c.countdown = label(box, QString::fromUtf8(n.countdownCaption),
                         {kRightLeft + 5, (s == 1 ? kArrivalTop : kDepartureTop) + 10,
                          kRightWidth - 5, 2 * kRowHeight});
