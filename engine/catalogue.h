@@ -15,6 +15,12 @@ inline constexpr std::int32_t kDefenceSpeed = 500000000;
 inline constexpr std::int32_t kSmallDomeSpeed = 500000001;  // type 22
 inline constexpr std::int32_t kLargeDomeSpeed = 500000002;  // type 23
 
+// The attacker sends ships only: no energy drones (11), no defences or domes (16..23). Counts of
+// those types never reach a battle on side 1, so readers, links and forms leave them out alike.
+inline constexpr bool attackerMaySend(int type) {
+    return type != 11 && type <= 15;
+}
+
 // One catalogue row: the battle and cost values of a unit type.
 struct TShipStats {
     std::int32_t br;           // hull points

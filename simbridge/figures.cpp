@@ -32,11 +32,6 @@ TTech readTech(const ParamList& params, const TechKeys& keys) {
     return tech;
 }
 
-// The attacker sends ships only: no energy drones (11), no defences or domes (16..23).
-bool attackerMayHave(int type) {
-    return type != 11 && type <= 15;
-}
-
 // Sum over the types of cost x (runs x count - survivors): the cost of everything lost in all
 // runs, as a whole number.
 WideInt lossSum(const ShipCounts& ships, const std::array<std::int64_t, kTypeCount + 1>& left,
@@ -64,7 +59,7 @@ BattleSetup readSetup(const ParamList& params) {
     setup.tech.tech1 = readTech(params, kTechKeys1);
     setup.tech.tech2 = readTech(params, kTechKeys2);
     for (int t = 1; t <= kTypeCount; ++t)
-        if (attackerMayHave(t))
+        if (attackerMaySend(t))
             setup.ships1[t] = params.getVar(shipCode[t]);
     for (int t = 1; t <= kTypeCount; ++t)
         setup.ships2[t] = params.getVar(std::string(shipCode[t]) + "2");

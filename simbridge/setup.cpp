@@ -11,12 +11,6 @@ namespace {
 // One side's keys as the page's form names them; side 2 adds "2" to each.
 constexpr std::array<std::string_view, 6> kTechKeys{"attack", "br", "shield", "B", "A", "P"};
 
-// The same rule as the request reader's: the attacker sends no energy drones (11) and no
-// defences or domes (16..23), so those counts never reach a battle and get no key.
-bool attackerSends(int type) {
-    return type != 11 && type <= 15;
-}
-
 std::array<std::int32_t, 6> techValues(const TTech& tech) {
     return {tech.attack, tech.br, tech.shield, tech.B, tech.A, tech.P};
 }
@@ -39,7 +33,7 @@ void appendSide(std::string& query, const TTech& tech, const ShipCounts& ships, 
     for (std::size_t i = 0; i < kTechKeys.size(); ++i)
         appendItem(query, kTechKeys[i], suffix, levels[i]);
     for (int t = 1; t <= kTypeCount; ++t)
-        if (side == 2 || attackerSends(t))
+        if (side == 2 || attackerMaySend(t))
             appendItem(query, shipCode[t], suffix, ships[t]);
 }
 
@@ -63,7 +57,7 @@ std::string unitList(CountText count) {
 
 std::string sideUnits(const ShipCounts& ships, int side) {
     return unitList([&](int t) {
-        if (ships[t] == 0 || (side == 1 && !attackerSends(t)))
+        if (ships[t] == 0 || (side == 1 && !attackerMaySend(t)))
             return std::string();
         return std::to_string(ships[t]);
     });
