@@ -4,12 +4,12 @@
 #include "app/settings.h"
 #include "browser/linkredirect.h"
 #include "browser/webbrowser.h"
+#include "digest/md5hex.h"
 #include "engine/random.h"
 #include "engine/textnum.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,8 +30,7 @@ Handshake::Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random,
 
 QString Handshake::checksum(const QByteArray& secret, std::uint32_t random) {
     const QByteArray text = secret + kVersionText.toLatin1() + QByteArray::number(random);
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+    return tavrel::md5HexUpper(text);
 }
 
 bool Handshake::run() {

@@ -1,9 +1,9 @@
 #include "site/standinsite.h"
 
+#include "digest/md5hex.h"
 #include "engine/catalogue.h"
 #include "simbridge/params.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
@@ -41,18 +41,9 @@ QByteArray resource(const QString& name) {
     return file.readAll();
 }
 
-QString md5Hex(const QByteArray& text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
-}
-
 QString hiddenField(const QString& name, const QString& value) {
     return QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">\n")
         .arg(name, value.toHtmlEscaped());
-}
-
-bool attackerHas(int type) {
-    return type != 11 && type < 16;
 }
 
 // The display name with the code beside it, or the bare code where the catalogue has no name.
@@ -85,7 +76,7 @@ QString unitRows(const tavrel::ParamList& params, int side) {
     const QString suffix = side == 1 ? QString() : QStringLiteral("2");
     QString rows;
     for (int type = 1; type <= tavrel::kTypeCount; ++type) {
-        if (side == 1 && !attackerHas(type))
+        if (side == 1 && !tavrel::attackerMaySend(type))
             continue;
         if (side == 2 && (type == 1 || type == 16 || type == 22)) {
             const char* group = type == 1 ? "Флот" : type == 16 ? "Оборона" : "Купола";
@@ -218,11 +209,12 @@ QByteArray StandInSite::simOfflinePage(const QUrl& address) {
     const QString random = query.queryItemValue(QStringLiteral("random"), QUrl::FullyDecoded);
     const QString checksum = query.queryItemValue(QStringLiteral("checksum"), QUrl::FullyDecoded);
     const QByteArray signedText = (version + random).toUtf8();
-    const bool verified = !checksum.isEmpty() && checksum == md5Hex(m_requestSecret + signedText);
+    const bool verified =
+        !checksum.isEmpty() && checksum == tavrel::md5HexUpper(m_requestSecret + signedText);
 
     // A request that does not verify (a page opened by hand, a forged address) still gets a
     // usable simulator, but its checksum2 is empty, which no program accepts.
-    const QString reply = verified ? md5Hex(m_replySecret + signedText) : QString();
+    const QString reply = verified ? tavrel::md5HexUpper(m_replySecret + signedText) : QString();
 
     // Fill the set-up from the page's own address, so that a battle link opens with it.
     const QString url = address.toString(QUrl::FullyEncoded);
@@ -250,7 +242,7 @@ QString StandInSite::replyFields(const QString& checksumText, const Knobs& knobs
             fields += hiddenField(name, QString());
     } else {
         // A wrong checksum that still looks right: the digest of a neighbouring text.
-        const QString wrong = md5Hex(checksumText.toLatin1());
+        const QString wrong = tavrel::md5HexUpper(checksumText.toLatin1());
         switch (knobs.replyChecksum) {
             case ReplyChecksum::Correct:
                 fields += hiddenField(name, checksumText);
