@@ -1,8 +1,8 @@
 #include "app/handshake.h"
 
 #include "app/dialogs.h"
+#include "app/linkredirect.h"
 #include "app/settings.h"
-#include "browser/linkredirect.h"
 #include "browser/webbrowser.h"
 #include "digest/md5hex.h"
 #include "engine/random.h"

@@ -1,7 +1,7 @@
 #include "app/linkcommands.h"
 
 #include "app/dialogs.h"
-#include "browser/linkredirect.h"
+#include "app/linkredirect.h"
 #include "browser/webbrowser.h"
 
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 
 #include "app/dialogs.h"
 #include "app/grouping.h"
+#include "app/linkredirect.h"
 #include "app/simulationrunner.h"
-#include "browser/linkredirect.h"
 #include "browser/webbrowser.h"
 #include "simbridge/setup.h"
 

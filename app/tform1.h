@@ -10,8 +10,8 @@
 
 #include "app/commandline.h"
 #include "app/dialogs.h"
+#include "app/linkredirect.h"
 #include "app/settings.h"
-#include "browser/linkredirect.h"
 
 class QLineEdit;
 class QListWidget;

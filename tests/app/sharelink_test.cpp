@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "app/handshake.h"
-#include "browser/linkredirect.h"
+#include "app/linkredirect.h"
 #include "simbridge/setup.h"
 
 #include <climits>

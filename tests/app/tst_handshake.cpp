@@ -1,7 +1,7 @@
 #include "app/handshake.h"
 
+#include "app/linkredirect.h"
 #include "app/settings.h"
-#include "browser/linkredirect.h"
 #include "browser/webbrowser.h"
 #include "engine/random.h"
 #include "engine/textnum.h"

@@ -1,6 +1,6 @@
 #include "app/linkcommands.h"
 
-#include "browser/linkredirect.h"
+#include "app/linkredirect.h"
 #include "browser/webbrowser.h"
 #include "scripted_dialogs.h"
 #include "simbridge/setup.h"

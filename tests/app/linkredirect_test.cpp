@@ -1,4 +1,4 @@
-#include "browser/linkredirect.h"
+#include "app/linkredirect.h"
 
 #include <QTest>
 
@@ -131,4 +131,4 @@ void TstLinkRedirect::rewrite() {
 }
 
 QTEST_APPLESS_MAIN(TstLinkRedirect)
-#include "tst_linkredirect.moc"
+#include "linkredirect_test.moc"

@@ -1,4 +1,4 @@
-#include "browser/linkredirect.h"
+#include "app/linkredirect.h"
 
 QString replaceAll(const QString& source, const QString& find, const QString& replacement) {
     if (find.isEmpty())
