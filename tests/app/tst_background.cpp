@@ -21,9 +21,9 @@
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
-#include "scripted_dialogs.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
 namespace {

@@ -25,11 +25,11 @@
 #include "app/statisticspanel.h"
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
-#include "scripted_dialogs.h"
 #include "simbridge/params.h"
 #include "simbridge/setup.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include "app/tform1.h"
 
 #include "app/handshake.h"
-#include "scripted_dialogs.h"
 #include "silent_site.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
 #include <QStatusBar>

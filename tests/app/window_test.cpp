@@ -26,9 +26,9 @@
 #include "browser/webbrowser.h"
 #include "browser/webengine.h"
 #include "calc/panel/calcpanel.h"
-#include "scripted_dialogs.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
 namespace {
