@@ -21,9 +21,10 @@
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
-#include "scripted_dialogs.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/window.h"
 
 namespace {
 
@@ -133,10 +134,8 @@ void TstBackground::cleanup() {
 }
 
 void TstBackground::makeForm(const LaunchOptions& options) {
-    Settings settings;
-    settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
-    settings.requestSecret = kRequestSecret;
-    settings.replySecret = kReplySecret;
+    Settings settings =
+        tavrel::fixtures::siteSettings(m_site->host(), kRequestSecret, kReplySecret);
     auto dialogs = std::make_unique<ScriptedDialogs>();
     m_dialogs = dialogs.get();
     m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
@@ -146,29 +145,15 @@ void TstBackground::makeForm(const LaunchOptions& options) {
 }
 
 bool TstBackground::start() {
-    m_form->show();
-    if (!waitFor([&] { return m_form->startupDone(); })) {
-        return false;
-    }
-    WebBrowser* simulator = m_form->WebBrowser1;
-    return waitFor([&] {
-        return simulator->ReadyState() == WebBrowser::kComplete &&
-               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
-    });
+    return tavrel::fixtures::startWindow(*m_form);
 }
 
 bool TstBackground::loadContractPage() {
-    WebBrowser* simulator = m_form->WebBrowser1;
-    simulator->page()->setHtml(contractPage(), QUrl(siteUrl("/contract")));
-    return waitFor([&] {
-        return evaluate(simulator->page(), "document.getElementById('marker') ? 1 : 0").toInt() ==
-               1;
-    });
+    return tavrel::fixtures::loadMarkedPage(*m_form, contractPage(), QUrl(siteUrl("/contract")));
 }
 
 void TstBackground::request(const QString& query) {
-    evaluate(m_form->WebBrowser1->page(),
-             QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0").arg(query));
+    tavrel::fixtures::requestBattle(*m_form, query);
 }
 
 void TstBackground::manyBattlesEqualTheCommandLine_data() {

@@ -2,8 +2,8 @@
 
 #include "app/settings.h"
 #include "browser/webbrowser.h"
-#include "scripted_dialogs.h"
 #include "site/standinsite.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

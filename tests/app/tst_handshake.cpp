@@ -5,9 +5,9 @@
 #include "browser/webbrowser.h"
 #include "engine/random.h"
 #include "engine/textnum.h"
-#include "scripted_dialogs.h"
 #include "silent_site.h"
 #include "site/standinsite.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QSignalSpy>
 #include <QTabWidget>

@@ -25,11 +25,12 @@
 #include "app/statisticspanel.h"
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
-#include "scripted_dialogs.h"
 #include "simbridge/params.h"
 #include "simbridge/setup.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/window.h"
 
 namespace {
 
@@ -143,10 +144,8 @@ void TstHistorySharing::cleanup() {
 
 void TstHistorySharing::makeForm(const QString& folder) {
     m_form.reset();
-    Settings settings;
-    settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
-    settings.requestSecret = kRequestSecret;
-    settings.replySecret = kReplySecret;
+    Settings settings =
+        tavrel::fixtures::siteSettings(m_site->host(), kRequestSecret, kReplySecret);
     settings.historyFolder = folder;
     auto dialogs = std::make_unique<ScriptedDialogs>();
     m_dialogs = dialogs.get();
@@ -155,20 +154,11 @@ void TstHistorySharing::makeForm(const QString& folder) {
 }
 
 bool TstHistorySharing::start() {
-    m_form->show();
-    if (!waitFor([&] { return m_form->startupDone(); }))
-        return false;
-    WebBrowser* simulator = m_form->WebBrowser1;
-    return waitFor([&] {
-        return simulator->ReadyState() == WebBrowser::kComplete &&
-               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
-    });
+    return tavrel::fixtures::startWindow(*m_form);
 }
 
 void TstHistorySharing::request(const char* query) {
-    evaluate(m_form->WebBrowser1->page(),
-             QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0")
-                 .arg(QString::fromLatin1(query)));
+    tavrel::fixtures::requestBattle(*m_form, QString::fromLatin1(query));
 }
 
 bool TstHistorySharing::fight(const char* query, int runs) {

@@ -2,8 +2,8 @@
 
 #include "app/linkredirect.h"
 #include "browser/webbrowser.h"
-#include "scripted_dialogs.h"
 #include "site/standinsite.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,9 +2,9 @@
 
 #include "app/linkredirect.h"
 #include "browser/webbrowser.h"
-#include "scripted_dialogs.h"
 #include "simbridge/setup.h"
 #include "site/standinsite.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,8 +2,9 @@
 #include "app/tform1.h"
 
 #include "app/handshake.h"
-#include "scripted_dialogs.h"
 #include "silent_site.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/window.h"
 
 #include <QStatusBar>
 #include <QTimer>
@@ -39,10 +40,8 @@ class TstStartupWait : public QObject {
 void TstStartupWait::closingDuringTheWaitEndsTheProgram() {
     SilentSite site(false);
     QVERIFY(site.start());
-    Settings settings;
-    settings.siteHost = settings.newsHost = settings.gameHost = site.host();
-    settings.requestSecret = "Req9Sec42";
-    settings.replySecret = "Rep!y#10ch";
+    const Settings settings =
+        tavrel::fixtures::siteSettings(site.host(), "Req9Sec42", "Rep!y#10ch");
     auto dialogs = std::make_unique<RecordingDialogs>();
     RecordingDialogs* boxes = dialogs.get();
     TForm1 form(settings, std::move(dialogs));

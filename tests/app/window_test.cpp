@@ -26,9 +26,10 @@
 #include "browser/webbrowser.h"
 #include "browser/webengine.h"
 #include "calc/panel/calcpanel.h"
-#include "scripted_dialogs.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/window.h"
 
 namespace {
 
@@ -127,10 +128,8 @@ void WindowTest::init() {
 }
 
 void WindowTest::makeForm(std::unique_ptr<Dialogs> boxes) {
-    Settings settings;
-    settings.siteHost = settings.newsHost = settings.gameHost = m_site->host();
-    settings.requestSecret = kRequestSecret;
-    settings.replySecret = kReplySecret;
+    Settings settings =
+        tavrel::fixtures::siteSettings(m_site->host(), kRequestSecret, kReplySecret);
     m_dialogs = nullptr;
     if (!boxes) {
         auto dialogs = std::make_unique<ScriptedDialogs>();
@@ -148,24 +147,11 @@ void WindowTest::cleanup() {
 }
 
 bool WindowTest::start() {
-    m_form->show();
-    if (!waitFor([&] { return m_form->startupDone(); })) {
-        return false;
-    }
-    WebBrowser* simulator = m_form->WebBrowser1;
-    return waitFor([&] {
-        return simulator->ReadyState() == WebBrowser::kComplete &&
-               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
-    });
+    return tavrel::fixtures::startWindow(*m_form);
 }
 
 bool WindowTest::loadHtml(const QString& html) {
-    WebBrowser* simulator = m_form->WebBrowser1;
-    simulator->page()->setHtml(html, QUrl(siteUrl("/contract")));
-    return waitFor([&] {
-        return evaluate(simulator->page(), "document.getElementById('marker') ? 1 : 0").toInt() ==
-               1;
-    });
+    return tavrel::fixtures::loadMarkedPage(*m_form, html, QUrl(siteUrl("/contract")));
 }
 
 void WindowTest::stripAfterStartUp() {

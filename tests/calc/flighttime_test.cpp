@@ -7,17 +7,12 @@
 #include <utility>
 
 #include "engine/textnum.h"
+#include "tests/support/naming.h"
 
 namespace tavrel::calc {
 namespace {
 
-// Names each generated case after its row.
-struct ByName {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
+using fixtures::ByName;
 
 std::array<bool, kShipTypeCount> tickedTypes(std::initializer_list<int> types) {
     std::array<bool, kShipTypeCount> ticked{};

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/naming.h"
+
 namespace tavrel::calc {
 
 // Shows the fields of a failed comparison as texts rather than bytes.
@@ -27,13 +29,7 @@ void PrintTo(const TimeFields& f, std::ostream* os) {
 
 namespace {
 
-// Names each generated case after its row.
-struct ByName {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& p) const {
-        return p.param.name;
-    }
-};
+using fixtures::ByName;
 
 LocalTime at(int hour, int minute, int second, int millisecond = 0) {
     return {2026, 12, 20, hour, minute, second, millisecond};

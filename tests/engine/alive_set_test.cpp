@@ -12,6 +12,7 @@
 
 #include "engine/alive_set.h"
 #include "engine/random.h"
+#include "tests/support/naming.h"
 
 namespace tavrel {
 namespace {
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{
                           "ThreeNodeLevels", 1100000, {{0, 1000000}, {1000000, 1099000}}, 300000},
                       SetCase{"FourNodeLevels", 17000000, {{64, 16900000}}, 20000}),
-    [](const ::testing::TestParamInfo<SetCase>& param) { return param.param.name; });
+    fixtures::ByName());
 
 }  // namespace
 }  // namespace tavrel

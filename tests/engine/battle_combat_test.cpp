@@ -11,6 +11,7 @@
 
 #include "engine/battle.h"
 #include "engine/test_support.h"
+#include "tests/support/levels.h"
 
 namespace tavrel {
 
@@ -21,19 +22,12 @@ void PrintTo(const DrawScript::Shot& s, std::ostream* os) {
 namespace {
 
 using Shot = DrawScript::Shot;
+using fixtures::combatLevels;
 
 struct Units {
     int type;
     std::int32_t count;
 };
-
-TTech levels(std::int32_t attack, std::int32_t br, std::int32_t shield) {
-    TTech t;
-    t.attack = attack;
-    t.br = br;
-    t.shield = shield;
-    return t;
-}
 
 // One battle fought on scripted draws.
 struct Fight {
@@ -107,7 +101,7 @@ TEST(BattleRounds, LossesInTheFiringGroupPassTheTurnOn) {
                    0, 0,   // a2 hits d1
                    1,      // d2 destroys a3, the next shooter: a4 takes its turn
                    1, 0},  // a4 hits d2
-                  levels(0, 0, 0), levels(100, 0, 0));
+                  combatLevels(0, 0, 0), combatLevels(100, 0, 0));
     const std::vector<Shot> round1(f.draws.shotLog().begin(), f.draws.shotLog().begin() + 5);
     EXPECT_EQ(round1, (std::vector<Shot>{{1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {2, 1, 1}, {1, 1, 1}}));
     // No explosion draw for a hull knocked below zero.
@@ -117,7 +111,7 @@ TEST(BattleRounds, LossesInTheFiringGroupPassTheTurnOn) {
 // A corvette of side 2's fast group is destroyed in the middle of the round by a transport
 // (attack 5005); the collectors behind it still fire from their own places, now one forward.
 TEST(BattleRounds, LossFromAFasterGroupShiftsTheLaterUnits) {
-    const Fight f({{2, 1}}, {{5, 2}, {8, 2}}, {}, levels(10000, 1000, 0), {});
+    const Fight f({{2, 1}}, {{5, 2}, {8, 2}}, {}, combatLevels(10000, 1000, 0), {});
     const std::vector<Shot> round1(f.draws.shotLog().begin(), f.draws.shotLog().begin() + 5);
     EXPECT_EQ(round1, (std::vector<Shot>{{2, 0, 0}, {2, 1, 0}, {1, 0, 0}, {2, 1, 0}, {2, 2, 0}}));
     EXPECT_EQ(f.rounds, 4);  // one unit of side 2 per round
@@ -133,7 +127,7 @@ class LargeDomeAtThreeEighths : public ::testing::TestWithParam<DomeCase> {};
 
 // The first fighter (attack 6350) leaves the dome at 10000 - 6350 + 100 = 3750 of 10000, 37.5 %.
 TEST_P(LargeDomeAtThreeEighths, DrawsTheShotUpTo37) {
-    const TTech fighters = levels(1260, 0, 0);
+    const TTech fighters = combatLevels(1260, 0, 0);
     ASSERT_EQ(getAttack(3, fighters), 6350.0);
     const Fight f({{3, 2}}, {{23, 1}, {16, 1}},
                   {0, 0,                 // the dome fires at a fighter
@@ -154,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Draws, LargeDomeAtThreeEighths,
 // Two large domes hold positions 0 and 1; the small dome behind them is never tested. A fighter
 // of attack 10000 breaks the first dome's shield, after which it draws a shot only on 0.
 TEST(BattleDomes, OnlyTheFirstTwoPlacesAreTested) {
-    const TTech fighters = levels(1990, 0, 0);
+    const TTech fighters = combatLevels(1990, 0, 0);
     ASSERT_EQ(getAttack(3, fighters), 10000.0);
     const Fight worn({{3, 2}}, {{23, 2}, {22, 1}},
                      {0, 0, 0, 0, 0, 0,  // the domes fire; dome shots earn no rapid fire
@@ -191,7 +185,7 @@ class ExplosionThreshold : public ::testing::TestWithParam<ExplosionCase> {};
 // pathfinder then picks among one unit instead of two.
 TEST_P(ExplosionThreshold, DestroysOnlyAboveTheShare) {
     const ExplosionCase& c = GetParam();
-    TTech side1 = levels(c.attackLevel, 0, 0);
+    TTech side1 = combatLevels(c.attackLevel, 0, 0);
     side1.B = 5;  // the collector overtakes the pathfinder
     ASSERT_EQ(getAttack(7, side1), c.attack);
     ASSERT_LT(getAttack(8, side1), 25.0);
@@ -225,7 +219,7 @@ class HullAtZero : public ::testing::TestWithParam<HullCase> {};
 // A fighter against a shuttle (hull 400, shield 10): 410 leaves exactly 0, destroyed without a
 // draw; 405 leaves 5, and the explosion test is drawn.
 TEST_P(HullAtZero, DestroysWithoutADraw) {
-    const Fight f({{3, 1}}, {{1, 1}}, {0, 0}, levels(GetParam().attackLevel, 0, 0), {});
+    const Fight f({{3, 1}}, {{1, 1}}, {0, 0}, combatLevels(GetParam().attackLevel, 0, 0), {});
     EXPECT_EQ(f.firstBounds(GetParam().bounds.size()), GetParam().bounds);
 }
 
@@ -252,8 +246,8 @@ class ShieldAddition : public ::testing::TestWithParam<ShieldCase> {};
 // hull. Ten rounds of it show the bonus, a hundredth of F with halves to even.
 TEST_P(ShieldAddition, AddsAHundredthRoundedToEven) {
     const ShieldCase& c = GetParam();
-    const TTech fighters = levels(c.attackLevel, 1000, 0);
-    const TTech target = levels(0, 1000, c.shieldLevel);
+    const TTech fighters = combatLevels(c.attackLevel, 1000, 0);
+    const TTech target = combatLevels(0, 1000, c.shieldLevel);
     ASSERT_EQ(getShield(c.type, target), c.full);
     ASSERT_EQ(getAttack(3, fighters), c.full - 10);
     const Fight f({{3, 2}}, {{c.type, 1}}, {}, fighters, target);
@@ -308,15 +302,19 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, OddLevels,
     ::testing::Values(
         // Shield level -10: a dome without a shield counts as 0 % and draws a shot only on 0.
+        OddLevelsCase{"ZeroShieldDomeDrawsOnZero",
+                      combatLevels(0, 0, -10),
+                      {0, 0, 0, 0, 0, 0},
+                      {2, 50, 101, 30}},
         OddLevelsCase{
-            "ZeroShieldDomeDrawsOnZero", levels(0, 0, -10), {0, 0, 0, 0, 0, 0}, {2, 50, 101, 30}},
-        OddLevelsCase{
-            "ZeroShieldDomeRefusesOne", levels(0, 0, -10), {0, 0, 1, 1}, {2, 50, 101, 3, 50}},
-        OddLevelsCase{
-            "NegativeShieldDomeCountsAsZero", levels(0, 0, -15), {0, 0, 1, 1}, {2, 50, 101, 3, 50}},
+            "ZeroShieldDomeRefusesOne", combatLevels(0, 0, -10), {0, 0, 1, 1}, {2, 50, 101, 3, 50}},
+        OddLevelsCase{"NegativeShieldDomeCountsAsZero",
+                      combatLevels(0, 0, -15),
+                      {0, 0, 1, 1},
+                      {2, 50, 101, 3, 50}},
         // Hull level below -10: the hull starts below zero and the first hit destroys, undrawn.
         OddLevelsCase{"NegativeHullDiesUndrawn",
-                      levels(0, -15, 0),
+                      combatLevels(0, -15, 0),
                       {0, 0, 0, 1, 1},
                       {2, 50, 101, 2, 2, 2, 50}}),
     [](const auto& testInfo) { return testInfo.param.name; });
@@ -325,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
 // battle and repeats it exactly from the same seed.
 TEST(BattleCopies, FightAloneAndAlike) {
     Battle original;
-    original.tech.tech1 = levels(3, 2, 1);
+    original.tech.tech1 = combatLevels(3, 2, 1);
     original.ships1[3] = 300;
     original.ships1[5] = 40;
     original.ships2[16] = 200;
@@ -351,8 +349,8 @@ TEST(BattleCopies, FightAloneAndAlike) {
 // draw, only the rapid-fire draw against the shuttle (entry 2), and the battle is over. Every
 // draw of the battle is listed.
 TEST(ShotBoundaries, HullAtZeroMakesOnlyTheRapidFireDraw) {
-    ASSERT_EQ(getAttack(3, levels(72, 0, 0)), 410.0);
-    const Fight f({{3, 1}}, {{1, 1}}, {0, 1}, levels(72, 0, 0), {});
+    ASSERT_EQ(getAttack(3, combatLevels(72, 0, 0)), 410.0);
+    const Fight f({{3, 1}}, {{1, 1}}, {0, 1}, combatLevels(72, 0, 0), {});
     EXPECT_EQ(f.draws.bounds(), (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(f.rounds, 1);
     EXPECT_EQ(f.outcome, 1);
@@ -361,7 +359,7 @@ TEST(ShotBoundaries, HullAtZeroMakesOnlyTheRapidFireDraw) {
 // Rapid fire is tested on the type hit also when that unit was destroyed: after each kill the
 // fighter draws from 2, fires again on 0 and stops on 1.
 TEST(ShotBoundaries, RapidFireDrawsAfterAKill) {
-    const Fight f({{3, 1}}, {{1, 3}}, {0, 0, 1, 1}, levels(72, 0, 0), {});
+    const Fight f({{3, 1}}, {{1, 3}}, {0, 0, 1, 1}, combatLevels(72, 0, 0), {});
     // kill, draw 0: again; kill, draw 1: stop; the last shuttle fires at the fighter.
     EXPECT_EQ(f.firstBounds(6), (std::vector<std::uint32_t>{3, 2, 2, 2, 1, 50}));
     EXPECT_EQ(f.draws.shotLog()[2].side, 2);

@@ -6,16 +6,12 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/levels.h"
+
 namespace tavrel {
 namespace {
 
-TTech drives(std::int32_t B, std::int32_t A, std::int32_t P) {
-    TTech t;
-    t.B = B;
-    t.A = A;
-    t.P = P;
-    return t;
-}
+using fixtures::driveLevels;
 
 struct SpeedCase {
     int type;
@@ -31,23 +27,24 @@ TEST_P(GetSpeed, MatchesDriveRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drives, GetSpeed,
-    ::testing::Values(SpeedCase{1, drives(0, 5, 0), 20000},  // upgraded drive from A = 5
-                      SpeedCase{1, drives(4, 4, 0), 7000},   // base drive below it
-                      SpeedCase{1, drives(0, 7, 0), 24000},
-                      SpeedCase{10, drives(0, 0, 8), 17000},  // upgraded from P = 8
-                      SpeedCase{10, drives(0, 6, 7), 8800},   // base drive at P = 7
-                      SpeedCase{13, drives(0, 0, 10), 400}, SpeedCase{15, drives(0, 0, 10), 400},
-                      SpeedCase{9, drives(40, 0, 0), 500000000},  // joins the defences
-                      SpeedCase{9, drives(41, 0, 0), 510000000},  // ahead of both domes
-                      SpeedCase{3, drives(0, 0, 0), 12500}, SpeedCase{11, drives(99, 99, 99), 1},
-                      SpeedCase{16, drives(99, 99, 99), 500000000},
-                      SpeedCase{21, drives(-5, 3, 8), 500000000},
-                      SpeedCase{22, drives(7, 7, 7), 500000001},
-                      SpeedCase{23, drives(7, 7, 7), 500000002},
-                      SpeedCase{4, drives(0, 3, 0), 16000},  // kind 2 adds 20 % per level
-                      SpeedCase{6, drives(0, 0, 3), 19000},  // kind 3 adds 30 % per level
-                      SpeedCase{3, drives(-10, 0, 0), 0}, SpeedCase{3, drives(-12, 0, 0), -2500},
-                      SpeedCase{9, drives(2000000000, 0, 0), 2147483647}));  // saturates
+    ::testing::Values(
+        SpeedCase{1, driveLevels(0, 5, 0), 20000},  // upgraded drive from A = 5
+        SpeedCase{1, driveLevels(4, 4, 0), 7000},   // base drive below it
+        SpeedCase{1, driveLevels(0, 7, 0), 24000},
+        SpeedCase{10, driveLevels(0, 0, 8), 17000},  // upgraded from P = 8
+        SpeedCase{10, driveLevels(0, 6, 7), 8800},   // base drive at P = 7
+        SpeedCase{13, driveLevels(0, 0, 10), 400}, SpeedCase{15, driveLevels(0, 0, 10), 400},
+        SpeedCase{9, driveLevels(40, 0, 0), 500000000},  // joins the defences
+        SpeedCase{9, driveLevels(41, 0, 0), 510000000},  // ahead of both domes
+        SpeedCase{3, driveLevels(0, 0, 0), 12500}, SpeedCase{11, driveLevels(99, 99, 99), 1},
+        SpeedCase{16, driveLevels(99, 99, 99), 500000000},
+        SpeedCase{21, driveLevels(-5, 3, 8), 500000000},
+        SpeedCase{22, driveLevels(7, 7, 7), 500000001},
+        SpeedCase{23, driveLevels(7, 7, 7), 500000002},
+        SpeedCase{4, driveLevels(0, 3, 0), 16000},  // kind 2 adds 20 % per level
+        SpeedCase{6, driveLevels(0, 0, 3), 19000},  // kind 3 adds 30 % per level
+        SpeedCase{3, driveLevels(-10, 0, 0), 0}, SpeedCase{3, driveLevels(-12, 0, 0), -2500},
+        SpeedCase{9, driveLevels(2000000000, 0, 0), 2147483647}));  // saturates
 
 TEST(TechnologyFactor, WholeResultsAreExact) {
     TTech t;

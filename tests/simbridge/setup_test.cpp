@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/levels.h"
+#include "tests/support/naming.h"
+
 namespace tavrel {
 namespace {
 
@@ -28,13 +31,7 @@ BattleSetup makeSetup(TTech tech1, TTech tech2, std::vector<Units> side1,
     return setup;
 }
 
-TTech levels(std::int32_t attack, std::int32_t shield, std::int32_t hull) {
-    TTech tech;
-    tech.attack = attack;
-    tech.shield = shield;
-    tech.br = hull;
-    return tech;
-}
+using fixtures::combatLevels;
 
 // Every level different and every type of both sides present with a count of its own, so a key
 // read into the wrong field or type shows.
@@ -67,12 +64,6 @@ void expectSameSetup(const BattleSetup& actual, const BattleSetup& expected) {
     }
 }
 
-// Test names from each case's name field.
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& param) {
-    return param.param.name;
-}
-
 // A set-up and the summary it must give.
 struct SummaryCase {
     const char* name;
@@ -93,28 +84,29 @@ TEST_P(SetupSummary, NamesUnitsAndLevels) {
 INSTANTIATE_TEST_SUITE_P(
     SetUps, SetupSummary,
     ::testing::Values(
-        SummaryCase{
-            "fleetAgainstFleetAndDefence",
-            makeSetup(levels(10, 10, 10), levels(8, 8, 8), {{13, 500}}, {{16, 1000}, {12, 400}}),
-            "500 KLS, 400 RR + 1000 RB ур. 10/10/10 ↔ 8/8/8"},
+        SummaryCase{"fleetAgainstFleetAndDefence",
+                    makeSetup(combatLevels(10, 10, 10), combatLevels(8, 8, 8), {{13, 500}},
+                              {{16, 1000}, {12, 400}}),
+                    "500 KLS, 400 RR + 1000 RB ур. 10/10/10 ↔ 8/8/8"},
         SummaryCase{"typeOrderNotCountOrder",
-                    makeSetup(levels(0, 0, 0), levels(0, 0, 0), {{13, 1}, {1, 900}, {3, 5}}, {}),
+                    makeSetup(combatLevels(0, 0, 0), combatLevels(0, 0, 0),
+                              {{13, 1}, {1, 900}, {3, 5}}, {}),
                     "900 SH + 5 I + 1 KLS, — ур. 0/0/0 ↔ 0/0/0"},
         SummaryCase{"levelsAreWeaponsShieldsHull",
-                    makeSetup(levels(1, 2, 3), levels(4, 5, 6), {{2, 1}}, {{2, 1}}),
+                    makeSetup(combatLevels(1, 3, 2), combatLevels(4, 6, 5), {{2, 1}}, {{2, 1}}),
                     "1 TR, 1 TR ур. 1/2/3 ↔ 4/5/6"},
         SummaryCase{"nothingOnEitherSide", BattleSetup{}, "—, — ур. 0/0/0 ↔ 0/0/0"},
         SummaryCase{"negativeCountsShown",
-                    makeSetup(levels(0, 0, 0), levels(0, 0, 0), {{1, -5}}, {{23, -1}}),
+                    makeSetup(combatLevels(0, 0, 0), combatLevels(0, 0, 0), {{1, -5}}, {{23, -1}}),
                     "-5 SH, -1 BK ур. 0/0/0 ↔ 0/0/0"},
         SummaryCase{"attackerCannotSendDronesOrDefences",
-                    makeSetup(levels(0, 0, 0), levels(0, 0, 0),
+                    makeSetup(combatLevels(0, 0, 0), combatLevels(0, 0, 0),
                               {{11, 7}, {16, 8}, {23, 9}, {15, 2}}, {{11, 7}}),
                     "2 ARM, 7 ED ур. 0/0/0 ↔ 0/0/0"},
         SummaryCase{"drivesLeftOut",
                     makeSetup(TTech{1, 1, 1, 9, 9, 9}, TTech{2, 2, 2, 9, 9, 9}, {}, {{21, 3}}),
                     "—, 3 LP ур. 1/1/1 ↔ 2/2/2"}),
-    caseName<SummaryCase>);
+    fixtures::ByName());
 
 // A set-up and the query of its keys.
 struct QueryCase {
@@ -150,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                           makeSetup(TTech{}, TTech{}, {{11, 1}, {16, 2}, {17, 3}, {22, 4}, {23, 5}},
                                     {{11, 1}, {16, 2}}),
                           "ED2=1&RB2=2"}),
-    caseName<QueryCase>);
+    fixtures::ByName());
 
 TEST(SetupQuery, EveryTypeInTypeOrder) {
     std::string expected = "attack=11&br=12&shield=13&B=14&A=15&P=16";
@@ -191,23 +183,23 @@ TEST_P(ReopenAddress, ReadsBackAsTheSetupWithoutFighting) {
 INSTANTIATE_TEST_SUITE_P(
     SetUps, ReopenAddress,
     ::testing::Values(ReopenCase{"empty", BattleSetup{}}, ReopenCase{"everyType", everyType()},
-                      ReopenCase{"negativeCounts", makeSetup(levels(-3, 0, 0), TTech{},
+                      ReopenCase{"negativeCounts", makeSetup(combatLevels(-3, 0, 0), TTech{},
                                                              {{1, -5}, {13, 1}}, {{23, -1}})},
                       ReopenCase{"extremes",
                                  makeSetup(TTech{INT32_MIN, INT32_MAX, 1, 1, 1, 1}, TTech{},
                                            {{15, INT32_MAX}}, {{9, INT32_MIN}})}),
-    caseName<ReopenCase>);
+    fixtures::ByName());
 
 TEST(ReopenAddress, KeysNeverFollowTheQuestionMark) {
     // The first item after "?" is the head entry and is never found by its key.
-    const BattleSetup setup = makeSetup(levels(4, 0, 0), TTech{}, {}, {});
+    const BattleSetup setup = makeSetup(combatLevels(4, 0, 0), TTech{}, {}, {});
     EXPECT_EQ(reopenAddress("h/simoffline/?", setup), "http://h/simoffline/?&attack=4");
     EXPECT_EQ(setupFromAddress(reopenAddress("h/simoffline/?", setup)).tech.tech1.attack, 4);
     EXPECT_EQ(reopenAddress("h/simoffline/?qqq=1", setup), "http://h/simoffline/?qqq=1&attack=4");
 }
 
 TEST(ShareLink, MakerHostThenFleetSimulatorThenKeys) {
-    const BattleSetup setup = makeSetup(levels(10, 0, 0), TTech{}, {{13, 500}}, {{16, 1000}});
+    const BattleSetup setup = makeSetup(combatLevels(10, 0, 0), TTech{}, {{13, 500}}, {{16, 1000}});
     EXPECT_EQ(shareLink("sim.example.org", setup),
               "http://sim.example.org/fleetsim/?attack=10&KLS=500&RB2=1000");
     EXPECT_EQ(shareLink("127.0.0.1:5123", BattleSetup{}), "http://127.0.0.1:5123/fleetsim/?");
