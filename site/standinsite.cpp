@@ -143,7 +143,12 @@ bool StandInSite::start() {
         delete server;
         m_serverGone.release();
     });
+    // The thread makes its event loop's wake-up descriptors as it starts. Until then a process
+    // that runs out of descriptors would end the thread, so start() returns once they exist and
+    // the site can serve.
+    connect(m_thread.get(), &QThread::started, [this] { m_threadReady.release(); });
     m_thread->start();
+    m_threadReady.acquire();
     return true;
 }
 

@@ -82,6 +82,7 @@ class StandInSite : public QObject {
     std::unique_ptr<QThread> m_thread;
     tavrel::http::Server* m_server = nullptr;  // lives in m_thread once started
     std::binary_semaphore m_serverGone{0};     // released once the server is deleted
+    std::binary_semaphore m_threadReady{0};    // released once the site's thread runs its loop
     const QByteArray m_requestSecret;
     const QByteArray m_replySecret;
     std::atomic<quint16> m_port = 0;
