@@ -7,10 +7,10 @@
 #include <bit>
 #include <cstdint>
 
-// TAVREL_AVX512F / TAVREL_AVX512BW: 512-bit vectors of 32/64-bit and of 16-bit lanes.
-// TAVREL_SSE2: 128-bit vectors, on every x86-64.
-// TAVREL_FAST_PDEP: pdep finds a bit in a few cycles, except on the AMD designs that run it as
-// microcode.
+// The instruction-set switches the engine's vector and bit paths test, each set only where the
+// build's target has it: the AVX-512 foundation and byte/word sets for 512-bit compares, the
+// 128-bit vectors every x86-64 has, and pdep where it is fast (not on the AMD designs that run
+// it as microcode).
 #if defined(__AVX512F__)
 #define TAVREL_AVX512F 1
 #endif
