@@ -32,13 +32,7 @@ ReplayRunner::ReplayRunner(QObject* parent) : QObject(parent) {
     connect(this, &ReplayRunner::jobEnded, this, &ReplayRunner::collectEnded, Qt::QueuedConnection);
 }
 
-ReplayRunner::~ReplayRunner() {
-    for (const auto& job : m_jobs)
-        job->control.stop = true;
-    for (const auto& job : m_jobs)
-        if (job->thread.joinable())
-            job->thread.join();
-}
+ReplayRunner::~ReplayRunner() = default;
 
 void ReplayRunner::setRequest(std::shared_ptr<const FoughtRequest> request) {
     m_request = std::move(request);
@@ -53,8 +47,7 @@ void ReplayRunner::replay(std::int64_t battle) {
     job->seed = m_request->statistics->seed;
     job->battle = battle;
     Job* raw = job.get();
-    m_jobs.push_back(std::move(job));
-    m_current = raw;
+    m_current = m_jobs.add(std::move(job));
     raw->thread = std::thread([this, raw] {
         try {
             raw->report = std::make_shared<tavrel::BattleReport>(
@@ -97,24 +90,10 @@ void ReplayRunner::discardCurrent() {
 }
 
 void ReplayRunner::collectEnded() {
-    // finish() emits, and a slot may start another replay meanwhile, so the list is looked up
-    // afresh after every job.
-    for (std::size_t i = 0; i < m_jobs.size();) {
-        if (m_jobs[i]->ended)
-            finish(m_jobs[i].get());
-        else
-            ++i;
-    }
+    m_jobs.collectEnded([this](std::unique_ptr<Job> done) { finish(std::move(done)); });
 }
 
-void ReplayRunner::finish(Job* job) {
-    const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                 [job](const auto& owned) { return owned.get() == job; });
-    if (it == m_jobs.end())
-        return;
-    job->thread.join();
-    std::unique_ptr<Job> done = std::move(*it);
-    m_jobs.erase(it);
+void ReplayRunner::finish(std::unique_ptr<Job> done) {
     if (done.get() != m_current)
         return;
     m_current = nullptr;

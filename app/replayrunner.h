@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/workerjobs.h"
 #include "simbridge/figures.h"
 #include "simbridge/report.h"
 
@@ -54,11 +55,12 @@ class ReplayRunner : public QObject {
   private:
     struct Job;
     void collectEnded();
-    void finish(Job* job);
+    void finish(std::unique_ptr<Job> done);
     void discardCurrent();
 
     std::shared_ptr<const FoughtRequest> m_request;
-    std::vector<std::unique_ptr<Job>> m_jobs;  // the current one and any still winding down
     Job* m_current = nullptr;
     QTimer m_progressTimer;
+    // Last, so that it stops and joins the workers before any other member goes.
+    WorkerJobs<Job> m_jobs;
 };

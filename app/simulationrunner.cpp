@@ -33,13 +33,7 @@ SimulationRunner::SimulationRunner(QObject* parent) : QObject(parent) {
             Qt::QueuedConnection);
 }
 
-SimulationRunner::~SimulationRunner() {
-    for (const auto& job : m_jobs)
-        job->control.stop = true;
-    for (const auto& job : m_jobs)
-        if (job->thread.joinable())
-            job->thread.join();
-}
+SimulationRunner::~SimulationRunner() = default;
 
 void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs,
                              std::uint64_t seed, const QString& separator) {
@@ -57,8 +51,7 @@ void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs
         tavrel::threadsForMemory(std::min<unsigned>(cores, static_cast<unsigned>(job->runs)),
                                  tavrel::unitTotal(setup), tavrel::physicalMemory());
     Job* raw = job.get();
-    m_jobs.push_back(std::move(job));
-    m_current = raw;
+    m_current = m_jobs.add(std::move(job));
 
     raw->thread = std::thread([this, raw, threads] {
         try {
@@ -114,25 +107,10 @@ void SimulationRunner::discardCurrent() {
 }
 
 void SimulationRunner::collectEnded() {
-    // finish() emits, and a slot may start another request meanwhile, so the list is looked up
-    // afresh after every job.
-    for (std::size_t i = 0; i < m_jobs.size();) {
-        if (m_jobs[i]->ended)
-            finish(m_jobs[i].get());
-        else
-            ++i;
-    }
+    m_jobs.collectEnded([this](std::unique_ptr<Job> done) { finish(std::move(done)); });
 }
 
-void SimulationRunner::finish(Job* job) {
-    const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
-                                 [job](const auto& owned) { return owned.get() == job; });
-    if (it == m_jobs.end())
-        return;
-    // The worker has posted its last act; the join only waits for its thread to wind up.
-    job->thread.join();
-    std::unique_ptr<Job> done = std::move(*it);
-    m_jobs.erase(it);
+void SimulationRunner::finish(std::unique_ptr<Job> done) {
     if (done.get() != m_current)
         return;
     m_current = nullptr;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/workerjobs.h"
 #include "simbridge/figures.h"
 #include "simbridge/statistics.h"
 
@@ -86,13 +87,14 @@ class SimulationRunner : public QObject {
   private:
     struct Job;
     void collectEnded();
-    void finish(Job* job);
+    void finish(std::unique_ptr<Job> done);
     void discardCurrent();
     void reportProgress();
 
-    std::vector<std::unique_ptr<Job>> m_jobs;  // the current one and any still winding down
     Job* m_current = nullptr;
     QTimer m_progressTimer;
     unsigned m_threads = 0;
     std::optional<std::uint64_t> m_firstSeed;
+    // Last, so that it stops and joins the workers before any other member goes.
+    WorkerJobs<Job> m_jobs;
 };
