@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "bench/heap_count.h"
 #include "engine/battle.h"
@@ -65,6 +67,40 @@ void BM_Batch(benchmark::State& state) {
     state.counters["units"] = static_cast<double>(tavrel::unitTotal(setup));
     state.counters["battles_per_s"] = benchmark::Counter(
         static_cast<double>(runs), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The machine's own ceiling for BM_Batch's efficiency, in the same run: a fixed amount of work
+// per thread on 1 thread and on every core, so that a shared or throttled machine shows as such.
+// With bytes 0 the work is arithmetic alone; otherwise it also hits a buffer of that many bytes
+// per thread at random, as a battle hits its units. args: bytes, threads (0: one per core).
+void BM_Ceiling(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    const unsigned threads = state.range(1) == 0 ? cores() : static_cast<unsigned>(state.range(1));
+    constexpr std::uint64_t kSteps = std::uint64_t{1} << 24;
+    auto work = [bytes](std::uint64_t seed) {
+        // A power of two of cells, so that a mask picks the slot.
+        std::vector<double> cells(std::bit_ceil(bytes / sizeof(double)), 1e9);
+        std::uint64_t x = seed * 0x9E3779B97F4A7C15u | 1;
+        for (std::uint64_t i = 0; i < kSteps; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            cells[x & (cells.size() - 1)] -= 0.5;
+        }
+        return cells[0];
+    };
+    for (auto _ : state) {
+        std::vector<std::thread> pool;
+        std::vector<double> out(threads);
+        for (unsigned t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] { out[t] = work(t + 1); });
+        for (std::thread& th : pool)
+            th.join();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["threads"] = threads;
+    state.counters["steps_per_s"] = benchmark::Counter(
+        static_cast<double>(kSteps) * threads, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // What a thread spends on a battle before its first shot, on a Battle it reuses: building the
@@ -134,6 +170,9 @@ BENCHMARK(BM_Batch)->ArgNames({"div", "threads", "battles"})
     ->Args({100, 1, 60})->Args({100, 0, 900})
     ->Args({10,  1, 6}) ->Args({10,  4, 24}) ->Args({10, 8, 48}) ->Args({10,  0, 90})
     ->Args({1,   1, 1}) ->Args({1,   0, 15})
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Ceiling)->ArgNames({"bytes", "threads"})
+    ->Args({0, 1}) ->Args({0, 0}) ->Args({2 << 20, 1}) ->Args({2 << 20, 0})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SetUp)->ArgName("div")->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneBattle)->ArgName("div")->Arg(100)->Unit(benchmark::kMicrosecond);
