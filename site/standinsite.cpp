@@ -259,10 +259,10 @@ QString StandInSite::replyFields(const QString& checksumText, const Knobs& knobs
                 fields += hiddenField(name, checksumText.toLower());
                 break;
             case ReplyChecksum::LeadingBlank:
-                fields += hiddenField(name, ' ' + checksumText);
+                fields += hiddenField(name, u' ' + checksumText);
                 break;
             case ReplyChecksum::TrailingBlank:
-                fields += hiddenField(name, checksumText + ' ');
+                fields += hiddenField(name, checksumText + u' ');
                 break;
             case ReplyChecksum::DuplicateLastGood:
                 fields += hiddenField(name, wrong) + hiddenField(name, checksumText);

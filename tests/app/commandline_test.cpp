@@ -3,6 +3,8 @@
 #include "app/commandline.h"
 #include "app/grouping.h"
 
+using namespace Qt::StringLiterals;
+
 // The window's command line, and the grouped numbers of the status bar and the panel.
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -27,21 +29,22 @@ void CommandLineTest::accepted_data() {
     QTest::addColumn<bool>("version");
 
     QTest::newRow("nothing") << QStringList{} << 0 << "" << false << false;
-    QTest::newRow("runs") << QStringList{"--runs", "1000"} << 1000 << "" << false << false;
-    QTest::newRow("runs with =") << QStringList{"--runs=7"} << 7 << "" << false << false;
-    QTest::newRow("lowest runs") << QStringList{"--runs", "1"} << 1 << "" << false << false;
-    QTest::newRow("highest runs") << QStringList{"--runs", "100000"} << 100000 << "" << false
-                                  << false;
-    QTest::newRow("seed") << QStringList{"--seed", "42"} << 0 << "42" << false << false;
-    QTest::newRow("seed 0") << QStringList{"--seed=0"} << 0 << "0" << false << false;
-    QTest::newRow("largest seed") << QStringList{"--seed", "18446744073709551615"} << 0
+    QTest::newRow("runs") << QStringList{u"--runs"_s, u"1000"_s} << 1000 << u""_s << false << false;
+    QTest::newRow("runs with =") << QStringList{u"--runs=7"_s} << 7 << u""_s << false << false;
+    QTest::newRow("lowest runs") << QStringList{u"--runs"_s, u"1"_s} << 1 << u""_s << false
+                                 << false;
+    QTest::newRow("highest runs") << QStringList{u"--runs"_s, u"100000"_s} << 100000 << u""_s
+                                  << false << false;
+    QTest::newRow("seed") << QStringList{u"--seed"_s, u"42"_s} << 0 << u"42"_s << false << false;
+    QTest::newRow("seed 0") << QStringList{u"--seed=0"_s} << 0 << u"0"_s << false << false;
+    QTest::newRow("largest seed") << QStringList{u"--seed"_s, u"18446744073709551615"_s} << 0
                                   << "18446744073709551615" << false << false;
-    QTest::newRow("both") << QStringList{"--seed", "9", "--runs", "30"} << 30 << "9" << false
-                          << false;
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "" << true << false;
-    QTest::newRow("short help") << QStringList{"-h"} << 0 << "" << true << false;
-    QTest::newRow("help-all") << QStringList{"--help-all"} << 0 << "" << true << false;
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "" << false << true;
+    QTest::newRow("both") << QStringList{u"--seed"_s, u"9"_s, u"--runs"_s, u"30"_s} << 30 << u"9"_s
+                          << false << false;
+    QTest::newRow("help") << QStringList{u"--help"_s} << 0 << u""_s << true << false;
+    QTest::newRow("short help") << QStringList{u"-h"_s} << 0 << u""_s << true << false;
+    QTest::newRow("help-all") << QStringList{u"--help-all"_s} << 0 << u""_s << true << false;
+    QTest::newRow("version") << QStringList{u"--version"_s} << 0 << u""_s << false << true;
 }
 
 void CommandLineTest::accepted() {
@@ -64,18 +67,19 @@ void CommandLineTest::refused_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("mentions");
 
-    QTest::newRow("runs 0") << QStringList{"--runs", "0"} << "--runs";
-    QTest::newRow("runs above the spin box") << QStringList{"--runs", "100001"} << "100001";
-    QTest::newRow("runs negative") << QStringList{"--runs=-5"} << "-5";
-    QTest::newRow("runs not a number") << QStringList{"--runs", "many"} << "many";
-    QTest::newRow("runs without a value") << QStringList{"--runs"} << "runs";
-    QTest::newRow("seed negative") << QStringList{"--seed=-1"} << "-1";
-    QTest::newRow("seed with a sign") << QStringList{"--seed", "+4"} << "+4";
+    QTest::newRow("runs 0") << QStringList{u"--runs"_s, u"0"_s} << u"--runs"_s;
+    QTest::newRow("runs above the spin box")
+        << QStringList{u"--runs"_s, u"100001"_s} << u"100001"_s;
+    QTest::newRow("runs negative") << QStringList{u"--runs=-5"_s} << u"-5"_s;
+    QTest::newRow("runs not a number") << QStringList{u"--runs"_s, u"many"_s} << u"many"_s;
+    QTest::newRow("runs without a value") << QStringList{u"--runs"_s} << u"runs"_s;
+    QTest::newRow("seed negative") << QStringList{u"--seed=-1"_s} << u"-1"_s;
+    QTest::newRow("seed with a sign") << QStringList{u"--seed"_s, u"+4"_s} << u"+4"_s;
     QTest::newRow("seed too large")
-        << QStringList{"--seed", "18446744073709551616"} << "18446744073709551616";
-    QTest::newRow("seed in hex") << QStringList{"--seed", "0x10"} << "0x10";
-    QTest::newRow("unknown option") << QStringList{"--threads", "3"} << "threads";
-    QTest::newRow("stray argument") << QStringList{"sim=1&SH=5"} << "sim=1&SH=5";
+        << QStringList{u"--seed"_s, u"18446744073709551616"_s} << u"18446744073709551616"_s;
+    QTest::newRow("seed in hex") << QStringList{u"--seed"_s, u"0x10"_s} << u"0x10"_s;
+    QTest::newRow("unknown option") << QStringList{u"--threads"_s, u"3"_s} << u"threads"_s;
+    QTest::newRow("stray argument") << QStringList{u"sim=1&SH=5"_s} << u"sim=1&SH=5"_s;
 }
 
 void CommandLineTest::refused() {

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 // Replacement and the battle-link rewrite: pure text work, no browser needed.
 class TstLinkRedirect : public QObject {
     Q_OBJECT
@@ -89,14 +91,15 @@ void TstLinkRedirect::rewrite_data() {
     const std::optional<QString> none;
     QTest::newRow("battle link") << from << to << "http://example.test/fleetsim/?SH=5&I2=3"
                                  << std::optional<QString>(
-                                        "http://example.test/simoffline/?qqq=1&version=5&random=7&"
-                                        "checksum=AB&SH=5&I2=3");
+                                        u"http://example.test/simoffline/?qqq=1&version=5&random=7&"
+                                        "checksum=AB&SH=5&I2=3"_s);
     QTest::newRow("https link") << from << to << "https://example.test/fleetsim/?SH=1"
-                                << std::optional<QString>("https://" + to + "SH=1");
+                                << std::optional<QString>(u"https://"_s + to + u"SH=1"_s);
     QTest::newRow("scheme in capitals") << from << to << "HTTP://example.test/fleetsim/?SH=1"
-                                        << std::optional<QString>("HTTP://" + to + "SH=1");
-    QTest::newRow("prefix twice") << from << to << "http://" + from + "x=1&back=" + from
-                                  << std::optional<QString>("http://" + to + "x=1&back=" + to);
+                                        << std::optional<QString>(u"HTTP://"_s + to + u"SH=1"_s);
+    QTest::newRow("prefix twice") << from << to << u"http://"_s + from + u"x=1&back="_s + from
+                                  << std::optional<QString>(u"http://"_s + to + u"x=1&back="_s +
+                                                            to);
     QTest::newRow("no prefix") << from << to << "http://example.test/galaxy/galaxy.php" << none;
     QTest::newRow("other letter case")
         << from << to << "http://Example.test/fleetsim/?SH=1" << none;
@@ -115,7 +118,7 @@ void TstLinkRedirect::rewrite_data() {
         << from << to << "http://x@example.test/fleetsim/?I=5" << none;
     QTest::newRow("battle link that also names a foreign host")
         << from << to << "http://example.test/fleetsim/?I=5&back=http://attacker.invalid/"
-        << std::optional<QString>("http://" + to + "I=5&back=http://attacker.invalid/");
+        << std::optional<QString>(u"http://"_s + to + u"I=5&back=http://attacker.invalid/"_s);
     QTest::newRow("prefixes not set yet")
         << QString() << QString() << "http://example.test/fleetsim/?SH=1" << none;
 }

@@ -4,6 +4,8 @@
 
 #include "app/reportqueue.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A queue whose box records what it showed; closeAtOnce plays a player who clicks OK the moment
@@ -65,32 +67,40 @@ void ReportQueueTest::sequences_data() {
     QTest::addColumn<QStringList>("notes");
 
     const QStringList none;
-    QTest::newRow("one report") << 20 << QStringList{"A"} << QStringList{"A"} << "A" << 0 << none;
+    QTest::newRow("one report") << 20 << QStringList{u"A"_s} << QStringList{u"A"_s} << u"A"_s << 0
+                                << none;
     QTest::newRow("same text while open is counted")
-        << 20 << QStringList{"A", "A", "A"} << QStringList{"A"} << repeated("A", 2) << 0 << none;
+        << 20 << QStringList{u"A"_s, u"A"_s, u"A"_s} << QStringList{u"A"_s} << repeated(u"A"_s, 2)
+        << 0 << none;
     QTest::newRow("other text waits for the close")
-        << 20 << QStringList{"A", "B"} << QStringList{"A"} << "A" << 1 << none;
+        << 20 << QStringList{u"A"_s, u"B"_s} << QStringList{u"A"_s} << u"A"_s << 1 << none;
     QTest::newRow("waiting text opens after the close")
-        << 20 << QStringList{"A", "B", "-"} << QStringList{"A", "B"} << "B" << 0 << none;
+        << 20 << QStringList{u"A"_s, u"B"_s, u"-"_s} << QStringList{u"A"_s, u"B"_s} << u"B"_s << 0
+        << none;
     QTest::newRow("waiting text counts its repeats")
-        << 20 << QStringList{"A", "B", "A", "B", "B", "-"} << QStringList{"A", repeated("B", 2)}
-        << repeated("B", 2) << 0 << none;
+        << 20 << QStringList{u"A"_s, u"B"_s, u"A"_s, u"B"_s, u"B"_s, u"-"_s}
+        << QStringList{u"A"_s, repeated(u"B"_s, 2)} << repeated(u"B"_s, 2) << 0 << none;
     QTest::newRow("closed box's text opens a new box")
-        << 20 << QStringList{"A", "A", "-", "A"} << QStringList{"A", "A"} << "A" << 0 << none;
-    QTest::newRow("queue in arrival order") << 20 << QStringList{"A", "C", "B", "-", "-"}
-                                            << QStringList{"A", "C", "B"} << "B" << 0 << none;
+        << 20 << QStringList{u"A"_s, u"A"_s, u"-"_s, u"A"_s} << QStringList{u"A"_s, u"A"_s}
+        << u"A"_s << 0 << none;
+    QTest::newRow("queue in arrival order")
+        << 20 << QStringList{u"A"_s, u"C"_s, u"B"_s, u"-"_s, u"-"_s}
+        << QStringList{u"A"_s, u"C"_s, u"B"_s} << u"B"_s << 0 << none;
     QTest::newRow("last box closed")
-        << 20 << QStringList{"A", "-"} << QStringList{"A"} << "" << 0 << none;
+        << 20 << QStringList{u"A"_s, u"-"_s} << QStringList{u"A"_s} << u""_s << 0 << none;
     QTest::newRow("oldest waiting dropped at the bound")
-        << 2 << QStringList{"A", "B", "C", "D", "-", "-"} << QStringList{"A", "C", "D"} << "D" << 0
-        << QStringList{"Пропущено сообщений об ошибках: 1"};
+        << 2 << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"-"_s, u"-"_s}
+        << QStringList{u"A"_s, u"C"_s, u"D"_s} << u"D"_s << 0
+        << QStringList{u"Пропущено сообщений об ошибках: 1"_s};
     QTest::newRow("each drop renews the note")
-        << 1 << QStringList{"A", "B", "C", "D"} << QStringList{"A"} << "A" << 1
-        << QStringList{"Пропущено сообщений об ошибках: 1", "Пропущено сообщений об ошибках: 2"};
+        << 1 << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << QStringList{u"A"_s} << u"A"_s << 1
+        << QStringList{u"Пропущено сообщений об ошибках: 1"_s,
+                       u"Пропущено сообщений об ошибках: 2"_s};
     QTest::newRow("repeat of a waiting text takes no place")
-        << 2 << QStringList{"A", "B", "C", "B", "C"} << QStringList{"A"} << "A" << 2 << none;
+        << 2 << QStringList{u"A"_s, u"B"_s, u"C"_s, u"B"_s, u"C"_s} << QStringList{u"A"_s} << u"A"_s
+        << 2 << none;
     QTest::newRow("empty text is a report like any other")
-        << 20 << QStringList{"", ""} << QStringList{""} << repeated("", 1) << 0 << none;
+        << 20 << QStringList{u""_s, u""_s} << QStringList{u""_s} << repeated(u""_s, 1) << 0 << none;
 }
 
 void ReportQueueTest::sequences() {
@@ -115,13 +125,13 @@ void ReportQueueTest::sequences() {
 
 void ReportQueueTest::boxClosingInsideItsOpenShowsTheRest() {
     Recorder r;
-    r.play({"A", "B"});
+    r.play({u"A"_s, u"B"_s});
     r.closeAtOnce = true;
     // Closing A opens B, which closes inside its open and lets C through, all in one call.
     r.queue->report(QStringLiteral("C"));
-    QCOMPARE(r.opened, (QStringList{"A"}));
+    QCOMPARE(r.opened, (QStringList{u"A"_s}));
     r.queue->boxClosed();
-    QCOMPARE(r.opened, (QStringList{"A", "B", "C"}));
+    QCOMPARE(r.opened, (QStringList{u"A"_s, u"B"_s, u"C"_s}));
     QVERIFY(!r.queue->boxOpen());
     QCOMPARE(r.queue->waiting(), std::size_t{0});
     // A stray close with no box open changes nothing.
@@ -137,7 +147,7 @@ void ReportQueueTest::floodKeepsOneBoxAndABoundedQueue() {
     constexpr int kRounds = kReports / 100;
     for (int i = 0; i < kReports; ++i)
         r.queue->report(QStringLiteral("failure %1").arg(i % 100));
-    QCOMPARE(r.opened, QStringList{"failure 0"});
+    QCOMPARE(r.opened, QStringList{u"failure 0"_s});
     QCOMPARE(r.queue->waiting(), ReportQueue::kMaxWaiting);
     // The first round leaves failures 80-99 waiting after 79 drops; in each later round the
     // texts 1-99 all come after they were pushed out, so each one drops the oldest again.
@@ -146,7 +156,7 @@ void ReportQueueTest::floodKeepsOneBoxAndABoundedQueue() {
     QCOMPARE(r.notes.last(),
              QStringLiteral("Пропущено сообщений об ошибках: %1").arg(r.queue->droppedCount()));
     QCOMPARE(r.queue->repeats(), std::int64_t{kRounds - 1});
-    QCOMPARE(r.shown, repeated("failure 0", kRounds - 1));
+    QCOMPARE(r.shown, repeated(u"failure 0"_s, kRounds - 1));
 }
 
 QTEST_APPLESS_MAIN(ReportQueueTest)

@@ -39,9 +39,10 @@ QStringList cliStatements(const QString& address, int runs, std::uint64_t seed) 
               {QStringLiteral("--runs"), QString::number(runs), QStringLiteral("--seed"),
                QString::number(seed), QStringLiteral("--threads"), QStringLiteral("3"), address});
     if (!cli.waitForFinished(120000) || cli.exitCode() != 0) {
-        return {QStringLiteral("tavrel-battle failed: ") + cli.readAllStandardError()};
+        return {QStringLiteral("tavrel-battle failed: ") +
+                QString::fromUtf8(cli.readAllStandardError())};
     }
-    return QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A mixed fleet against a defended planet, so that most result rows show something.
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
     WebBrowser* simulator = window->WebBrowser1;
     const bool ready = waitFor([&] {
         return window->startupDone() && simulator->ReadyState() == WebBrowser::kComplete &&
-               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
+               evaluate(simulator->page(), u"!!document.getElementById('fight')"_s).toBool();
     });
     if (!ready) {
         return 1;
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
 
     evaluate(simulator->page(), QString::fromLatin1(kBattleScript));
     waitFor([&] {
-        return evaluate(simulator->page(), "document.getElementById('def_lose_all').textContent")
+        return evaluate(simulator->page(), u"document.getElementById('def_lose_all').textContent"_s)
                    .toString()
                    .trimmed() != QStringLiteral("—");
     });
@@ -101,15 +103,15 @@ int main(int argc, char** argv) {
 
     window->cxPageControl1->setCurrentIndex(4);
     QWidget* panel = window->cxTabSheet5;
-    setText(panel, "Edit1", "14");
-    setText(panel, "Edit2", "12");
-    setText(panel, "Edit3", "10");
-    setText(panel, "Edit4", "3");
-    setText(panel, "Edit5", "118");
-    setText(panel, "Edit6", "7");
-    setText(panel, "Edit7", "3");
-    setText(panel, "Edit8", "245");
-    setText(panel, "Edit9", "9");
+    setText(panel, "Edit1", u"14"_s);
+    setText(panel, "Edit2", u"12"_s);
+    setText(panel, "Edit3", u"10"_s);
+    setText(panel, "Edit4", u"3"_s);
+    setText(panel, "Edit5", u"118"_s);
+    setText(panel, "Edit6", u"7"_s);
+    setText(panel, "Edit7", u"3"_s);
+    setText(panel, "Edit8", u"245"_s);
+    setText(panel, "Edit9", u"9"_s);
     if (auto* units = panel->findChild<QListWidget*>(QStringLiteral("CheckListBox1"))) {
         if (units->count() > 5) {
             units->item(5)->setCheckState(Qt::Checked);

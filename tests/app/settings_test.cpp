@@ -6,6 +6,8 @@
 #include "app/settings.h"
 #include "engine/textnum.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const kVariables[] = {"TAVREL_SITE_HOST", "TAVREL_NEWS_HOST", "TAVREL_GAME_HOST",
@@ -48,28 +50,31 @@ void SettingsTest::fromEnvironment_data() {
     QTest::addColumn<QByteArray>("replySecret");
     QTest::addColumn<bool>("allHostsSet");
 
-    const QString standIn = "127.0.0.1:5123";
+    const QString standIn = u"127.0.0.1:5123"_s;
     QTest::newRow("nothing set") << QStringList{} << standIn
                                  << QStringList{standIn, standIn, standIn}
                                  << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << true;
     QTest::newRow("nothing set, no stand-in yet")
-        << QStringList{} << QString() << QStringList{"", "", ""} << QByteArray("k7Qm2xR9d")
+        << QStringList{} << QString() << QStringList{u""_s, u""_s, u""_s} << QByteArray("k7Qm2xR9d")
         << QByteArray("w#5Lp!z8Tq") << false;
     QTest::newRow("some hosts set")
-        << QStringList{"TAVREL_SITE_HOST=sim.example.org", "TAVREL_GAME_HOST=game.example.org"}
-        << QString() << QStringList{"sim.example.org", "", "game.example.org"}
+        << QStringList{u"TAVREL_SITE_HOST=sim.example.org"_s,
+                       u"TAVREL_GAME_HOST=game.example.org"_s}
+        << QString() << QStringList{u"sim.example.org"_s, u""_s, u"game.example.org"_s}
         << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << false;
     QTest::newRow("all hosts set")
-        << QStringList{"TAVREL_SITE_HOST=sim.example.org", "TAVREL_NEWS_HOST=news.example.org",
-                       "TAVREL_GAME_HOST=game.example.org"}
-        << standIn << QStringList{"sim.example.org", "news.example.org", "game.example.org"}
+        << QStringList{u"TAVREL_SITE_HOST=sim.example.org"_s,
+                       u"TAVREL_NEWS_HOST=news.example.org"_s,
+                       u"TAVREL_GAME_HOST=game.example.org"_s}
+        << standIn
+        << QStringList{u"sim.example.org"_s, u"news.example.org"_s, u"game.example.org"_s}
         << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << true;
     QTest::newRow("empty and blank hosts count as unset")
-        << QStringList{"TAVREL_SITE_HOST=", "TAVREL_NEWS_HOST=  "} << standIn
+        << QStringList{u"TAVREL_SITE_HOST="_s, u"TAVREL_NEWS_HOST=  "_s} << standIn
         << QStringList{standIn, standIn, standIn} << QByteArray("k7Qm2xR9d")
         << QByteArray("w#5Lp!z8Tq") << true;
-    QTest::newRow("secrets set") << QStringList{"TAVREL_REQUEST_SECRET=abc123XYZ",
-                                                "TAVREL_REPLY_SECRET=x y=z!#$%&"}
+    QTest::newRow("secrets set") << QStringList{u"TAVREL_REQUEST_SECRET=abc123XYZ"_s,
+                                                u"TAVREL_REPLY_SECRET=x y=z!#$%&"_s}
                                  << standIn << QStringList{standIn, standIn, standIn}
                                  << QByteArray("abc123XYZ") << QByteArray("x y=z!#$%&") << true;
 }
@@ -83,7 +88,7 @@ void SettingsTest::fromEnvironment() {
     QFETCH(bool, allHostsSet);
 
     for (const QString& item : environment) {
-        const qsizetype eq = item.indexOf('=');
+        const qsizetype eq = item.indexOf(u'=');
         qputenv(item.left(eq).toLatin1().constData(), item.mid(eq + 1).toLatin1());
     }
     const Settings s = Settings::fromEnvironment(standIn);

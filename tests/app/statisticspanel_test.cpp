@@ -14,6 +14,8 @@
 #include "app/statisticspanel.h"
 #include "simbridge/params.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 tavrel::BattleSetup setupOf(const char* query) {
@@ -261,12 +263,13 @@ void StatisticsPanelTest::countAxisTicks_data() {
     QTest::addColumn<int>("battles");
     QTest::addColumn<QStringList>("ticks");
 
-    QTest::newRow("1") << 1 << QStringList{"0", "1"};
-    QTest::newRow("5") << 5 << QStringList{"0", "1", "2", "3", "4", "5"};
-    QTest::newRow("7, the top above it") << 7 << QStringList{"0", "2", "4", "6", "8"};
-    QTest::newRow("10") << 10 << QStringList{"0", "2", "4", "6", "8", "10"};
-    QTest::newRow("100 000") << 100000
-                             << QStringList{"0", "20 000", "40 000", "60 000", "80 000", "100 000"};
+    QTest::newRow("1") << 1 << QStringList{u"0"_s, u"1"_s};
+    QTest::newRow("5") << 5 << QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+    QTest::newRow("7, the top above it")
+        << 7 << QStringList{u"0"_s, u"2"_s, u"4"_s, u"6"_s, u"8"_s};
+    QTest::newRow("10") << 10 << QStringList{u"0"_s, u"2"_s, u"4"_s, u"6"_s, u"8"_s, u"10"_s};
+    QTest::newRow("100 000") << 100000 << QStringList{u"0"_s,      u"20 000"_s, u"40 000"_s,
+                                                      u"60 000"_s, u"80 000"_s, u"100 000"_s};
 }
 
 void StatisticsPanelTest::countAxisTicks() {
@@ -310,7 +313,8 @@ void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
     qint64 power = 1;
     while (power * 10 <= step)
         power *= 10;
-    QVERIFY2(step == power || step == 2 * power || step == 5 * power, qPrintable(labels.join('|')));
+    QVERIFY2(step == power || step == 2 * power || step == 5 * power,
+             qPrintable(labels.join(u'|')));
 
     const QFontMetrics metrics(x->labelsFont());
     const QRectF plot = panel.lossChart->plotArea();
@@ -320,7 +324,7 @@ void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
     const qreal lastCentre = plot.left() + (x->endValue(labels.last()) + 0.5) * pixelsPerBar;
     QVERIFY2(lastCentre + metrics.horizontalAdvance(labels.last()) / 2.0 <=
                  panel.lossChart->size().width(),
-             qPrintable(labels.join('|')));
+             qPrintable(labels.join(u'|')));
     for (int i = 0; i < labels.size(); ++i) {
         const qint64 v = valueOf(labels[i]);
         QCOMPARE(x->endValue(labels[i]), static_cast<qreal>(v - kFrom) / kWidth - 0.5);
@@ -331,7 +335,7 @@ void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
             QVERIFY2(apart > (metrics.horizontalAdvance(labels[i]) +
                               metrics.horizontalAdvance(labels[i - 1])) /
                                  2.0,
-                     qPrintable(labels.join('|')));
+                     qPrintable(labels.join(u'|')));
         }
     }
 }

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A strip built from a layout text, one letter per page: T a page with a tab, h one without, a
@@ -188,13 +190,13 @@ void TabbedPagesTest::wheelOverTheStrip() {
 }
 
 void TabbedPagesTest::pageList() {
-    Strip strip("ThhTThTa");
+    Strip strip(u"ThhTThTa"_s);
     QMenu menu;
     strip.tabs->fillPageList(&menu);
     QStringList texts;
     for (QAction* action : menu.actions())
         texts << action->text();
-    QCOMPARE(texts, (QStringList{"T0", "T3", "T4", "T6", "a7"}));
+    QCOMPARE(texts, (QStringList{u"T0"_s, u"T3"_s, u"T4"_s, u"T6"_s, u"a7"_s}));
 
     // Each entry activates its own page.
     const QList<int> targets{0, 3, 4, 6, 7};
@@ -247,7 +249,7 @@ void TabbedPagesTest::closing() {
 
 void TabbedPagesTest::closingEveryGamePageNeverLandsOnAHiddenOne() {
     // A tab-less game page at 5 and three game pages with a tab behind it.
-    Strip strip("ThhTThTTTa");
+    Strip strip(u"ThhTThTTTa"_s);
     for (int gamePage : {8, 7, 6}) {
         strip.pages->setCurrentIndex(gamePage);
         strip.tabs->closeActive(5);

@@ -26,14 +26,17 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray kRequestSecret = "Tq3Wd8Lp1";
 const QByteArray kReplySecret = "v%7Hn2!rKc";
 
-const QStringList kIds{"steps",      "win",          "loos",        "draw",       "scrap_t",
-                       "scrap_k",    "scrap_koll",   "att_lose_t",  "att_lose_k", "def_lose_t",
-                       "def_lose_k", "att_lose_all", "def_lose_all"};
+const QStringList kIds{u"steps"_s,       u"win"_s,        u"loos"_s,       u"draw"_s,
+                       u"scrap_t"_s,     u"scrap_k"_s,    u"scrap_koll"_s, u"att_lose_t"_s,
+                       u"att_lose_k"_s,  u"def_lose_t"_s, u"def_lose_k"_s, u"att_lose_all"_s,
+                       u"def_lose_all"_s};
 
 // A page that keeps the page contract and records what showRez receives.
 QString contractPage() {
@@ -41,10 +44,10 @@ QString contractPage() {
     for (const QString& id : kIds) {
         body += QStringLiteral("<span id='%1'>?</span>").arg(id);
     }
-    return "<html><head><meta charset=utf-8><script>var rez = {}; var rezCalls = 0;"
-           "function showRez(code, value) { rez[code] = String(value); rezCalls++; }</script>"
-           "</head><body>" +
-           body + "</body></html>";
+    return u"<html><head><meta charset=utf-8><script>var rez = {}; var rezCalls = 0;"
+           u"function showRez(code, value) { rez[code] = String(value); rezCalls++; }</script>"
+           "</head><body>"_s +
+           body + u"</body></html>"_s;
 }
 
 // The 13 element texts, then the 46 showRez values in call order, joined with "|".
@@ -65,15 +68,15 @@ QString cliValues(const QString& query, int runs, std::uint64_t seed) {
     }
     QStringList values;
     for (const QString& line :
-         QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+         QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         const bool element = line.startsWith(QLatin1String("document"));
         const qsizetype from =
             element ? line.indexOf(QLatin1String("=\"")) + 2 : line.indexOf(QLatin1Char(',')) + 1;
         const qsizetype to =
             element ? line.lastIndexOf(QLatin1Char('"')) : line.lastIndexOf(QLatin1Char(')'));
-        values << line.mid(from, to - from).replace('.', QLocale::system().decimalPoint());
+        values << line.mid(from, to - from).replace(u'.', QLocale::system().decimalPoint());
     }
-    return values.join('|');
+    return values.join(u'|');
 }
 
 // Long enough for every check made while it runs; stopped between two of its battles.
@@ -105,12 +108,14 @@ class TstBackground : public QObject {
     void statisticsBesideThePage();
 
   private:
-    QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
+    QString siteUrl(const QString& path) const { return u"http://"_s + m_site->host() + path; }
     void makeForm(const LaunchOptions& options = {});
     bool start();
     bool loadContractPage();
     void request(const QString& query);
-    QString pageValues() { return evaluate(m_form->WebBrowser1->page(), kPageScript).toString(); }
+    QString pageValues() {
+        return evaluate(m_form->WebBrowser1->page(), QString::fromUtf8(kPageScript)).toString();
+    }
 
     std::unique_ptr<StandInSite> m_site;
     std::unique_ptr<TForm1> m_form;
@@ -149,7 +154,7 @@ bool TstBackground::start() {
 }
 
 bool TstBackground::loadContractPage() {
-    return tavrel::fixtures::loadMarkedPage(*m_form, contractPage(), QUrl(siteUrl("/contract")));
+    return tavrel::fixtures::loadMarkedPage(*m_form, contractPage(), QUrl(siteUrl(u"/contract"_s)));
 }
 
 void TstBackground::request(const QString& query) {
@@ -181,9 +186,9 @@ void TstBackground::manyBattlesEqualTheCommandLine() {
     QCOMPARE(m_form->runsSpinBox->value(), runs);
     QVERIFY(loadContractPage());
     request(query);
-    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 46);
+    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 46);
     QCOMPARE(pageValues(), cliValues(query, runs, seed));
-    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
     // The command line's number is for this start; the saved one is left alone.
     QVERIFY(!QSettings().contains(QStringLiteral("simulator/runs")));
 }
@@ -222,7 +227,7 @@ void TstBackground::stopLeavesThePageUntouched() {
     QTest::mouseClick(m_form->stopButton, Qt::LeftButton);
     QVERIFY(m_form->progressBar->isHidden());
     QTest::qWait(300);
-    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 0);
     QCOMPARE(pageValues(), QStringLiteral("?|?|?|?|?|?|?|?|?|?|?|?|?"));
     QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
     QVERIFY(m_dialogs->errors.isEmpty());
@@ -237,12 +242,12 @@ void TstBackground::secondRequestReplacesTheFirst() {
     WAIT_VERIFY(m_form->runner().running());
     m_form->runsSpinBox->setValue(1);
     request(QString::fromLatin1(kOneSidedBattle));
-    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 46);
+    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 46);
     QVERIFY(!m_form->runner().running());
-    QCOMPARE(pageValues().section('|', 0, 12), QString::fromLatin1(kOneSidedFigures));
+    QCOMPARE(pageValues().section(u'|', 0, 12), QString::fromLatin1(kOneSidedFigures));
     // Nothing of the first request arrives after the second's figures.
     QTest::qWait(300);
-    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 46);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 46);
     QCOMPARE(m_form->statusBar()->currentMessage(), QString());
     QVERIFY(m_dialogs->errors.isEmpty());
 }
@@ -257,14 +262,14 @@ void TstBackground::navigationDropsTheStatements() {
     // The page goes on to a fresh copy of the simulator page: its result elements must keep
     // their own text.
     WebBrowser* simulator = m_form->WebBrowser1;
-    evaluate(simulator->page(), "location.href = '/simoffline/?qqq=1&fresh=1'; 0");
+    evaluate(simulator->page(), u"location.href = '/simoffline/?qqq=1&fresh=1'; 0"_s);
     WAIT_VERIFY(simulator->url().toString().endsWith(QLatin1String("fresh=1")) &&
                 simulator->ReadyState() == WebBrowser::kComplete);
     QVERIFY(!m_form->runner().running());
     QVERIFY(m_form->progressBar->isHidden());
     QTest::qWait(300);
     const QString steps =
-        evaluate(simulator->page(), "document.getElementById('steps').textContent").toString();
+        evaluate(simulator->page(), u"document.getElementById('steps').textContent"_s).toString();
     QCOMPARE(steps, QStringLiteral("—"));
     // Dropping is not the user's stop, and nothing was run that could fail.
     QCOMPARE(m_form->statusBar()->currentMessage(), QString());
@@ -282,9 +287,10 @@ void TstBackground::refusedRequestEndsTheRunningOne() {
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
     QVERIFY(!m_form->runner().running());
     QCOMPARE(m_dialogs->errors.size(), 1);
-    QVERIFY2(m_dialogs->errors.first().contains("60000001"), qPrintable(m_dialogs->errors.first()));
+    QVERIFY2(m_dialogs->errors.first().contains(u"60000001"_s),
+             qPrintable(m_dialogs->errors.first()));
     QTest::qWait(300);
-    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 0);
 }
 
 // A small accepted battle of hours: its shots move in the status bar, and «Прервать» ends it.
@@ -304,7 +310,7 @@ void TstBackground::longSingleBattleShowsItsShots() {
     QVERIFY(!m_form->runner().running());
     QVERIFY(m_form->shotsLabel->isHidden());
     QTest::qWait(300);
-    QCOMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 0);
+    QCOMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 0);
     QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
 }
 
@@ -339,7 +345,7 @@ void TstBackground::statisticsOpenAfterManyBattles() {
     QVERIFY(panel->isVisible());
     // Both requests' figures came with their statistics; the scripts' answers are in before the
     // window goes.
-    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), "rezCalls").toInt(), 2 * 46);
+    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 2 * 46);
 }
 
 // The statistics come beside the simulator page without taking its width: the window grows for

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kLimit = QStringLiteral("Ограничение максимум 15 игр. Надо больше - пишите");
@@ -22,7 +24,8 @@ struct Harness {
     Harness() {
         window.setObjectName(QStringLiteral("Form1"));
         const QStringList captions = {
-            "Симулятор", "Игра", "Биржа(курсы)", "Газета", "Калькулятор контратак", "Добавить акк"};
+            u"Симулятор"_s,   u"Игра"_s, u"Биржа(курсы)"_s, u"Газета"_s, u"Калькулятор контратак"_s,
+            u"Добавить акк"_s};
         for (int i = 0; i < captions.size(); ++i) {
             auto* page = new QWidget;
             page->setObjectName(QStringLiteral("cxTabSheet%1").arg(i + 1));

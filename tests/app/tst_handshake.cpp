@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray kRequestSecret = "Req9Sec42";
@@ -270,7 +272,7 @@ void TstHandshake::cancelledNavigationDoesNotEndTheWait() {
         if (ok || cancelledLoadEnded)
             return;
         cancelledLoadEnded = true;
-        QTimer::singleShot(0, browser, [&] { browser->Navigate(cancelledUrl + "again=1"); });
+        QTimer::singleShot(0, browser, [&] { browser->Navigate(cancelledUrl + u"again=1"_s); });
     });
     QSignalSpy served(&m_site, &StandInSite::simOfflineServed);
 

@@ -32,6 +32,8 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray kRequestSecret = "Hs7Kq2Wn";
@@ -246,7 +248,7 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
         m_form->statisticsPanel->historyList->topLevelItem(0), 0);
     expectPageHolds(setupOf(kSecond));
     // A change the player made on the page goes into the link too.
-    evaluate(m_form->WebBrowser1->page(), "document.forms[0].elements['KLS'].value = '77'; 0");
+    evaluate(m_form->WebBrowser1->page(), u"document.forms[0].elements['KLS'].value = '77'; 0"_s);
     tavrel::BattleSetup shown = setupOf(kSecond);
     shown.ships1[13] = 77;
     const QString expected =
@@ -288,7 +290,7 @@ void TstHistorySharing::resultsGoToTheClipboardAsText() {
     QCOMPARE(status(), SetupSharing::kResultsCopied);
     const QString text = QApplication::clipboard()->text();
     const QString steps =
-        evaluate(m_form->WebBrowser1->page(), "document.getElementById('steps').textContent")
+        evaluate(m_form->WebBrowser1->page(), u"document.getElementById('steps').textContent"_s)
             .toString();
     QVERIFY2(text.startsWith(QStringLiteral("Раундов: ") + steps + QStringLiteral("\n")),
              qPrintable(text));
@@ -393,7 +395,7 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     const QString worst =
         json.mid(at + 15).section(QLatin1Char(','), 0, 0).section(QLatin1Char('}'), 0, 0);
     QVERIFY2(m_form->statisticsPanel->worstLabel->text().contains(QStringLiteral("№") + worst),
-             qPrintable(m_form->statisticsPanel->worstLabel->text() + " / " + worst));
+             qPrintable(m_form->statisticsPanel->worstLabel->text() + u" / "_s + worst));
 
     QTest::mouseClick(m_form->statisticsPanel->showWorstButton, Qt::LeftButton);
     // Fought in the background: the click returns before the report is there.
@@ -403,7 +405,7 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     BattleReportWindow* report = m_form->findChildren<BattleReportWindow*>().first();
     QVERIFY(report->isVisible());
     QVERIFY(report->isWindow());
-    QVERIFY2(report->windowTitle().startsWith(QStringLiteral("Бой №") + worst + ","),
+    QVERIFY2(report->windowTitle().startsWith(QStringLiteral("Бой №") + worst + u","_s),
              qPrintable(report->windowTitle()));
 
     QApplication::clipboard()->setText(QString());

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The simulator page with its browser and hidden edit, the game page and one more page.
@@ -132,20 +134,23 @@ void TstLinkCommands::pasteLink_data() {
         << battle << std::optional(battle) << rewritten(QStringLiteral("SH=5&RB2=10"));
     QTest::newRow("battle link, Cancel") << battle << std::optional<QString>() << QString();
     QTest::newRow("no prefix, OK")
-        << "http://example.test/" << std::optional<QString>("http://example.test/") << QString();
+        << u"http://example.test/"_s << std::optional<QString>(u"http://example.test/"_s)
+        << QString();
     QTest::newRow("edited into a link") << "some text" << std::optional(link(QStringLiteral("I=7")))
                                         << rewritten(QStringLiteral("I=7"));
-    QTest::newRow("edited out of a link") << battle << std::optional<QString>("SH=5") << QString();
-    QTest::newRow("prefix twice") << QString() << std::optional(link("a=1&b=" + m_prefixes.from))
-                                  << rewritten("a=1&b=" + m_prefixes.to);
+    QTest::newRow("edited out of a link")
+        << battle << std::optional<QString>(u"SH=5"_s) << QString();
+    QTest::newRow("prefix twice") << QString() << std::optional(link(u"a=1&b="_s + m_prefixes.from))
+                                  << rewritten(u"a=1&b="_s + m_prefixes.to);
     QTest::newRow("javascript text holding the prefix")
-        << QString() << std::optional("javascript:location='" + battle + "'") << QString();
+        << QString() << std::optional<QString>(u"javascript:location='"_s + battle + u"'"_s)
+        << QString();
     QTest::newRow("empty clipboard, OK") << QString() << std::optional(QString()) << QString();
-    const QString foreign = "http://attacker.invalid/log?next=" + m_prefixes.from + "I=5";
+    const QString foreign = u"http://attacker.invalid/log?next="_s + m_prefixes.from + u"I=5"_s;
     QTest::newRow("foreign link holding the prefix")
         << foreign << std::optional(foreign) << QString();
     // Past a line edit's default limit of 32767 characters, which cut such links short.
-    const QString query = "pad=" + QString(100000, u'7') + "&I=100";
+    const QString query = u"pad="_s + QString(100000, u'7') + u"&I=100"_s;
     QTest::newRow("100 000-character link")
         << link(query) << std::optional(link(query)) << rewritten(query);
 }
@@ -180,9 +185,9 @@ void TstLinkCommands::gameBrowserNavigation_data() {
                                  << rewritten(QStringLiteral("SH=3"));
     QTest::newRow("other page") << "http://example.test/galaxy/galaxy.php" << QString();
     QTest::newRow("javascript text holding the prefix")
-        << "javascript:void('" + link(QString()) + "')" << QString();
+        << u"javascript:void('"_s + link(QString()) + u"')"_s << QString();
     QTest::newRow("foreign link holding the prefix")
-        << "http://attacker.invalid/log?next=" + m_prefixes.from + "I=5" << QString();
+        << u"http://attacker.invalid/log?next="_s + m_prefixes.from + u"I=5"_s << QString();
 }
 
 void TstLinkCommands::gameBrowserNavigation() {

@@ -31,6 +31,8 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray kRequestSecret = "Tq3Wd8Lp1";
@@ -39,20 +41,20 @@ const QByteArray kReplySecret = "v%7Hn2!rKc";
 // A page that keeps the page contract but for the ids it is told to leave out, and counts the
 // showRez calls it receives.
 QString contractPage(const QStringList& missingIds, const QString& extraBody = QString()) {
-    static const QStringList ids{"steps",       "win",        "loos",       "draw",
-                                 "scrap_t",     "scrap_k",    "scrap_koll", "att_lose_t",
-                                 "att_lose_k",  "def_lose_t", "def_lose_k", "att_lose_all",
-                                 "def_lose_all"};
-    QString body = "<p id=marker>contract</p>";
+    static const QStringList ids{
+        u"steps"_s,      u"win"_s,          u"loos"_s,        u"draw"_s,       u"scrap_t"_s,
+        u"scrap_k"_s,    u"scrap_koll"_s,   u"att_lose_t"_s,  u"att_lose_k"_s, u"def_lose_t"_s,
+        u"def_lose_k"_s, u"att_lose_all"_s, u"def_lose_all"_s};
+    QString body = u"<p id=marker>contract</p>"_s;
     for (const QString& id : ids) {
         if (!missingIds.contains(id)) {
             body += QStringLiteral("<span id='%1'>?</span>").arg(id);
         }
     }
-    return "<html><head><meta charset=utf-8><script>var rez = {}; var rezCalls = 0;"
-           "function showRez(code, value) { rez[code] = value; rezCalls++; }</script></head>"
-           "<body>" +
-           body + extraBody + "</body></html>";
+    return u"<html><head><meta charset=utf-8><script>var rez = {}; var rezCalls = 0;"
+           u"function showRez(code, value) { rez[code] = value; rezCalls++; }</script></head>"
+           "<body>"_s +
+           body + extraBody + u"</body></html>"_s;
 }
 
 // The element texts of the 13 figures, joined with "|".
@@ -102,13 +104,15 @@ class WindowTest : public QObject {
     void pageFailingFastOpensOneBox();
 
   private:
-    QString siteUrl(const QString& path) const { return "http://" + m_site->host() + path; }
+    QString siteUrl(const QString& path) const { return u"http://"_s + m_site->host() + path; }
     // A window with the given boxes; null: ScriptedDialogs, reachable as m_dialogs.
     void makeForm(std::unique_ptr<Dialogs> boxes = nullptr);
     // Shows the window and waits for start-up and the simulator page.
     bool start();
     bool loadHtml(const QString& html);
-    QString figures() { return evaluate(m_form->WebBrowser1->page(), kFiguresScript).toString(); }
+    QString figures() {
+        return evaluate(m_form->WebBrowser1->page(), QString::fromUtf8(kFiguresScript)).toString();
+    }
 
     std::unique_ptr<StandInSite> m_site;
     std::unique_ptr<TForm1> m_form;
@@ -151,7 +155,7 @@ bool WindowTest::start() {
 }
 
 bool WindowTest::loadHtml(const QString& html) {
-    return tavrel::fixtures::loadMarkedPage(*m_form, html, QUrl(siteUrl("/contract")));
+    return tavrel::fixtures::loadMarkedPage(*m_form, html, QUrl(siteUrl(u"/contract"_s)));
 }
 
 void WindowTest::stripAfterStartUp() {
@@ -187,12 +191,12 @@ void WindowTest::stripAfterStartUp() {
     QVERIFY(m_form->cxTabSheet1->isAncestorOf(m_form->WebBrowser1));
     QCOMPARE(m_form->WebBrowser1->width(), m_form->cxTabSheet1->width());
     QCOMPARE(m_form->WebBrowser4->parentWidget(), m_form->cxTabSheet4);
-    QVERIFY(m_form->WebBrowser1->url().toString().startsWith(siteUrl("/simoffline/")));
+    QVERIFY(m_form->WebBrowser1->url().toString().startsWith(siteUrl(u"/simoffline/"_s)));
     // A browser that never loaded shows the site pages' dark colour, not white or the window's
     // grey.
     QCOMPARE(m_form->WebBrowser3->page()->backgroundColor(), TForm1::kSitePageColour);
     // The newspaper's load is not waited for by start-up.
-    WAIT_VERIFY(m_form->WebBrowser4->url().toString().startsWith(siteUrl("/")));
+    WAIT_VERIFY(m_form->WebBrowser4->url().toString().startsWith(siteUrl(u"/"_s)));
 
     QCOMPARE(m_form->MainMenu1, m_form->menuBar());
     QVERIFY(m_form->MainMenu1->actions().contains(m_form->N2));
@@ -203,9 +207,10 @@ void WindowTest::stripAfterStartUp() {
     QVERIFY(m_form->Edit29->isHidden());
     QCOMPARE(m_form->Edit29->parentWidget(), m_form->cxTabSheet1);
     QVERIFY(m_form->ListBox1->isHidden());
-    const QStringList codes{"SH",  "TR",  "I",   "SHT", "KORV", "FR",  "PP",  "KOL",
-                            "RZ",  "BB",  "ED",  "RR",  "KLS",  "GAL", "ARM", "RB",
-                            "IKL", "UFL", "GRO", "FP",  "LP",   "MK",  "BK"};
+    const QStringList codes{u"SH"_s,  u"TR"_s,  u"I"_s,   u"SHT"_s, u"KORV"_s, u"FR"_s,
+                            u"PP"_s,  u"KOL"_s, u"RZ"_s,  u"BB"_s,  u"ED"_s,   u"RR"_s,
+                            u"KLS"_s, u"GAL"_s, u"ARM"_s, u"RB"_s,  u"IKL"_s,  u"UFL"_s,
+                            u"GRO"_s, u"FP"_s,  u"LP"_s,  u"MK"_s,  u"BK"_s};
     QCOMPARE(m_form->ListBox1->count(), codes.size());
     for (int i = 0; i < codes.size(); ++i) {
         QCOMPARE(m_form->ListBox1->item(i)->text(), codes[i]);
@@ -301,7 +306,8 @@ void WindowTest::hiddenPagesStayOutOfReach() {
     QStringList listed;
     for (QAction* action : goButton->menu()->actions())
         listed << action->text();
-    QCOMPARE(listed, (QStringList{"Симулятор", "Газета \"В Галактике\"", "Калькулятор контратак"}));
+    QCOMPARE(listed, (QStringList{u"Симулятор"_s, u"Газета \"В Галактике\""_s,
+                                  u"Калькулятор контратак"_s}));
 
     QCOMPARE(strip->count(), 6);
     QCOMPARE(strip->tabText(5), QStringLiteral("Добавить акк"));
@@ -313,40 +319,40 @@ void WindowTest::submittingThePageFightsABattle() {
     QWebEnginePage* page = m_form->WebBrowser1->page();
     const QUrl before = page->url();
     evaluate(page,
-             "document.getElementById('KLS').value = '100';"
+             u"document.getElementById('KLS').value = '100';"
              "document.getElementById('SH2').value = '10';"
-             "document.getElementById('fight').click(); 0");
+             "document.getElementById('fight').click(); 0"_s);
     WAIT_COMPARE(figures(), QString::fromLatin1(kOneSidedFiguresShown));
 
     // The survivors of every type and side reached the page; the page itself stayed.
-    WAIT_COMPARE(evaluate(page, "document.getElementById('rez_BK2').textContent").toString(),
+    WAIT_COMPARE(evaluate(page, u"document.getElementById('rez_BK2').textContent"_s).toString(),
                  QStringLiteral("0"));
     const QString survivors =
         evaluate(page,
-                 "['KLS','SH2','SH','KLS2','RB2'].map(function (c) {"
-                 " return document.getElementById('rez_' + c).textContent; }).join('|')")
+                 u"['KLS','SH2','SH','KLS2','RB2'].map(function (c) {"
+                 " return document.getElementById('rez_' + c).textContent; }).join('|')"_s)
             .toString();
     QCOMPARE(survivors, QStringLiteral("100|0|0|0|0"));
-    QCOMPARE(evaluate(page, "document.getElementById('KLS').value").toString(),
+    QCOMPARE(evaluate(page, u"document.getElementById('KLS').value"_s).toString(),
              QStringLiteral("100"));
     QCOMPARE(page->url(), before);
-    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
 }
 
 void WindowTest::missingElementStopsAtItsStatement() {
-    QVERIFY(loadHtml(contractPage({"scrap_k"})));
+    QVERIFY(loadHtml(contractPage({u"scrap_k"_s})));
     QWebEnginePage* page = m_form->WebBrowser1->page();
     evaluate(page, QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0")
                        .arg(QString::fromLatin1(kOneSidedBattle)));
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
     QCOMPARE(m_dialogs->errors.size(), 1);
-    QVERIFY2(m_dialogs->errors.first().contains("getElementById(\"scrap_k\")"),
+    QVERIFY2(m_dialogs->errors.first().contains(u"getElementById(\"scrap_k\")"_s),
              qPrintable(m_dialogs->errors.first()));
 
     // The five statements before it ran, none after it.
     QCOMPARE(figures(), QStringLiteral("1|100|0|0|6000|-|?|?|?|?|?|?|?"));
-    QCOMPARE(evaluate(page, "rezCalls").toInt(), 0);
-    QCOMPARE(evaluate(page, "document.getElementById('marker').textContent").toString(),
+    QCOMPARE(evaluate(page, u"rezCalls"_s).toInt(), 0);
+    QCOMPARE(evaluate(page, u"document.getElementById('marker').textContent"_s).toString(),
              QStringLiteral("contract"));
 }
 
@@ -354,13 +360,14 @@ void WindowTest::refusedRequestRunsNothing() {
     QVERIFY(loadHtml(contractPage({})));
     QWebEnginePage* page = m_form->WebBrowser1->page();
     // Far more units than one battle may hold: the request is turned down before it is fought.
-    evaluate(page, "location.href = '/simoffline/?qqq=1&sim=1&SH=60000000&SH2=1'; 0");
+    evaluate(page, u"location.href = '/simoffline/?qqq=1&sim=1&SH=60000000&SH2=1'; 0"_s);
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
     QCOMPARE(m_dialogs->errors.size(), 1);
-    QVERIFY2(m_dialogs->errors.first().contains("60000001"), qPrintable(m_dialogs->errors.first()));
+    QVERIFY2(m_dialogs->errors.first().contains(u"60000001"_s),
+             qPrintable(m_dialogs->errors.first()));
     QCOMPARE(figures(), QStringLiteral("?|?|?|?|?|?|?|?|?|?|?|?|?"));
-    QCOMPARE(evaluate(page, "rezCalls").toInt(), 0);
-    QCOMPARE(evaluate(page, "document.getElementById('marker').textContent").toString(),
+    QCOMPARE(evaluate(page, u"rezCalls"_s).toInt(), 0);
+    QCOMPARE(evaluate(page, u"document.getElementById('marker').textContent"_s).toString(),
              QStringLiteral("contract"));
 }
 
@@ -387,43 +394,44 @@ void WindowTest::otherNavigationsGoOn() {
 
 void WindowTest::framesAreHandledLikeThePage() {
     QVERIFY(
-        loadHtml(contractPage({}, "<iframe id=fr src='/galaxy/galaxy.php?gameid=1'></iframe>")));
+        loadHtml(contractPage({}, u"<iframe id=fr src='/galaxy/galaxy.php?gameid=1'></iframe>"_s)));
     QWebEnginePage* page = m_form->WebBrowser1->page();
-    const QString framePath = "document.getElementById('fr').contentWindow.location.pathname";
+    const QString framePath = u"document.getElementById('fr').contentWindow.location.pathname"_s;
     WAIT_COMPARE(evaluate(page, framePath).toString(), QStringLiteral("/galaxy/galaxy.php"));
     WAIT_COMPARE(
-        evaluate(page, "document.getElementById('fr').contentDocument.readyState").toString(),
+        evaluate(page, u"document.getElementById('fr').contentDocument.readyState"_s).toString(),
         QStringLiteral("complete"));
 
     evaluate(page, QStringLiteral("frames[0].location.href = '/simoffline/?qqq=1&sim=1&%1'; 0")
                        .arg(QString::fromLatin1(kOneSidedBattle)));
     // The figures go to the window's document, and the frame stays where it was.
     WAIT_COMPARE(figures(), QString::fromLatin1(kOneSidedFigures));
-    WAIT_COMPARE(evaluate(page, "rezCalls").toInt(), 46);
-    QCOMPARE(evaluate(page, "rez['KLS'] + '|' + rez['SH2']").toString(), QStringLiteral("100|0"));
+    WAIT_COMPARE(evaluate(page, u"rezCalls"_s).toInt(), 46);
+    QCOMPARE(evaluate(page, u"rez['KLS'] + '|' + rez['SH2']"_s).toString(),
+             QStringLiteral("100|0"));
     QCOMPARE(evaluate(page, framePath).toString(), QStringLiteral("/galaxy/galaxy.php"));
     QVERIFY(m_dialogs->errors.isEmpty());
 }
 
 void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
     m_form->cxPageControl1->setCurrentIndex(4);
-    m_dialogs->answer = siteUrl("/fleetsim/?x=1&SH=5&TR2=3");
+    m_dialogs->answer = siteUrl(u"/fleetsim/?x=1&SH=5&TR2=3"_s);
     m_form->N2->trigger();
 
     QCOMPARE(m_dialogs->queries.size(), 1);
     QCOMPARE(m_dialogs->queries[0].caption, QStringLiteral("Введите ссылку на бой"));
     WebBrowser* simulator = m_form->WebBrowser1;
-    const QString offline = siteUrl("/simoffline/?qqq=1&version=5&random=");
+    const QString offline = siteUrl(u"/simoffline/?qqq=1&version=5&random="_s);
     WAIT_VERIFY(simulator->url().toString().startsWith(offline) &&
-                simulator->url().toString().endsWith("&x=1&SH=5&TR2=3") &&
+                simulator->url().toString().endsWith(u"&x=1&SH=5&TR2=3"_s) &&
                 simulator->ReadyState() == WebBrowser::kComplete);
-    WAIT_COMPARE(evaluate(simulator->page(), "document.getElementById('SH').value").toString(),
+    WAIT_COMPARE(evaluate(simulator->page(), u"document.getElementById('SH').value"_s).toString(),
                  QStringLiteral("5"));
-    QCOMPARE(evaluate(simulator->page(), "document.getElementById('TR2').value").toString(),
+    QCOMPARE(evaluate(simulator->page(), u"document.getElementById('TR2').value"_s).toString(),
              QStringLiteral("3"));
     // The menu command leaves the active page alone.
     QCOMPARE(m_form->cxPageControl1->currentIndex(), 4);
-    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
 }
 
 void WindowTest::startUpAnswers_data() {
@@ -439,13 +447,13 @@ void WindowTest::startUpAnswers_data() {
     const QStringList none;
     QTest::newRow("same version") << Mode::Correct << "5" << none << none << false << false << 1;
     QTest::newRow("newer version")
-        << Mode::Correct << "6" << none << QStringList{"Необходимо обновить приложение"} << false
-        << true << 1;
+        << Mode::Correct << u"6"_s << none << QStringList{u"Необходимо обновить приложение"_s}
+        << false << true << 1;
     QTest::newRow("checksum mismatch skips the update check")
-        << Mode::Wrong << "6" << none << QStringList{"Invalid checksum. Closing"} << true << false
-        << 0;
+        << Mode::Wrong << u"6"_s << none << QStringList{u"Invalid checksum. Closing"_s} << true
+        << false << 0;
     QTest::newRow("version not an integer")
-        << Mode::Correct << "6a" << QStringList{"''6a'' is not a valid integer value"} << none
+        << Mode::Correct << u"6a"_s << QStringList{u"''6a'' is not a valid integer value"_s} << none
         << false << false << 0;
 }
 
@@ -477,8 +485,9 @@ void WindowTest::startUpAnswers() {
     WebBrowser* simulator = m_form->WebBrowser1;
     WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
     const QString opened = simulator->url().toString();
-    QVERIFY2(opened.startsWith(siteUrl(updates ? "/update/" : "/simoffline/?qqq=1&version=5&")),
-             qPrintable(opened));
+    QVERIFY2(
+        opened.startsWith(siteUrl(updates ? u"/update/"_s : u"/simoffline/?qqq=1&version=5&"_s)),
+        qPrintable(opened));
 
     // Numbers follow the count start-up left, whether it got to its end or not.
     QTabWidget* strip = m_form->cxPageControl1;
@@ -487,7 +496,7 @@ void WindowTest::startUpAnswers() {
     QCOMPARE(strip->tabText(5), QStringLiteral("Игра ") + game);
     auto* browser = m_form->findChild<WebBrowser*>(QStringLiteral("Webbrowser7"));
     QVERIFY(browser != nullptr);
-    WAIT_COMPARE(browser->url().toString(), siteUrl("/galaxy/galaxy.php?gameid=") + game);
+    WAIT_COMPARE(browser->url().toString(), siteUrl(u"/galaxy/galaxy.php?gameid="_s) + game);
     QCOMPARE(m_dialogs->errors, errors);
 }
 
@@ -497,8 +506,8 @@ void WindowTest::boxesShowTheirTextAsItIs_data() {
     QTest::addColumn<int>("icon");
     // Failure texts carry what a page or the site wrote: a script's error, a version field.
     const QString linked =
-        "''<a href='http://elsewhere.test/'>6</a>'' is not a valid integer value";
-    const QString bold = "Error: <b>bad</b>\nin the statement: showRez(\"SH\",0);";
+        u"''<a href='http://elsewhere.test/'>6</a>'' is not a valid integer value"_s;
+    const QString bold = u"Error: <b>bad</b>\nin the statement: showRez(\"SH\",0);"_s;
     QTest::newRow("error with a link") << true << linked << int(QMessageBox::Critical);
     QTest::newRow("error with markup") << true << bold << int(QMessageBox::Critical);
     QTest::newRow("message with markup")
@@ -545,7 +554,7 @@ void WindowTest::boxesShowTheirTextAsItIs() {
 // The real input dialog: a link far past a line edit's default length comes back whole, and the
 // dialog is wide enough to show a link and its caption.
 void WindowTest::linkDialogTakesAWholeLink() {
-    const QString link = siteUrl("/fleetsim/?pad=") + QString(100000, u'5') + "&I=100";
+    const QString link = siteUrl(u"/fleetsim/?pad="_s) + QString(100000, u'5') + u"&I=100"_s;
     struct Seen {
         int width = 0;
         QString caption;
@@ -582,11 +591,12 @@ void WindowTest::linkDialogTakesAWholeLink() {
     for (int maxLength : seen->maxLengths)
         QCOMPARE(maxLength, std::numeric_limits<int>::max());
     // Qt's own buttons speak Russian like the rest of the program.
-    QVERIFY2(seen->buttons.contains(QStringLiteral("Отмена")), qPrintable(seen->buttons.join('|')));
+    QVERIFY2(seen->buttons.contains(QStringLiteral("Отмена")),
+             qPrintable(seen->buttons.join(u'|')));
     QVERIFY(!seen->buttons.contains(QStringLiteral("Cancel")));
     QVERIFY(answer.has_value());
     QCOMPARE(answer->size(), link.size());
-    QVERIFY(answer->endsWith("&I=100"));
+    QVERIFY(answer->endsWith(u"&I=100"_s));
 }
 
 void WindowTest::pageFailingFastOpensOneBox_data() {

@@ -14,6 +14,8 @@
 #include "browser/webengine.h"
 #include "tests/browser/webtesting.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kLoadTimeoutMs = 60000;
@@ -21,30 +23,30 @@ constexpr int kLoadTimeoutMs = 60000;
 // Small pages served from loopback, by name.
 const QMap<QString, QString>& pages() {
     static const QMap<QString, QString> map{
-        {"plain",
-         "<html><head><meta charset=utf-8></head><body><p id=marker>plain</p></body></html>"},
-        {"other", "<html><body><p id=marker>other</p></body></html>"},
-        {"form",
-         "<html><body><p id=marker>form</p>"
-         "<form action='/other'><input name=f value=1><input name=sim value=0>"
-         "<button id=go>go</button></form>"
-         "</body></html>"},
-        {"framed",
-         "<html><body><p id=marker>framed</p><iframe id=fr src='/inner'></iframe></body></html>"},
-        {"held",
-         "<html><body><p id=marker>held</p><img src='%HELD%'>"
-         "<script>location.href='/other?&sim=1'</script></body></html>"},
-        {"inner", "<html><body><p id=marker>inner</p></body></html>"},
-        {"inner2", "<html><body><p id=marker>inner2</p></body></html>"},
-        {"fields",
-         "<html><body><form>"
-         "<input name=dup value=first><input name=Dup value=upper><textarea name=dup>area"
-         "</textarea><input name=dup value=last><select name=only><option>o</option></select>"
-         "<input name=blank value=''><input name=spaced value=' x '>"
-         "</form><form><input name=second value=2><input name=dup value=second-form></form>"
-         "</body></html>"},
-        {"noform", "<html><body><input name=dup value=loose></body></html>"},
-        {"svg", "<svg xmlns='http://www.w3.org/2000/svg'><text id='marker'>svg</text></svg>"},
+        {u"plain"_s,
+         u"<html><head><meta charset=utf-8></head><body><p id=marker>plain</p></body></html>"_s},
+        {u"other"_s, u"<html><body><p id=marker>other</p></body></html>"_s},
+        {u"form"_s,
+         u"<html><body><p id=marker>form</p>"
+         u"<form action='/other'><input name=f value=1><input name=sim value=0>"
+         u"<button id=go>go</button></form>"
+         "</body></html>"_s},
+        {u"framed"_s,
+         u"<html><body><p id=marker>framed</p><iframe id=fr src='/inner'></iframe></body></html>"_s},
+        {u"held"_s,
+         u"<html><body><p id=marker>held</p><img src='%HELD%'>"
+         "<script>location.href='/other?&sim=1'</script></body></html>"_s},
+        {u"inner"_s, u"<html><body><p id=marker>inner</p></body></html>"_s},
+        {u"inner2"_s, u"<html><body><p id=marker>inner2</p></body></html>"_s},
+        {u"fields"_s,
+         u"<html><body><form>"
+         u"<input name=dup value=first><input name=Dup value=upper><textarea name=dup>area"
+         u"</textarea><input name=dup value=last><select name=only><option>o</option></select>"
+         u"<input name=blank value=''><input name=spaced value=' x '>"
+         u"</form><form><input name=second value=2><input name=dup value=second-form></form>"
+         "</body></html>"_s},
+        {u"noform"_s, u"<html><body><input name=dup value=loose></body></html>"_s},
+        {u"svg"_s, u"<svg xmlns='http://www.w3.org/2000/svg'><text id='marker'>svg</text></svg>"_s},
     };
     return map;
 }
@@ -54,13 +56,13 @@ QVariant evaluate(WebBrowser& browser, const QString& script) {
 }
 
 QString markerText(WebBrowser& browser) {
-    return evaluate(browser, "document.getElementById('marker').textContent").toString();
+    return evaluate(browser, u"document.getElementById('marker').textContent"_s).toString();
 }
 
 QString frameMarkerText(WebBrowser& browser) {
     return evaluate(browser,
-                    "document.getElementById('fr').contentDocument.getElementById('marker')"
-                    ".textContent")
+                    u"document.getElementById('fr').contentDocument.getElementById('marker')"
+                    ".textContent"_s)
         .toString();
 }
 
@@ -135,7 +137,7 @@ class WebBrowserTest : public QObject {
     void pageColourUntilTheFirstLoad();
 
   private:
-    QString url(const QString& name) const { return m_base + "/" + name; }
+    QString url(const QString& name) const { return m_base + u"/"_s + name; }
     bool load(const QString& name);
     void makeBrowser();
 
@@ -151,11 +153,11 @@ class WebBrowserTest : public QObject {
 void WebBrowserTest::initTestCase() {
     QVERIFY(m_heldImage.listen());
     const QString heldUrl = m_heldImage.url();
-    m_server.route("/<arg>", [heldUrl](const QString& name) {
-        QString text = pages().value(name, "<html><body>missing</body></html>");
-        text.replace("%HELD%", heldUrl);
+    m_server.route(u"/<arg>"_s, [heldUrl](const QString& name) {
+        QString text = pages().value(name, u"<html><body>missing</body></html>"_s);
+        text.replace(u"%HELD%"_s, heldUrl);
         QHttpServerResponse response("text/html; charset=utf-8", text.toUtf8());
-        if (name == "svg") {
+        if (name == u"svg"_s) {
             response.setHeader("Content-Type", "image/svg+xml");
         }
         return response;
@@ -212,7 +214,7 @@ void WebBrowserTest::pageColourUntilTheFirstLoad() {
     page.show();
     QCOMPARE(browser->page()->backgroundColor(), pageColour);
 
-    browser->Navigate(url("form"));
+    browser->Navigate(url(u"form"_s));
     QVERIFY(
         waitFor([&] { return browser->ReadyState() == WebBrowser::kComplete; }, kLoadTimeoutMs));
     QCOMPARE(browser->page()->backgroundColor(), QColor(Qt::white));
@@ -223,7 +225,7 @@ void WebBrowserTest::pageColourUntilTheFirstLoad() {
 }
 
 void WebBrowserTest::readyStateFollowsRealLoads() {
-    QVERIFY(load("plain"));
+    QVERIFY(load(u"plain"_s));
     QVERIFY(m_browser->hasDocument());
     QCOMPARE(markerText(*m_browser), QStringLiteral("plain"));
 
@@ -241,16 +243,17 @@ void WebBrowserTest::readyStateFollowsRealLoads() {
     m_browser->Navigate(QStringLiteral("http://"));
     QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
     WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
-    QVERIFY(evaluate(*m_browser, "document.body.textContent").toString().contains("«http://»"));
+    QVERIFY(
+        evaluate(*m_browser, u"document.body.textContent"_s).toString().contains(u"«http://»"_s));
 }
 
 void WebBrowserTest::readyStateIgnoresCancelledNavigations() {
-    QVERIFY(load("plain"));
+    QVERIFY(load(u"plain"_s));
     QSignalSpy finished(m_browser->page(), &QWebEnginePage::loadFinished);
 
     // A cancelled Navigate() of a loaded browser leaves it complete on its document.
-    m_cancelWhen = "other";
-    m_browser->Navigate(url("other"));
+    m_cancelWhen = u"other"_s;
+    m_browser->Navigate(url(u"other"_s));
     QVERIFY(finished.wait(kLoadTimeoutMs));
     QCOMPARE(finished.first().first().toBool(), false);
     WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
@@ -258,12 +261,12 @@ void WebBrowserTest::readyStateIgnoresCancelledNavigations() {
 
     // A real load is still under way (an image the server holds back) when the page's own script
     // makes a navigation that gets cancelled: its stopped-load report must not end the wait.
-    m_cancelWhen = "sim=1";
+    m_cancelWhen = u"sim=1"_s;
     finished.clear();
-    m_browser->Navigate(url("held"));
+    m_browser->Navigate(url(u"held"_s));
     QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
     WAIT_VERIFY(m_heldImage.isHeld());
-    WAIT_VERIFY(m_navigations.contains(url("other?&sim=1")));
+    WAIT_VERIFY(m_navigations.contains(url(u"other?&sim=1"_s)));
     // A round trip to the page lets whatever the cancellation reports arrive first.
     QCOMPARE(markerText(*m_browser), QStringLiteral("held"));
     QCOMPARE(m_browser->ReadyState(), WebBrowser::kLoading);
@@ -273,22 +276,22 @@ void WebBrowserTest::readyStateIgnoresCancelledNavigations() {
 
     // A Navigate() that a second one overtakes before the page decided on it.
     m_cancelWhen.clear();
-    m_browser->Navigate(url("other"));
-    m_browser->Navigate(url("form"));
+    m_browser->Navigate(url(u"other"_s));
+    m_browser->Navigate(url(u"form"_s));
     QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
     WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
     QCOMPARE(markerText(*m_browser), QStringLiteral("form"));
 }
 
 void WebBrowserTest::handlerStartsAnotherNavigation() {
-    QVERIFY(load("plain"));
+    QVERIFY(load(u"plain"_s));
     // The handler cancels the page's navigation and starts one of its own instead; the
     // cancellation must not count as the end of the new load.
     const QMetaObject::Connection redirecting = connect(
         m_browser.get(), &WebBrowser::beforeNavigate2, this,
         [this](const QString& address, bool* cancel) {
-            if (address.contains("sim=1")) {
-                m_browser->Navigate(url("form"));
+            if (address.contains(u"sim=1"_s)) {
+                m_browser->Navigate(url(u"form"_s));
                 *cancel = true;
             }
         },
@@ -298,7 +301,7 @@ void WebBrowserTest::handlerStartsAnotherNavigation() {
     const QMetaObject::Connection watching = connect(
         m_browser->webPage(), &WebPage::mainFrameNavigation, this,
         [&](const QUrl& address, bool accepted) {
-            if (!accepted && address.toString().contains("sim=1")) {
+            if (!accepted && address.toString().contains(u"sim=1"_s)) {
                 stateAfterVerdict = m_browser->ReadyState();
             }
         },
@@ -316,14 +319,14 @@ void WebBrowserTest::handlerStartsAnotherNavigation() {
                     }
                 });
     const auto stopRecording = qScopeGuard([&] { disconnect(recording); });
-    evaluate(*m_browser, "location.href='/other?&sim=1'");
+    evaluate(*m_browser, u"location.href='/other?&sim=1'"_s);
     WAIT_VERIFY(stateAfterVerdict.has_value());
     QCOMPARE_NE(*stateAfterVerdict, WebBrowser::kComplete);
     WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
     // Complete means the handler's own load has ended. Whether it ends well is the engine's
     // business: on a busy machine it now and then gives up such a load without an error.
     QVERIFY(!ended.isEmpty());
-    QCOMPARE(ended.last(), QUrl(url("form")));
+    QCOMPARE(ended.last(), QUrl(url(u"form"_s)));
 }
 
 void WebBrowserTest::cancelledNavigationsKeepTheDocument_data() {
@@ -354,12 +357,12 @@ void WebBrowserTest::cancelledNavigationsKeepTheDocument() {
     if (inFrame) {
         WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner"));
     }
-    m_cancelWhen = "sim=1";
+    m_cancelWhen = u"sim=1"_s;
     m_navigations.clear();
     evaluate(*m_browser, script);
     WAIT_VERIFY(!m_navigations.isEmpty());
     QVERIFY2(m_navigations.first().startsWith(m_base + target), qPrintable(m_navigations.first()));
-    QVERIFY(m_navigations.first().contains("sim=1"));
+    QVERIFY(m_navigations.first().contains(u"sim=1"_s));
 
     // The decision is synchronous: a navigation that slipped through would be loading by now.
     QCOMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
@@ -389,7 +392,7 @@ void WebBrowserTest::acceptedNavigationsGoOn() {
     if (inFrame) {
         WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner"));
     }
-    m_cancelWhen = "sim=1";
+    m_cancelWhen = u"sim=1"_s;
     evaluate(*m_browser, script);
     if (inFrame) {
         WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner2"));
@@ -400,16 +403,16 @@ void WebBrowserTest::acceptedNavigationsGoOn() {
 }
 
 void WebBrowserTest::addressArrivesFullyEncoded() {
-    QVERIFY(load("plain"));
-    m_cancelWhen = "sim=1";
+    QVERIFY(load(u"plain"_s));
+    m_cancelWhen = u"sim=1"_s;
     m_navigations.clear();
-    evaluate(*m_browser, "location.href='/other?n=\\u0416 x&sim=1'");
+    evaluate(*m_browser, u"location.href='/other?n=\\u0416 x&sim=1'"_s);
     WAIT_VERIFY(!m_navigations.isEmpty());
-    QCOMPARE(m_navigations.first(), m_base + "/other?n=%D0%96%20x&sim=1");
+    QCOMPARE(m_navigations.first(), m_base + u"/other?n=%D0%96%20x&sim=1"_s);
 }
 
 void WebBrowserTest::newWindows() {
-    QVERIFY(load("plain"));
+    QVERIFY(load(u"plain"_s));
     int asked = 0;
     bool refuse = true;
     const QMetaObject::Connection asking = connect(
@@ -430,13 +433,13 @@ void WebBrowserTest::newWindows() {
     const int before = topLevelBrowsers();
 
     // window.open still hands the script a window object; what counts is that none opened.
-    evaluate(*m_browser, "window.open('/other'); 0");
+    evaluate(*m_browser, u"window.open('/other'); 0"_s);
     QCOMPARE(asked, 1);
     QCOMPARE(topLevelBrowsers(), before);
 
     // Nobody refusing: the page gets a window of its own.
     refuse = false;
-    QCOMPARE(evaluate(*m_browser, "window.open('/other') !== null").toBool(), true);
+    QCOMPARE(evaluate(*m_browser, u"window.open('/other') !== null"_s).toBool(), true);
     QCOMPARE(asked, 2);
     WAIT_COMPARE(topLevelBrowsers(), before + 1);
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -452,17 +455,17 @@ void WebBrowserTest::newWindows() {
 }
 
 void WebBrowserTest::runScriptsRunsInOrder() {
-    QVERIFY(load("plain"));
+    QVERIFY(load(u"plain"_s));
     const QStringList statements{
-        "var trail = [];",
-        "trail.push('a');",
-        "document.getElementById(\"marker\").innerHTML=\"x \\\" y\";",
-        "trail.push(document.getElementById('marker').textContent);",
-        "function later(v) { trail.push(v); }",
-        "later('c');",
+        u"var trail = [];"_s,
+        u"trail.push('a');"_s,
+        u"document.getElementById(\"marker\").innerHTML=\"x \\\" y\";"_s,
+        u"trail.push(document.getElementById('marker').textContent);"_s,
+        u"function later(v) { trail.push(v); }"_s,
+        u"later('c');"_s,
     };
     QCOMPARE(runBatch(*m_browser, statements), std::optional<QString>(QString()));
-    QCOMPARE(evaluate(*m_browser, "trail.join('|')").toString(), QStringLiteral("a|x \" y|c"));
+    QCOMPARE(evaluate(*m_browser, u"trail.join('|')"_s).toString(), QStringLiteral("a|x \" y|c"));
 }
 
 void WebBrowserTest::runScriptsStopsAtFirstFailure_data() {
@@ -470,19 +473,21 @@ void WebBrowserTest::runScriptsStopsAtFirstFailure_data() {
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("trail");
 
-    const QString missing = "document.getElementById(\"nowhere\").innerHTML=\"1\";";
+    const QString missing = u"document.getElementById(\"nowhere\").innerHTML=\"1\";"_s;
     QTest::newRow("missing element")
-        << QStringList{"window.trail=['a'];", missing, "trail.push('b');"} << missing << "a";
-    QTest::newRow("missing function") << QStringList{"window.trail=['a'];", "trail.push('b');",
-                                                     "showRez(\"SH\",0);", "trail.push('c');"}
-                                      << "showRez(\"SH\",0);"
-                                      << "a|b";
-    QTest::newRow("syntax error") << QStringList{"window.trail=[];", "trail.push(",
-                                                 "trail.push('c');"}
+        << QStringList{u"window.trail=['a'];"_s, missing, u"trail.push('b');"_s} << missing
+        << u"a"_s;
+    QTest::newRow("missing function")
+        << QStringList{u"window.trail=['a'];"_s, u"trail.push('b');"_s, u"showRez(\"SH\",0);"_s,
+                       u"trail.push('c');"_s}
+        << "showRez(\"SH\",0);"
+        << "a|b";
+    QTest::newRow("syntax error") << QStringList{u"window.trail=[];"_s, u"trail.push("_s,
+                                                 u"trail.push('c');"_s}
                                   << "trail.push("
                                   << "";
-    QTest::newRow("thrown value") << QStringList{"window.trail=['a'];", "throw 7;",
-                                                 "trail.push('c');"}
+    QTest::newRow("thrown value") << QStringList{u"window.trail=['a'];"_s, u"throw 7;"_s,
+                                                 u"trail.push('c');"_s}
                                   << "throw 7;"
                                   << "a";
 }
@@ -492,15 +497,15 @@ void WebBrowserTest::runScriptsStopsAtFirstFailure() {
     QFETCH(QString, failing);
     QFETCH(QString, trail);
 
-    QVERIFY(load("plain"));
+    QVERIFY(load(u"plain"_s));
     const std::optional<QString> report = runBatch(*m_browser, statements);
     QVERIFY(report.has_value());
     QVERIFY2(report->contains(failing), qPrintable(*report));
-    QCOMPARE(evaluate(*m_browser, "trail.join('|')").toString(), trail);
+    QCOMPARE(evaluate(*m_browser, u"trail.join('|')"_s).toString(), trail);
 }
 
 void WebBrowserTest::runScriptsAnswersNothingOnceTheBrowserIsGone() {
-    QVERIFY(load("form"));
+    QVERIFY(load(u"form"_s));
     // The receiver of the answer goes away with the browser, as the window's handlers do.
     int answers = 0;
     m_browser->runScripts({QStringLiteral("1;")}, [&](const QString&) { ++answers; });
@@ -510,12 +515,12 @@ void WebBrowserTest::runScriptsAnswersNothingOnceTheBrowserIsGone() {
 }
 
 void WebBrowserTest::runScriptsRefusesNonHtmlDocument() {
-    QVERIFY(load("svg"));
+    QVERIFY(load(u"svg"_s));
     const std::optional<QString> report =
-        runBatch(*m_browser, {"document.getElementById('marker').textContent='changed';"});
+        runBatch(*m_browser, {u"document.getElementById('marker').textContent='changed';"_s});
     QVERIFY(report.has_value());
     QVERIFY(!report->isEmpty());
-    QCOMPARE(evaluate(*m_browser, "document.getElementById('marker').textContent").toString(),
+    QCOMPARE(evaluate(*m_browser, u"document.getElementById('marker').textContent"_s).toString(),
              QStringLiteral("svg"));
 }
 
@@ -563,10 +568,10 @@ void WebBrowserTest::withoutDocument() {
     WebBrowser fresh(nullptr, QStringLiteral("fresh"));
     QCOMPARE(fresh.ReadyState(), WebBrowser::kUninitialized);
     QVERIFY(!fresh.hasDocument());
-    QCOMPARE(fresh.getFieldValue("dup"), QString());
+    QCOMPARE(fresh.getFieldValue(u"dup"_s), QString());
 
     std::optional<QString> report;
-    fresh.runScripts({"throw 1;"}, [&](const QString& error) { report = error; });
+    fresh.runScripts({u"throw 1;"_s}, [&](const QString& error) { report = error; });
     QVERIFY(!report.has_value());  // never from inside the call
     WAIT_VERIFY(report.has_value());
     QCOMPARE(*report, QString());

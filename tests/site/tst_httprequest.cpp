@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using tavrel::http::RequestReader;
 using State = RequestReader::State;
 
@@ -88,7 +90,7 @@ void TstHttpRequest::completeHead() {
     QFETCH(bool, hasBody);
     RequestReader reader;
     // What follows the head, a body or the next request, is not part of it.
-    QCOMPARE(reader.read(bytes + "hello, world"), State::Complete);
+    QCOMPARE(reader.read(QByteArray(bytes + "hello, world")), State::Complete);
     QCOMPARE(reader.head().method, method);
     QCOMPARE(reader.head().target, target);
     QCOMPARE(reader.head().keepAlive, keepAlive);
@@ -139,7 +141,7 @@ void TstHttpRequest::refused() {
     QCOMPARE(reader.read(bytes), State::Refused);
     QCOMPARE(reader.refusal(), status);
     // Once refused, more bytes change nothing.
-    QCOMPARE(reader.read(bytes + "GET / HTTP/1.1\r\n\r\n"), State::Refused);
+    QCOMPARE(reader.read(QByteArray(bytes + "GET / HTTP/1.1\r\n\r\n")), State::Refused);
     QCOMPARE(reader.refusal(), status);
 }
 

@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono_literals;
 using tavrel::http::ServerLimits;
 
@@ -321,7 +323,7 @@ void TstHttpServer::keepsTheConnectionForMoreRequests() {
         const std::optional<Answer> answer = client.answer();
         QVERIFY(answer);
         QCOMPARE(answer->status, 200);
-        QVERIFY(answer->body.contains("<span id=\"gameid\">" + gameId + "</span>"));
+        QVERIFY(answer->body.contains(QByteArray("<span id=\"gameid\">" + gameId + "</span>")));
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Secrets of the tests only; the digests below were worked out independently of Qt.
@@ -67,10 +69,10 @@ QVariant evaluate(QWebEnginePage& page, const QString& script) {
     return result;
 }
 
-const QStringList kFigureIds = {"steps",       "win",        "loos",       "draw",
-                                "scrap_t",     "scrap_k",    "scrap_koll", "att_lose_t",
-                                "att_lose_k",  "def_lose_t", "def_lose_k", "att_lose_all",
-                                "def_lose_all"};
+const QStringList kFigureIds = {
+    u"steps"_s,      u"win"_s,          u"loos"_s,        u"draw"_s,       u"scrap_t"_s,
+    u"scrap_k"_s,    u"scrap_koll"_s,   u"att_lose_t"_s,  u"att_lose_k"_s, u"def_lose_t"_s,
+    u"def_lose_k"_s, u"att_lose_all"_s, u"def_lose_all"_s};
 
 // The statements the program runs after a battle, as it writes them: the 13 figures, then the
 // survivors of every type on both sides.
@@ -82,24 +84,25 @@ QString statements(const QStringList& figures, const QString& survivors) {
     for (int type = 1; type <= tavrel::kTypeCount; ++type) {
         const QString code = QString::fromLatin1(tavrel::shipCode[type]);
         batch += QStringLiteral("showRez(\"%1\",%2);").arg(code, survivors);
-        batch += QStringLiteral("showRez(\"%1\",%2);").arg(code + '2', survivors);
+        batch += QStringLiteral("showRez(\"%1\",%2);").arg(code + u'2', survivors);
     }
     return batch + QStringLiteral("1");
 }
 
 // A small battle: every figure and survivor different from the cells' "—".
 QString smallBattle() {
-    return statements(
-        {"3", "100", "0", "0", "6000", "6000", "1", "0", "0", "20000", "20000", "0", "40000"},
-        QStringLiteral("4"));
+    return statements({u"3"_s, u"100"_s, u"0"_s, u"0"_s, u"6000"_s, u"6000"_s, u"1"_s, u"0"_s,
+                       u"0"_s, u"20000"_s, u"20000"_s, u"0"_s, u"40000"_s},
+                      QStringLiteral("4"));
 }
 
 // The largest figures: 50 000 000 units of the dearest type lost on each side.
 QString largestBattle() {
-    return statements({"10", "100", "100", "100", "135000000000000", "120000000000000",
-                       "12750000000", "250000000000000", "200000000000000", "250000000000000",
-                       "200000000000000", "450000000000000", "450000000000000"},
-                      QStringLiteral("50000000"));
+    return statements(
+        {u"10"_s, u"100"_s, u"100"_s, u"100"_s, u"135000000000000"_s, u"120000000000000"_s,
+         u"12750000000"_s, u"250000000000000"_s, u"200000000000000"_s, u"250000000000000"_s,
+         u"200000000000000"_s, u"450000000000000"_s, u"450000000000000"_s},
+        QStringLiteral("50000000"));
 }
 
 // Every result cell: the 13 figures and the survivor cells of both sides.
@@ -177,8 +180,8 @@ void TstStandInSite::replyChecksum_data() {
     QTest::newRow("correct") << Mode::Correct << QStringList{kReplyChecksum};
     QTest::newRow("wrong") << Mode::Wrong << QStringList{kSomeWrong};
     QTest::newRow("lower case") << Mode::LowerCase << QStringList{kReplyChecksum.toLower()};
-    QTest::newRow("leading blank") << Mode::LeadingBlank << QStringList{' ' + kReplyChecksum};
-    QTest::newRow("trailing blank") << Mode::TrailingBlank << QStringList{kReplyChecksum + ' '};
+    QTest::newRow("leading blank") << Mode::LeadingBlank << QStringList{u' ' + kReplyChecksum};
+    QTest::newRow("trailing blank") << Mode::TrailingBlank << QStringList{kReplyChecksum + u' '};
     QTest::newRow("two, the later right")
         << Mode::DuplicateLastGood << QStringList{kSomeWrong, kReplyChecksum};
     QTest::newRow("two, the later wrong")
@@ -194,7 +197,7 @@ void TstStandInSite::replyChecksum() {
 
     const Fetched page =
         get(QStringLiteral("/simoffline/?qqq=1&version=5&random=12345678&checksum=") +
-            kRequestChecksum + '&');
+            kRequestChecksum + u'&');
     QCOMPARE(page.status, 200);
     QCOMPARE(served.count(), 1);
     QCOMPARE(served.at(0).at(1).toBool(), true);
@@ -358,14 +361,14 @@ void TstStandInSite::submitSendsEveryKeyAfterAnAmpersand() {
 
     QStringList expectedKeys = {QStringLiteral("qqq"), QStringLiteral("sim")};
     for (const char* tech : {"attack", "br", "shield", "B", "A", "P"})
-        expectedKeys << tech;
+        expectedKeys << QString::fromLatin1(tech);
     for (int type = 1; type <= tavrel::kTypeCount; ++type)
         if (type != 11 && type < 16)
             expectedKeys << QString::fromLatin1(tavrel::shipCode[type]);
     for (const char* tech : {"attack", "br", "shield", "B", "A", "P"})
-        expectedKeys << QString::fromLatin1(tech) + '2';
+        expectedKeys << QString::fromLatin1(tech) + u'2';
     for (int type = 1; type <= tavrel::kTypeCount; ++type)
-        expectedKeys << QString::fromLatin1(tavrel::shipCode[type]) + '2';
+        expectedKeys << QString::fromLatin1(tavrel::shipCode[type]) + u'2';
 
     QStringList keys;
     QHash<QString, QString> values;
@@ -430,10 +433,10 @@ void TstStandInSite::acceptsTheProgramsStatements() {
         return;
 
     // The statements the program runs after a battle, each guarded as the program guards them.
-    const QStringList ids = {"steps",       "win",        "loos",       "draw",
-                             "scrap_t",     "scrap_k",    "scrap_koll", "att_lose_t",
-                             "att_lose_k",  "def_lose_t", "def_lose_k", "att_lose_all",
-                             "def_lose_all"};
+    const QStringList ids = {u"steps"_s,       u"win"_s,        u"loos"_s,       u"draw"_s,
+                             u"scrap_t"_s,     u"scrap_k"_s,    u"scrap_koll"_s, u"att_lose_t"_s,
+                             u"att_lose_k"_s,  u"def_lose_t"_s, u"def_lose_k"_s, u"att_lose_all"_s,
+                             u"def_lose_all"_s};
     QString batch = QStringLiteral("(function(){var failed='';");
     const auto guarded = [&](const QString& statement) {
         batch += QStringLiteral("if(!failed){try{%1}catch(e){failed=String(e);}}").arg(statement);
@@ -445,7 +448,7 @@ void TstStandInSite::acceptsTheProgramsStatements() {
     for (int type = 1; type <= tavrel::kTypeCount; ++type) {
         const QString code = QString::fromLatin1(tavrel::shipCode[type]);
         guarded(QStringLiteral("showRez(\"%1\",%2);").arg(code).arg(type));
-        guarded(QStringLiteral("showRez(\"%1\",%2);").arg(code + '2').arg(type + 100));
+        guarded(QStringLiteral("showRez(\"%1\",%2);").arg(code + u'2').arg(type + 100));
     }
     batch += QStringLiteral("return failed;})()");
     QCOMPARE(evaluate(page, batch).toString(), QString());
@@ -640,11 +643,11 @@ void TstStandInSite::fitsTheDefaultWindow() {
     const QString fits = QStringLiteral(
         "var d = document.documentElement;"
         "[d.scrollWidth, d.clientWidth, d.scrollHeight, d.clientHeight].join(' ')");
-    const QStringList sizes = evaluate(page, fits).toString().split(' ');
+    const QStringList sizes = evaluate(page, fits).toString().split(u' ');
     QCOMPARE(sizes.size(), 4);
     QCOMPARE(sizes[1].toInt(), kDefaultBrowserSize.width());
-    QVERIFY2(sizes[0].toInt() <= sizes[1].toInt(), qPrintable(sizes.join(' ')));
-    QVERIFY2(sizes[2].toInt() <= sizes[3].toInt(), qPrintable(sizes.join(' ')));
+    QVERIFY2(sizes[0].toInt() <= sizes[1].toInt(), qPrintable(sizes.join(u' ')));
+    QVERIFY2(sizes[2].toInt() <= sizes[3].toInt(), qPrintable(sizes.join(u' ')));
     // The three columns side by side.
     QCOMPARE(evaluate(page, QStringLiteral("var a = document.querySelector('.attacker')"
                                            ".getBoundingClientRect().top;"

@@ -5,6 +5,8 @@
 #include "browser/webbrowser.h"
 #include "tests/browser/webtesting.h"
 
+using namespace Qt::StringLiterals;
+
 namespace tavrel::fixtures {
 
 Settings siteSettings(const QString& host, const QByteArray& requestSecret,
@@ -23,7 +25,7 @@ bool startWindow(TForm1& form) {
     WebBrowser* simulator = form.WebBrowser1;
     return waitFor([&] {
         return simulator->ReadyState() == WebBrowser::kComplete &&
-               evaluate(simulator->page(), "!!document.getElementById('fight')").toBool();
+               evaluate(simulator->page(), u"!!document.getElementById('fight')"_s).toBool();
     });
 }
 
@@ -31,8 +33,8 @@ bool loadMarkedPage(TForm1& form, const QString& html, const QUrl& url) {
     WebBrowser* simulator = form.WebBrowser1;
     simulator->page()->setHtml(html, url);
     return waitFor([&] {
-        return evaluate(simulator->page(), "document.getElementById('marker') ? 1 : 0").toInt() ==
-               1;
+        return evaluate(simulator->page(), u"document.getElementById('marker') ? 1 : 0"_s)
+                   .toInt() == 1;
     });
 }
 

@@ -10,6 +10,8 @@
 
 #include "calc/panel/calcpanel.h"
 
+using namespace Qt::StringLiterals;
+
 using tavrel::TechLevels;
 using tavrel::TTech;
 using tavrel::calc::CalcPanel;
@@ -263,26 +265,26 @@ void TestCalcPanel::controls_data() {
     columns();
     const QStringList none;
     QTest::newRow("panel") << none
-                           << QStringList{"Panel1.size=745x475",     "GroupBox1=Атака(Враг)",
-                                          "GroupBox9=Контратака(Я)", "SpeedButton1==>",
-                                          "Label39=До прилёта",      "Label40=До вылёта",
-                                          "Label40.bold=yes"}
+                           << QStringList{u"Panel1.size=745x475"_s,     u"GroupBox1=Атака(Враг)"_s,
+                                          u"GroupBox9=Контратака(Я)"_s, u"SpeedButton1==>"_s,
+                                          u"Label39=До прилёта"_s,      u"Label40=До вылёта"_s,
+                                          u"Label40.bold=yes"_s}
                            << none;
     for (const char* combo : {"ComboBox1", "ComboBox2"}) {
         const QString c = QString::fromLatin1(combo);
         QTest::newRow(combo) << none
-                             << QStringList{c + "=100", c + ".editable=yes",
-                                            c + ".items=100,90,80,70,60,50,40,30,20,10"}
+                             << QStringList{c + u"=100"_s, c + u".editable=yes"_s,
+                                            c + u".items=100,90,80,70,60,50,40,30,20,10"_s}
                              << none;
     }
     for (const char* list : {"CheckListBox1", "CheckListBox2"}) {
         const QString l = QString::fromLatin1(list);
         QTest::newRow(list) << none
-                            << QStringList{l + ".items=Шатл,Транспорт,Истребитель,Штурмовик,"
-                                               "Корвет,Фрегат,Первопроходец,Коллектор,"
-                                               "Разведзонд,Бомбардир,Энергодрон,Разрушитель,"
-                                               "Колосс,Галактион",
-                                           l + ".checked="}
+                            << QStringList{l + u".items=Шатл,Транспорт,Истребитель,Штурмовик,"
+                                               u"Корвет,Фрегат,Первопроходец,Коллектор,"
+                                               u"Разведзонд,Бомбардир,Энергодрон,Разрушитель,"
+                                               "Колосс,Галактион"_s,
+                                           l + u".checked="_s}
                             << none;
     }
     QTest::newRow("enemy defaults")
@@ -302,20 +304,21 @@ void TestCalcPanel::controls_data() {
                                          arrival2("0,0,0") + return2("0,0,0")
                                   << none;
     QTest::newRow("typed or filled in")
-        << none << QStringList{"Edit1.readOnly=no",   "Edit4_2.readOnly=no", "Edit10.readOnly=no",
-                               "Edit16.readOnly=no",  "Edit13.readOnly=yes", "Edit39.readOnly=yes",
-                               "Edit22.readOnly=yes", "Edit48.readOnly=yes", "Edit48.bold=yes",
-                               "Edit24.bold=no",      "Edit40.readOnly=yes", "Edit21.readOnly=yes",
-                               "Edit45.readOnly=yes"}
+        << none
+        << QStringList{u"Edit1.readOnly=no"_s,   u"Edit4_2.readOnly=no"_s, u"Edit10.readOnly=no"_s,
+                       u"Edit16.readOnly=no"_s,  u"Edit13.readOnly=yes"_s, u"Edit39.readOnly=yes"_s,
+                       u"Edit22.readOnly=yes"_s, u"Edit48.readOnly=yes"_s, u"Edit48.bold=yes"_s,
+                       u"Edit24.bold=no"_s,      u"Edit40.readOnly=yes"_s, u"Edit21.readOnly=yes"_s,
+                       u"Edit45.readOnly=yes"_s}
         << none;
-    QTest::newRow("hidden") << none << QStringList{"Button9.visible=no",
-                                                   "Button10.visible=no",
-                                                   "Button9=Вычислить время полёта",
-                                                   "Edit43.visible=no",
-                                                   "Edit45.visible=no",
-                                                   "Edit19.visible=yes",
-                                                   "Edit46.visible=yes",
-                                                   "SpeedButton1.visible=yes"}
+    QTest::newRow("hidden") << none << QStringList{u"Button9.visible=no"_s,
+                                                   u"Button10.visible=no"_s,
+                                                   u"Button9=Вычислить время полёта"_s,
+                                                   u"Edit43.visible=no"_s,
+                                                   u"Edit45.visible=no"_s,
+                                                   u"Edit19.visible=yes"_s,
+                                                   u"Edit46.visible=yes"_s,
+                                                   u"SpeedButton1.visible=yes"_s}
                             << none;
 }
 
@@ -324,217 +327,224 @@ void TestCalcPanel::flightTime_data() {
     columns();
     const QStringList none;
     QTest::newRow("T 11 nothing ticked")
-        << QStringList{"click Button9"}
-        << flight1("00,00,11") + QStringList{"tech1.B=12", "tech1.A=7", "tech1.P=8"} << none;
+        << QStringList{u"click Button9"_s}
+        << flight1("00,00,11") + QStringList{u"tech1.B=12"_s, u"tech1.A=7"_s, u"tech1.P=8"_s}
+        << none;
     QTest::newRow("T 170 shuttle")
-        << QStringList{"tick CheckListBox1 0"} << flight1("00,02,50") << none;
-    QTest::newRow("T 2286 part 3") << QStringList{"tick CheckListBox1 0", "Edit12=3"}
-                                   << flight1("00,38,06") + QStringList{"Edit9=4"} << none;
+        << QStringList{u"tick CheckListBox1 0"_s} << flight1("00,02,50") << none;
+    QTest::newRow("T 2286 part 3") << QStringList{u"tick CheckListBox1 0"_s, u"Edit12=3"_s}
+                                   << flight1("00,38,06") + QStringList{u"Edit9=4"_s} << none;
     QTest::newRow("T 10114 from start edit")
-        << QStringList{"tick CheckListBox1 0", "Edit4=2"}
-        << flight1("02,48,34") + QStringList{"Edit10=1", "Edit7=1"} << none;
+        << QStringList{u"tick CheckListBox1 0"_s, u"Edit4=2"_s}
+        << flight1("02,48,34") + QStringList{u"Edit10=1"_s, u"Edit7=1"_s} << none;
     QTest::newRow("T 8643 typed percentage")
-        << QStringList{"tick CheckListBox1 0", "ComboBox1=50", "Edit11=10"}
-        << flight1("02,24,03") + QStringList{"Edit8=11"} << none;
+        << QStringList{u"tick CheckListBox1 0"_s, u"ComboBox1=50"_s, u"Edit11=10"_s}
+        << flight1("02,24,03") + QStringList{u"Edit8=11"_s} << none;
     QTest::newRow("T 8643 picked percentage")
-        << QStringList{"tick CheckListBox1 0", "pick ComboBox1 5", "Edit11=10"}
-        << flight1("02,24,03") + QStringList{"ComboBox1=50"} << none;
+        << QStringList{u"tick CheckListBox1 0"_s, u"pick ComboBox1 5"_s, u"Edit11=10"_s}
+        << flight1("02,24,03") + QStringList{u"ComboBox1=50"_s} << none;
     QTest::newRow("T 2213604 hours not folded")
-        << QStringList{"tick CheckListBox1 10", "Edit10=2"}
-        << flight1("614,53,24") + QStringList{"Edit7=3"} << none;
+        << QStringList{u"tick CheckListBox1 10"_s, u"Edit10=2"_s}
+        << flight1("614,53,24") + QStringList{u"Edit7=3"_s} << none;
     QTest::newRow("slower of two types")
-        << QStringList{"tick CheckListBox1 0", "tick CheckListBox1 7"} << flight1("00,06,23")
+        << QStringList{u"tick CheckListBox1 0"_s, u"tick CheckListBox1 7"_s} << flight1("00,06,23")
         << none;
     QTest::newRow("own side writes tech2 only")
-        << QStringList{"tick CheckListBox2 0", "Edit10_2=1"}
+        << QStringList{u"tick CheckListBox2 0"_s, u"Edit10_2=1"_s}
         << flight2("02,48,34") + flight1("0,0,0") +
-               QStringList{"Edit7_2=2", "tech2.A=7", "tech1.B=0", "tech1.A=0", "tech1.P=0"}
+               QStringList{u"Edit7_2=2"_s, u"tech2.A=7"_s, u"tech1.B=0"_s, u"tech1.A=0"_s,
+                           u"tech1.P=0"_s}
         << none;
     // Below A = 5 type 1 falls back to its base drive: (0.1 x 12 + 1) x 5000 = 11000.
     QTest::newRow("own drive level")
-        << QStringList{"tick CheckListBox2 0", "Edit26=4"}
-        << flight2("00,04,06") + QStringList{"tech2.B=12", "tech2.A=4", "tech2.P=8"} << none;
+        << QStringList{u"tick CheckListBox2 0"_s, u"Edit26=4"_s}
+        << flight2("00,04,06") + QStringList{u"tech2.B=12"_s, u"tech2.A=4"_s, u"tech2.P=8"_s}
+        << none;
 }
 
 void TestCalcPanel::failures_data() {
     columns();
     QTest::newRow("empty percentage reads no levels")
-        << QStringList{"Edit10=1", "sentinel", "ComboBox1="}
-        << flight1("00,00,59") + QStringList{"tech1.B=-99", "tech1.A=-99", "tech1.P=-99"}
-        << QStringList{kNotInteger.arg("")};
+        << QStringList{u"Edit10=1"_s, u"sentinel"_s, u"ComboBox1="_s}
+        << flight1("00,00,59") + QStringList{u"tech1.B=-99"_s, u"tech1.A=-99"_s, u"tech1.P=-99"_s}
+        << QStringList{kNotInteger.arg(u""_s)};
     QTest::newRow("bad level A keeps B")
-        << QStringList{"Edit10=1", "sentinel", "Edit2=7x"}
-        << flight1("00,00,59") + QStringList{"tech1.B=12", "tech1.A=-99", "tech1.P=-99"}
-        << QStringList{kNotInteger.arg("7x")};
+        << QStringList{u"Edit10=1"_s, u"sentinel"_s, u"Edit2=7x"_s}
+        << flight1("00,00,59") + QStringList{u"tech1.B=12"_s, u"tech1.A=-99"_s, u"tech1.P=-99"_s}
+        << QStringList{kNotInteger.arg(u"7x"_s)};
     QTest::newRow("zero percentage")
-        << QStringList{"sentinel", "ComboBox1=0"}
-        << flight1("0,0,0") + QStringList{"tech1.B=12", "tech1.A=7", "tech1.P=8"}
+        << QStringList{u"sentinel"_s, u"ComboBox1=0"_s}
+        << flight1("0,0,0") + QStringList{u"tech1.B=12"_s, u"tech1.A=7"_s, u"tech1.P=8"_s}
         << QStringList{kDivZero};
     // Type 3 has a kind-1 drive: B = -10 stops it, B = -20 runs it backwards.
-    QTest::newRow("zero speed") << QStringList{"tick CheckListBox1 2", "Edit1=-10"}
-                                << flight1("00,02,39") + QStringList{"tech1.B=-10"}
+    QTest::newRow("zero speed") << QStringList{u"tick CheckListBox1 2"_s, u"Edit1=-10"_s}
+                                << flight1("00,02,39") + QStringList{u"tech1.B=-10"_s}
                                 << QStringList{kDivZero};
     QTest::newRow("negative speed")
-        << QStringList{"tick CheckListBox1 2", "Edit1=-20"}
-        << flight1("00,02,39") + QStringList{"tech1.B=-20"} << QStringList{kInvalidOp};
+        << QStringList{u"tick CheckListBox1 2"_s, u"Edit1=-20"_s}
+        << flight1("00,02,39") + QStringList{u"tech1.B=-20"_s} << QStringList{kInvalidOp};
     QTest::newRow("own empty percentage")
-        << QStringList{"sentinel", "ComboBox2="}
-        << QStringList{"tech2.B=-99", "tech2.A=-99", "tech2.P=-99", "tech1.B=-99"}
-        << QStringList{kNotInteger.arg("")};
+        << QStringList{u"sentinel"_s, u"ComboBox2="_s}
+        << QStringList{u"tech2.B=-99"_s, u"tech2.A=-99"_s, u"tech2.P=-99"_s, u"tech1.B=-99"_s}
+        << QStringList{kNotInteger.arg(u""_s)};
     // After a failure neither the times nor the countdown are refreshed.
     QTest::newRow("failure skips departure and countdown")
-        << QStringList{"Edit16=12", "Edit10=1", "clock 10:00:05.000", "Edit1="}
-        << departure1("11,59,1") + QStringList{"Label39=До прилёта:\r\n02:00:00"}
-        << QStringList{kNotInteger.arg("")};
+        << QStringList{u"Edit16=12"_s, u"Edit10=1"_s, u"clock 10:00:05.000"_s, u"Edit1="_s}
+        << departure1("11,59,1") + QStringList{u"Label39=До прилёта:\r\n02:00:00"_s}
+        << QStringList{kNotInteger.arg(u""_s)};
 }
 
 void TestCalcPanel::linkage_data() {
     columns();
     const QStringList none;
     QTest::newRow("start edit rewrites distance")
-        << QStringList{"sentinel", "Edit4=3"}
-        << flight1("00,01,20") + QStringList{"Edit10=2", "Edit7=1", "tech1.B=12"} << none;
+        << QStringList{u"sentinel"_s, u"Edit4=3"_s}
+        << flight1("00,01,20") + QStringList{u"Edit10=2"_s, u"Edit7=1"_s, u"tech1.B=12"_s} << none;
     QTest::newRow("finish edit with same distance runs nothing")
-        << QStringList{"Edit4=3", "sentinel", "Edit7=5"}
-        << QStringList{"Edit10=2", "Edit7=5", "tech1.B=-99"} << none;
-    QTest::newRow("typed minus three") << QStringList{"type Edit11 -3"}
-                                       << flight1("00,00,29") + QStringList{"Edit11=-3", "Edit8=-2"}
-                                       << QStringList{kNotInteger.arg("-")};
+        << QStringList{u"Edit4=3"_s, u"sentinel"_s, u"Edit7=5"_s}
+        << QStringList{u"Edit10=2"_s, u"Edit7=5"_s, u"tech1.B=-99"_s} << none;
+    QTest::newRow("typed minus three")
+        << QStringList{u"type Edit11 -3"_s}
+        << flight1("00,00,29") + QStringList{u"Edit11=-3"_s, u"Edit8=-2"_s}
+        << QStringList{kNotInteger.arg(u"-"_s)};
     QTest::newRow("emptied distance part")
-        << QStringList{"Edit12=5", "Edit12="}
-        << flight1("00,00,21") + QStringList{"Edit9=6", "Edit12="}
-        << QStringList{kNotInteger.arg("")};
-    QTest::newRow("start not a number")
-        << QStringList{"sentinel", "Edit6=x"} << QStringList{"Edit12=0", "tech1.B=-99"} << none;
+        << QStringList{u"Edit12=5"_s, u"Edit12="_s}
+        << flight1("00,00,21") + QStringList{u"Edit9=6"_s, u"Edit12="_s}
+        << QStringList{kNotInteger.arg(u""_s)};
+    QTest::newRow("start not a number") << QStringList{u"sentinel"_s, u"Edit6=x"_s}
+                                        << QStringList{u"Edit12=0"_s, u"tech1.B=-99"_s} << none;
     QTest::newRow("distance with bad start still computes")
-        << QStringList{"Edit4=a", "sentinel", "Edit10=2"}
-        << flight1("00,01,20") + QStringList{"Edit7=1", "tech1.B=12"} << none;
+        << QStringList{u"Edit4=a"_s, u"sentinel"_s, u"Edit10=2"_s}
+        << flight1("00,01,20") + QStringList{u"Edit7=1"_s, u"tech1.B=12"_s} << none;
     QTest::newRow("own start edit")
-        << QStringList{"sentinel", "Edit5_2=4"}
-        << QStringList{"Edit11_2=3", "tech2.B=12", "tech1.B=-99"} << none;
+        << QStringList{u"sentinel"_s, u"Edit5_2=4"_s}
+        << QStringList{u"Edit11_2=3"_s, u"tech2.B=12"_s, u"tech1.B=-99"_s} << none;
     QTest::newRow("nested failure releases the lock")
-        << QStringList{"ComboBox1=0", "Edit4=3", "Edit5=4"} << QStringList{"Edit10=2", "Edit11=3"}
-        << QStringList{kDivZero, kDivZero, kDivZero};
+        << QStringList{u"ComboBox1=0"_s, u"Edit4=3"_s, u"Edit5=4"_s}
+        << QStringList{u"Edit10=2"_s, u"Edit11=3"_s} << QStringList{kDivZero, kDivZero, kDivZero};
     // Differences are taken wide; a distance beyond 32 bits is then refused by the computation.
     QTest::newRow("difference beyond 32 bits")
-        << QStringList{"Edit4=-2147483648", "Edit7=2147483647"} << QStringList{"Edit10=4294967295"}
-        << QStringList{kNotInteger.arg("2147483649"), kNotInteger.arg("4294967295")};
+        << QStringList{u"Edit4=-2147483648"_s, u"Edit7=2147483647"_s}
+        << QStringList{u"Edit10=4294967295"_s}
+        << QStringList{kNotInteger.arg(u"2147483649"_s), kNotInteger.arg(u"4294967295"_s)};
     QTest::newRow("arrow when equal runs nothing")
-        << QStringList{"sentinel", "click SpeedButton1"} << QStringList{"Edit10_2=0", "tech2.B=-99"}
-        << none;
+        << QStringList{u"sentinel"_s, u"click SpeedButton1"_s}
+        << QStringList{u"Edit10_2=0"_s, u"tech2.B=-99"_s} << none;
     QTest::newRow("arrow copies and computes")
-        << QStringList{"Edit10=1", "click SpeedButton1"}
-        << flight2("00,00,59") + QStringList{"Edit10_2=1", "Edit7_2=2"} << none;
+        << QStringList{u"Edit10=1"_s, u"click SpeedButton1"_s}
+        << flight2("00,00,59") + QStringList{u"Edit10_2=1"_s, u"Edit7_2=2"_s} << none;
     // With the own percentage at 0 every own recomputation shows one message.
     QTest::newRow("arrow recomputes once per changed part")
-        << QStringList{"Edit10=1", "Edit11=2", "Edit12=3", "ComboBox2=0", "click SpeedButton1"}
+        << QStringList{u"Edit10=1"_s, u"Edit11=2"_s, u"Edit12=3"_s, u"ComboBox2=0"_s,
+                       u"click SpeedButton1"_s}
         << fields("Edit10_2", "Edit11_2", "Edit12_2", "1,2,3") +
                fields("Edit7_2", "Edit8_2", "Edit9_2", "2,3,4")
         << QStringList{kDivZero, kDivZero, kDivZero, kDivZero};
     QTest::newRow("arrow with one part different")
-        << QStringList{"Edit11=2", "ComboBox2=0", "click SpeedButton1"}
+        << QStringList{u"Edit11=2"_s, u"ComboBox2=0"_s, u"click SpeedButton1"_s}
         << fields("Edit10_2", "Edit11_2", "Edit12_2", "0,2,0") << QStringList{kDivZero, kDivZero};
 }
 
 void TestCalcPanel::unitList_data() {
     columns();
     const QStringList none;
-    QTest::newRow("space ticks") << QStringList{"sentinel", "space CheckListBox1 0"}
+    QTest::newRow("space ticks") << QStringList{u"sentinel"_s, u"space CheckListBox1 0"_s}
                                  << flight1("00,02,50") +
-                                        QStringList{"CheckListBox1.checked=0", "tech1.B=12"}
+                                        QStringList{u"CheckListBox1.checked=0"_s, u"tech1.B=12"_s}
                                  << none;
     QTest::newRow("space again unticks")
-        << QStringList{"space CheckListBox1 0", "space CheckListBox1 0"}
-        << flight1("00,00,11") + QStringList{"CheckListBox1.checked="} << none;
+        << QStringList{u"space CheckListBox1 0"_s, u"space CheckListBox1 0"_s}
+        << flight1("00,00,11") + QStringList{u"CheckListBox1.checked="_s} << none;
     QTest::newRow("click on the check box")
-        << QStringList{"mouse CheckListBox1 0"}
-        << flight1("00,02,50") + QStringList{"CheckListBox1.checked=0"} << none;
+        << QStringList{u"mouse CheckListBox1 0"_s}
+        << flight1("00,02,50") + QStringList{u"CheckListBox1.checked=0"_s} << none;
     // A click re-runs the computation even when it changes no mark.
     QTest::newRow("click on the text changes no mark")
-        << QStringList{"sentinel", "text CheckListBox1 0"}
-        << flight1("00,00,11") + QStringList{"CheckListBox1.checked=", "tech1.B=12"} << none;
+        << QStringList{u"sentinel"_s, u"text CheckListBox1 0"_s}
+        << flight1("00,00,11") + QStringList{u"CheckListBox1.checked="_s, u"tech1.B=12"_s} << none;
     // After a changed enemy arrival the own side is already up to date; the click keeps it so.
     QTest::newRow("own click follows the enemy's return")
-        << QStringList{"tick CheckListBox1 0", "Edit10=1",  "Edit16=12",
-                       "tick CheckListBox2 0", "Edit16=13", "text CheckListBox2 0"}
+        << QStringList{u"tick CheckListBox1 0"_s, u"Edit10=1"_s,  u"Edit16=12"_s,
+                       u"tick CheckListBox2 0"_s, u"Edit16=13"_s, u"text CheckListBox2 0"_s}
         << arrival2("15,48,34") + departure2("15,45,44") +
-               QStringList{"CheckListBox2.checked=0", "Label40=До вылёта:\r\n05:45:44"}
+               QStringList{u"CheckListBox2.checked=0"_s, u"Label40=До вылёта:\r\n05:45:44"_s}
         << none;
     // One click that ticks a mark is one computation, not one for the mark and one for the click.
     QTest::newRow("click on the check box runs once")
-        << QStringList{"ComboBox1=0", "mouse CheckListBox1 0"}
-        << QStringList{"CheckListBox1.checked=0"} << QStringList{kDivZero, kDivZero};
+        << QStringList{u"ComboBox1=0"_s, u"mouse CheckListBox1 0"_s}
+        << QStringList{u"CheckListBox1.checked=0"_s} << QStringList{kDivZero, kDivZero};
     QTest::newRow("click on the text runs once")
-        << QStringList{"ComboBox1=0", "text CheckListBox1 0"}
-        << QStringList{"CheckListBox1.checked="} << QStringList{kDivZero, kDivZero};
+        << QStringList{u"ComboBox1=0"_s, u"text CheckListBox1 0"_s}
+        << QStringList{u"CheckListBox1.checked="_s} << QStringList{kDivZero, kDivZero};
     QTest::newRow("own list by keyboard")
-        << QStringList{"space CheckListBox2 10"} << flight2("06,52,39") << none;
+        << QStringList{u"space CheckListBox2 10"_s} << flight2("06,52,39") << none;
 }
 
 void TestCalcPanel::departureReturn_data() {
     columns();
     const QStringList none;
-    const QStringList enemy{"tick CheckListBox1 0", "Edit10=1", "Edit16=12"};  // flight 02:48:34
+    const QStringList enemy{u"tick CheckListBox1 0"_s, u"Edit10=1"_s,
+                            u"Edit16=12"_s};  // flight 02:48:34
     const QStringList enemyTimes =
         departure1("9,11,26") + return1("14,48,34") + arrival2("14,48,34");
-    const QStringList own = enemy + QStringList{"tick CheckListBox2 0"};  // flight 00:02:50
+    const QStringList own = enemy + QStringList{u"tick CheckListBox2 0"_s};  // flight 00:02:50
     // The own flight time is still 0, so the own side leaves when it arrives.
     QTest::newRow("enemy") << enemy
                            << flight1("02,48,34") + enemyTimes + departure2("14,48,34") +
                                   return2("14,48,34") +
-                                  QStringList{"Label40=До вылёта:\r\n04:48:34"}
+                                  QStringList{u"Label40=До вылёта:\r\n04:48:34"_s}
                            << none;
     QTest::newRow("own") << own
                          << flight2("00,02,50") + departure2("14,45,44") + return2("14,51,24") +
-                                QStringList{"Label40=До вылёта:\r\n04:45:44"}
+                                QStringList{u"Label40=До вылёта:\r\n04:45:44"_s}
                          << none;
     QTest::newRow("departure before midnight")
-        << QStringList{"Edit13=02", "Edit14=00", "Edit15=00", "Edit16=1"}
+        << QStringList{u"Edit13=02"_s, u"Edit14=00"_s, u"Edit15=00"_s, u"Edit16=1"_s}
         << departure1("23,0,0") + return1("3,0,0") + arrival2("3,0,0") << none;
-    QTest::newRow("thirty hours") << QStringList{"Edit13=30", "Edit16=12"}
+    QTest::newRow("thirty hours") << QStringList{u"Edit13=30"_s, u"Edit16=12"_s}
                                   << departure1("6,0,0") + return1("18,0,0") << none;
     // The slowest flight there is: energy drones only, the farthest distance, 1 %.
     QTest::newRow("huge flight exact to the second")
-        << QStringList{"tick CheckListBox1 10",
-                       "Edit10=2147483647",
-                       "ComboBox1=1",
-                       "Edit16=20",
-                       "Edit17=21",
-                       "Edit18=9"}
+        << QStringList{u"tick CheckListBox1 10"_s,
+                       u"Edit10=2147483647"_s,
+                       u"ComboBox1=1"_s,
+                       u"Edit16=20"_s,
+                       u"Edit17=21"_s,
+                       u"Edit18=9"_s}
         << flight1("2014862778,55,09") + departure1("1,26,0") + return1("15,16,18") +
                arrival2("15,16,18")
         << none;
     QTest::newRow("hour 24 keeps the times")
-        << enemy + QStringList{"Edit16=24"} << enemyTimes << none;
+        << enemy + QStringList{u"Edit16=24"_s} << enemyTimes << none;
     QTest::newRow("empty arrival keeps the times")
-        << enemy + QStringList{"Edit17="} << enemyTimes << none;
+        << enemy + QStringList{u"Edit17="_s} << enemyTimes << none;
     QTest::newRow("enemy arrival moves own departure")
-        << own + QStringList{"Edit16=13"}
+        << own + QStringList{u"Edit16=13"_s}
         << arrival2("15,48,34") + departure2("15,45,44") + return2("15,51,24") +
-               QStringList{"Label40=До вылёта:\r\n05:45:44"}
+               QStringList{u"Label40=До вылёта:\r\n05:45:44"_s}
         << none;
     // Shortening the enemy's flight to 00:02:50 brings it home at 12:02:50.
     QTest::newRow("enemy flight time moves own departure")
-        << own + QStringList{"Edit10=0"}
+        << own + QStringList{u"Edit10=0"_s}
         << flight1("00,02,50") + arrival2("12,2,50") + departure2("12,0,0") + return2("12,5,40") +
-               QStringList{"Label40=До вылёта:\r\n02:00:00"}
+               QStringList{u"Label40=До вылёта:\r\n02:00:00"_s}
         << none;
     // Own flight 02:48:34; an enemy flight of 11 s from 15:23:04 brings the own arrival to
     // 15:23:15.
     QTest::newRow("own departure belongs to the own arrival on screen")
-        << QStringList{"tick CheckListBox2 0",
-                       "Edit10_2=1",
-                       "click Button9",
-                       "Edit16=15",
-                       "Edit17=23",
-                       "Edit18=4"}
+        << QStringList{u"tick CheckListBox2 0"_s,
+                       u"Edit10_2=1"_s,
+                       u"click Button9"_s,
+                       u"Edit16=15"_s,
+                       u"Edit17=23"_s,
+                       u"Edit18=4"_s}
         << flight2("02,48,34") + arrival2("15,23,15") + departure2("12,34,41") +
-               return2("18,11,49") + QStringList{"Label40=До вылёта:\r\n02:34:41"}
+               return2("18,11,49") + QStringList{u"Label40=До вылёта:\r\n02:34:41"_s}
         << none;
     QTest::newRow("invalid enemy arrival keeps own departure")
-        << own + QStringList{"clock 10:00:05.000", "Edit16=24"}
+        << own + QStringList{u"clock 10:00:05.000"_s, u"Edit16=24"_s}
         << arrival2("14,48,34") + departure2("14,45,44") +
-               QStringList{"Label40=До вылёта:\r\n04:45:39"}
+               QStringList{u"Label40=До вылёта:\r\n04:45:39"_s}
         << none;
 }
 
@@ -542,25 +552,28 @@ void TestCalcPanel::countdown_data() {
     columns();
     const QStringList none;
     QTest::newRow("design captions until the first tick")
-        << none << QStringList{"Label39=До прилёта", "Label40=До вылёта"} << none;
+        << none << QStringList{u"Label39=До прилёта"_s, u"Label40=До вылёта"_s} << none;
     QTest::newRow("rounds up to the target")
-        << QStringList{"clock 11:59:59.600", "Edit16=12", "timer"}
-        << QStringList{"Label39=До прилёта:\r\n00:00:00", "Label40=До вылёта:\r\n00:00:00"} << none;
+        << QStringList{u"clock 11:59:59.600"_s, u"Edit16=12"_s, u"timer"_s}
+        << QStringList{u"Label39=До прилёта:\r\n00:00:00"_s, u"Label40=До вылёта:\r\n00:00:00"_s}
+        << none;
     QTest::newRow("just passed counts to tomorrow")
-        << QStringList{"clock 12:00:00.600", "Edit16=12", "timer"}
-        << QStringList{"Label39=До прилёта:\r\n23:59:59", "Label40=До вылёта:\r\n23:59:59"} << none;
+        << QStringList{u"clock 12:00:00.600"_s, u"Edit16=12"_s, u"timer"_s}
+        << QStringList{u"Label39=До прилёта:\r\n23:59:59"_s, u"Label40=До вылёта:\r\n23:59:59"_s}
+        << none;
     QTest::newRow("ticks follow the clock")
-        << QStringList{"Edit16=12", "clock 11:59:51.000", "timer"}
-        << QStringList{"Label39=До прилёта:\r\n00:00:09"} << none;
+        << QStringList{u"Edit16=12"_s, u"clock 11:59:51.000"_s, u"timer"_s}
+        << QStringList{u"Label39=До прилёта:\r\n00:00:09"_s} << none;
     QTest::newRow("invalid arrival keeps the label")
-        << QStringList{"Edit16=12", "clock 10:00:05.000", "Edit17=x", "timer"}
-        << QStringList{"Label39=До прилёта:\r\n02:00:00", "Label40=До вылёта:\r\n01:59:55"} << none;
+        << QStringList{u"Edit16=12"_s, u"clock 10:00:05.000"_s, u"Edit17=x"_s, u"timer"_s}
+        << QStringList{u"Label39=До прилёта:\r\n02:00:00"_s, u"Label40=До вылёта:\r\n01:59:55"_s}
+        << none;
     QTest::newRow("hour 24 keeps the label")
-        << QStringList{"Edit16=12", "clock 10:00:05.000", "Edit16=24", "timer"}
-        << QStringList{"Label39=До прилёта:\r\n02:00:00"} << none;
+        << QStringList{u"Edit16=12"_s, u"clock 10:00:05.000"_s, u"Edit16=24"_s, u"timer"_s}
+        << QStringList{u"Label39=До прилёта:\r\n02:00:00"_s} << none;
     QTest::newRow("own departure")
-        << QStringList{"tick CheckListBox2 0"}
-        << departure2("23,57,10") + QStringList{"Label40=До вылёта:\r\n13:57:10"} << none;
+        << QStringList{u"tick CheckListBox2 0"_s}
+        << departure2("23,57,10") + QStringList{u"Label40=До вылёта:\r\n13:57:10"_s} << none;
 }
 
 // Keys go to the box the way the player's keyboard sends them; a pick goes through the open
@@ -588,38 +601,40 @@ void TestCalcPanel::press(QComboBox* combo, const QString& key) {
 void TestCalcPanel::typedPercentage_data() {
     QTest::addColumn<int>("side");
     QTest::addColumn<KeyPresses>("presses");
-    const QString notInteger7x = kNotInteger.arg("7x");
-    const KeyPresses ten{{"select", "100", "01,03,07", ""},
-                         {"1", "1", "104,55,16", ""},
-                         {"0", "10", "10,29,41", ""}};
-    const KeyPresses five{{"select", "100", "01,03,07", ""}, {"5", "5", "20,59,11", ""}};
-    const KeyPresses sevenX{{"select", "100", "01,03,07", ""},
-                            {"7", "7", "14,59,28", ""},
-                            {"x", "7x", "14,59,28", notInteger7x}};
-    const KeyPresses thirtyFive{
-        {"select", "100", "01,03,07", ""}, {"3", "3", "34,58,32", ""}, {"5", "35", "03,00,02", ""}};
-    const KeyPresses pickThenType{{"pick 5", "50", "02,06,04", ""},
-                                  {"select", "50", "02,06,04", ""},
-                                  {"5", "5", "20,59,11", ""}};
-    const KeyPresses appendAndDelete{{"backspace", "10", "10,29,41", ""},
-                                     {"0", "100", "01,03,07", ""},
-                                     {"backspace", "10", "10,29,41", ""},
-                                     {"backspace", "1", "104,55,16", ""}};
+    const QString notInteger7x = kNotInteger.arg(u"7x"_s);
+    const KeyPresses ten{{u"select"_s, u"100"_s, u"01,03,07"_s, u""_s},
+                         {u"1"_s, u"1"_s, u"104,55,16"_s, u""_s},
+                         {u"0"_s, u"10"_s, u"10,29,41"_s, u""_s}};
+    const KeyPresses five{{u"select"_s, u"100"_s, u"01,03,07"_s, u""_s},
+                          {u"5"_s, u"5"_s, u"20,59,11"_s, u""_s}};
+    const KeyPresses sevenX{{u"select"_s, u"100"_s, u"01,03,07"_s, u""_s},
+                            {u"7"_s, u"7"_s, u"14,59,28"_s, u""_s},
+                            {u"x"_s, u"7x"_s, u"14,59,28"_s, notInteger7x}};
+    const KeyPresses thirtyFive{{u"select"_s, u"100"_s, u"01,03,07"_s, u""_s},
+                                {u"3"_s, u"3"_s, u"34,58,32"_s, u""_s},
+                                {u"5"_s, u"35"_s, u"03,00,02"_s, u""_s}};
+    const KeyPresses pickThenType{{u"pick 5"_s, u"50"_s, u"02,06,04"_s, u""_s},
+                                  {u"select"_s, u"50"_s, u"02,06,04"_s, u""_s},
+                                  {u"5"_s, u"5"_s, u"20,59,11"_s, u""_s}};
+    const KeyPresses appendAndDelete{{u"backspace"_s, u"10"_s, u"10,29,41"_s, u""_s},
+                                     {u"0"_s, u"100"_s, u"01,03,07"_s, u""_s},
+                                     {u"backspace"_s, u"10"_s, u"10,29,41"_s, u""_s},
+                                     {u"backspace"_s, u"1"_s, u"104,55,16"_s, u""_s}};
     // Enter neither completes nor picks the item the text begins.
-    const KeyPresses fiveEnter{{"select", "100", "01,03,07", ""},
-                               {"5", "5", "20,59,11", ""},
-                               {"return", "5", "20,59,11", ""},
-                               {"0", "50", "02,06,04", ""},
-                               {"return", "50", "02,06,04", ""}};
+    const KeyPresses fiveEnter{{u"select"_s, u"100"_s, u"01,03,07"_s, u""_s},
+                               {u"5"_s, u"5"_s, u"20,59,11"_s, u""_s},
+                               {u"return"_s, u"5"_s, u"20,59,11"_s, u""_s},
+                               {u"0"_s, u"50"_s, u"02,06,04"_s, u""_s},
+                               {u"return"_s, u"50"_s, u"02,06,04"_s, u""_s}};
     for (int side : {1, 2}) {
         const QByteArray s = side == 1 ? "enemy " : "own ";
-        QTest::newRow(s + "10") << side << ten;
-        QTest::newRow(s + "5") << side << five;
-        QTest::newRow(s + "7x") << side << sevenX;
-        QTest::newRow(s + "35") << side << thirtyFive;
-        QTest::newRow(s + "pick 50 then 5") << side << pickThenType;
-        QTest::newRow(s + "backspace and 0") << side << appendAndDelete;
-        QTest::newRow(s + "5 and Enter") << side << fiveEnter;
+        QTest::newRow(QByteArray(s + "10")) << side << ten;
+        QTest::newRow(QByteArray(s + "5")) << side << five;
+        QTest::newRow(QByteArray(s + "7x")) << side << sevenX;
+        QTest::newRow(QByteArray(s + "35")) << side << thirtyFive;
+        QTest::newRow(QByteArray(s + "pick 50 then 5")) << side << pickThenType;
+        QTest::newRow(QByteArray(s + "backspace and 0")) << side << appendAndDelete;
+        QTest::newRow(QByteArray(s + "5 and Enter")) << side << fiveEnter;
     }
 }
 
@@ -627,11 +642,11 @@ void TestCalcPanel::typedPercentage() {
     QFETCH(int, side);
     QFETCH(KeyPresses, presses);
     const bool enemy = side == 1;
-    apply(enemy ? "tick CheckListBox1 0" : "tick CheckListBox2 0");
-    apply(enemy ? "Edit11=1" : "Edit11_2=1");
-    auto* combo = widget<QComboBox>(enemy ? "ComboBox1" : "ComboBox2");
-    const QStringList flightNames = enemy ? QStringList{"Edit13", "Edit14", "Edit15"}
-                                          : QStringList{"Edit37", "Edit38", "Edit39"};
+    apply(enemy ? u"tick CheckListBox1 0"_s : u"tick CheckListBox2 0"_s);
+    apply(enemy ? u"Edit11=1"_s : u"Edit11_2=1"_s);
+    auto* combo = widget<QComboBox>(enemy ? u"ComboBox1"_s : u"ComboBox2"_s);
+    const QStringList flightNames = enemy ? QStringList{u"Edit13"_s, u"Edit14"_s, u"Edit15"_s}
+                                          : QStringList{u"Edit37"_s, u"Edit38"_s, u"Edit39"_s};
     combo->setFocus();
     QStringList messages;
     for (const KeyPress& p : presses) {
