@@ -30,12 +30,12 @@ bool GamePages::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && !event->spontaneous()) {
         auto* page = static_cast<QWidget*>(watched);
         if (m_addGamePages.contains(page))
-            cxTabSheet6Show(page);
+            showAddGamePage(page);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void GamePages::cxTabSheet6Show(QWidget* page) {
+void GamePages::showAddGamePage(QWidget* page) {
     m_dialogs.guard([&] { turnIntoGamePage(page); });
 }
 

@@ -37,7 +37,7 @@ class GamePages : public QObject {
     void setGameCount(std::int32_t count) { m_gameCount = count; }
 
     // The show handler of an add-game page. Failures go to the default error handler.
-    void cxTabSheet6Show(QWidget* page);
+    void showAddGamePage(QWidget* page);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -129,8 +129,8 @@ HistoryEntry HistoryEntry::fromRequest(const tavrel::BattleSetup& setup, const t
     entry.winChance =
         tally.runs > 0 ? static_cast<double>(tally.wins) * 100.0 / static_cast<double>(tally.runs)
                        : 0.0;
-    entry.attackerLoss = static_cast<double>(figures.attLoseAll);
-    entry.defenderLoss = static_cast<double>(figures.defLoseAll);
+    entry.attackerLoss = static_cast<double>(figures.attackerLossTotal);
+    entry.defenderLoss = static_cast<double>(figures.defenderLossTotal);
     return entry;
 }
 

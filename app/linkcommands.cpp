@@ -16,7 +16,7 @@ LinkCommands::LinkCommands(Targets targets, Dialogs& dialogs, const LinkPrefixes
     m_targets.clipboardEdit->setMaxLength(std::numeric_limits<int>::max());
 }
 
-void LinkCommands::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) {
+void LinkCommands::decideNavigation(const QString& url, bool* cancel) {
     const std::optional<QString> link = m_prefixes.rewrite(url);
     if (!link)
         return;
@@ -25,11 +25,11 @@ void LinkCommands::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) 
     *cancel = true;
 }
 
-void LinkCommands::WebBrowser2NewWindow2(bool* cancel) {
+void LinkCommands::refuseNewWindow(bool* cancel) {
     *cancel = true;
 }
 
-void LinkCommands::N2Click() {
+void LinkCommands::openLinkDialog() {
     // A paste into a one-line field gives the clipboard's text as the player would see it.
     m_targets.clipboardEdit->clear();
     m_targets.clipboardEdit->paste();

@@ -51,6 +51,6 @@ class RunStatus : public QObject {
   private:
     void saveRuns(int runs);
 
-    Widgets m_w;
+    Widgets m_widgets;
     bool m_restoring = false;
 };

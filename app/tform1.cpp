@@ -333,14 +333,14 @@ void TForm1::buildSubsystems() {
     connect(
         WebBrowser2, &WebBrowser::beforeNavigate2, this,
         [this](const QString& url, bool* cancel) {
-            m_links->WebBrowser2BeforeNavigate2(url, cancel);
+            m_links->decideNavigation(url, cancel);
         },
         Qt::DirectConnection);
     connect(
         WebBrowser2, &WebBrowser::newWindow2, this,
-        [this](bool* cancel) { m_links->WebBrowser2NewWindow2(cancel); }, Qt::DirectConnection);
+        [this](bool* cancel) { m_links->refuseNewWindow(cancel); }, Qt::DirectConnection);
     connect(N2, &QAction::triggered, this,
-            [this] { m_dialogs->guard([this] { m_links->N2Click(); }); });
+            [this] { m_dialogs->guard([this] { m_links->openLinkDialog(); }); });
 
     const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
     const QString separator = QLocale::system().decimalPoint();

@@ -99,9 +99,10 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
 std::string figuresJson(const PageFigures& f, const BattleStatistics* stats) {
     // The decimal form never has an exponent, a leading "+" or a bare "." - always a JSON number.
     const std::array<std::int64_t, 12> integers{
-        f.win,      f.loos,     f.draw,     f.scrapT,   f.scrapK,     f.scrapKoll,
-        f.attLoseT, f.attLoseK, f.defLoseT, f.defLoseK, f.attLoseAll, f.defLoseAll};
-    std::string json = "{\"steps\":" + formatDecimal(f.steps, ".");
+        f.winPercent,    f.lossPercent,      f.drawPercent,       f.debrisT,
+        f.debrisK,       f.collectorsNeeded, f.attackerLossT,     f.attackerLossK,
+        f.defenderLossT, f.defenderLossK,    f.attackerLossTotal, f.defenderLossTotal};
+    std::string json = "{\"steps\":" + formatDecimal(f.meanRounds, ".");
     for (std::size_t i = 0; i < integers.size(); ++i)
         json += ",\"" + std::string(kFigureIds[i + 1]) + "\":" + std::to_string(integers[i]);
     for (int t = 1; t <= kTypeCount; ++t) {

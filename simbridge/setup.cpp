@@ -84,18 +84,18 @@ struct ResultLine {
 
 // clang-format off
 constexpr std::array<ResultLine, 12> kResultLines{{
-    {"Победа атакующего",        &PageFigures::win,        true},
-    {"Победа защитника",         &PageFigures::loos,       true},
-    {"Ничья",                    &PageFigures::draw,       true},
-    {"Обломки: ресурс Т",        &PageFigures::scrapT,     false},
-    {"Обломки: ресурс К",        &PageFigures::scrapK,     false},
-    {"Коллекторов на обломки",   &PageFigures::scrapKoll,  false},
-    {"Потери атакующего: Т",     &PageFigures::attLoseT,   false},
-    {"Потери атакующего: К",     &PageFigures::attLoseK,   false},
-    {"Потери атакующего, всего", &PageFigures::attLoseAll, false},
-    {"Потери защитника: Т",      &PageFigures::defLoseT,   false},
-    {"Потери защитника: К",      &PageFigures::defLoseK,   false},
-    {"Потери защитника, всего",  &PageFigures::defLoseAll, false},
+    {"Победа атакующего",        &PageFigures::winPercent,        true},
+    {"Победа защитника",         &PageFigures::lossPercent,       true},
+    {"Ничья",                    &PageFigures::drawPercent,       true},
+    {"Обломки: ресурс Т",        &PageFigures::debrisT,           false},
+    {"Обломки: ресурс К",        &PageFigures::debrisK,           false},
+    {"Коллекторов на обломки",   &PageFigures::collectorsNeeded,  false},
+    {"Потери атакующего: Т",     &PageFigures::attackerLossT,     false},
+    {"Потери атакующего: К",     &PageFigures::attackerLossK,     false},
+    {"Потери атакующего, всего", &PageFigures::attackerLossTotal, false},
+    {"Потери защитника: Т",      &PageFigures::defenderLossT,     false},
+    {"Потери защитника: К",      &PageFigures::defenderLossK,     false},
+    {"Потери защитника, всего",  &PageFigures::defenderLossTotal, false},
 }};
 // clang-format on
 
@@ -161,7 +161,7 @@ std::string shareLink(std::string_view siteHost, const BattleSetup& setup) {
 std::vector<std::string> resultLines(const PageFigures& figures, std::string_view separator) {
     std::vector<std::string> lines;
     lines.reserve(kResultLines.size() + 3);
-    lines.push_back("Раундов: " + formatDecimal(figures.steps, separator));
+    lines.push_back("Раундов: " + formatDecimal(figures.meanRounds, separator));
     for (const ResultLine& line : kResultLines) {
         std::string text(line.label);
         text += ": ";
