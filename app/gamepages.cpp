@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace tavrel {
+
 GamePages::GamePages(QWidget* window, QTabWidget* pageControl, Dialogs& dialogs,
                      const Settings& settings, QObject* parent)
     : QObject(parent),
@@ -82,3 +84,5 @@ void GamePages::turnIntoGamePage(QWidget* page) {
     browser->Navigate(QStringLiteral("http://") + m_settings.gameHost +
                       QStringLiteral("/galaxy/galaxy.php?gameid=") + QString::number(m_gameCount));
 }
+
+}  // namespace tavrel

@@ -6,9 +6,12 @@
 
 #include <cstdint>
 
-class Dialogs;
 class QTabWidget;
 class QWidget;
+
+namespace tavrel {
+
+class Dialogs;
 struct Settings;
 
 // The add-game page mechanism: whenever an add-game page is shown it turns itself into a numbered
@@ -53,3 +56,5 @@ class GamePages : public QObject {
     QSet<QWidget*> m_addGamePages;
     std::int32_t m_gameCount = 0;
 };
+
+}  // namespace tavrel

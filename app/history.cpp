@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace tavrel {
+
 namespace {
 
 // The layout of the file; a file of any other version is not read, so a newer program's history
@@ -237,3 +239,5 @@ std::optional<QString> HistoryStore::save() const {
         return failed(file.errorString());
     return std::nullopt;
 }
+
+}  // namespace tavrel

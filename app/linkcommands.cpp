@@ -9,6 +9,8 @@
 
 #include <limits>
 
+namespace tavrel {
+
 LinkCommands::LinkCommands(Targets targets, Dialogs& dialogs, const LinkPrefixes& prefixes)
     : m_targets(targets), m_dialogs(dialogs), m_prefixes(prefixes) {
     // A battle link can be far longer than a line edit's default limit of 32767 characters, which
@@ -43,3 +45,5 @@ void LinkCommands::openLinkDialog() {
     if (const std::optional<QString> link = m_prefixes.rewrite(*edited))
         m_targets.simulator->Navigate(*link);
 }
+
+}  // namespace tavrel

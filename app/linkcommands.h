@@ -2,9 +2,12 @@
 
 #include <QString>
 
-class Dialogs;
 class QLineEdit;
 class QTabWidget;
+
+namespace tavrel {
+
+class Dialogs;
 class WebBrowser;
 struct LinkPrefixes;
 
@@ -38,3 +41,5 @@ class LinkCommands {
     Dialogs& m_dialogs;
     const LinkPrefixes& m_prefixes;
 };
+
+}  // namespace tavrel

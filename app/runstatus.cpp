@@ -14,6 +14,8 @@
 #include "app/grouping.h"
 #include "simbridge/statistics.h"
 
+namespace tavrel {
+
 namespace {
 
 // m:ss, or h:mm:ss once an hour has gone.
@@ -109,3 +111,5 @@ void RunStatus::clearStopped() {
     if (m_widgets.bar->currentMessage() == kStoppedMessage)
         m_widgets.bar->clearMessage();
 }
+
+}  // namespace tavrel

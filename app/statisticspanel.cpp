@@ -29,6 +29,8 @@
 #include "app/grouping.h"
 #include "engine/catalogue.h"
 
+namespace tavrel {
+
 namespace {
 
 constexpr int kChartHeight = 190;
@@ -446,3 +448,5 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     });
     labelLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
 }
+
+}  // namespace tavrel

@@ -47,6 +47,8 @@
 #include "engine/random.h"
 #include "simbridge/request.h"
 
+namespace tavrel {
+
 namespace {
 
 // One page of the strip: its caption and whether its tab is shown.
@@ -332,9 +334,7 @@ void TForm1::buildSubsystems() {
         cxPageControl1, [this](QWidget* page) { return !m_games->isWatched(page); });
     connect(
         WebBrowser2, &WebBrowser::beforeNavigate2, this,
-        [this](const QString& url, bool* cancel) {
-            m_links->decideNavigation(url, cancel);
-        },
+        [this](const QString& url, bool* cancel) { m_links->decideNavigation(url, cancel); },
         Qt::DirectConnection);
     connect(
         WebBrowser2, &WebBrowser::newWindow2, this,
@@ -492,3 +492,5 @@ void TForm1::reportLater(const QString& message) {
     QMetaObject::invokeMethod(
         this, [this, message] { m_dialogs->error(message); }, Qt::QueuedConnection);
 }
+
+}  // namespace tavrel

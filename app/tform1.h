@@ -23,6 +23,9 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+
+namespace tavrel {
+
 class WebBrowser;
 class GamePages;
 class Handshake;
@@ -35,16 +38,13 @@ class SetupSharing;
 class SidePanelPlacement;
 class SimulationRunner;
 class StatisticsPanel;
-
 // Declared only, so that the window's users need not compile the engine.
-namespace tavrel {
 class Battle;
 class Random;
 class SimulationRequestHandler;
 namespace calc {
 class CalcPanel;
 }
-}  // namespace tavrel
 
 // The program's one window: a strip of pages with the simulator, the newspaper and the
 // counter-attack calculator, and the hidden game and add-game pages. It builds the widgets and
@@ -149,3 +149,5 @@ class TForm1 : public QMainWindow {
     bool m_shown = false;
     bool m_startupDone = false;
 };
+
+}  // namespace tavrel

@@ -3,6 +3,8 @@
 #include "app/commandline.h"
 #include "app/grouping.h"
 
+using namespace tavrel;
+
 // The window's command line, and the grouped numbers of the status bar and the panel.
 class CommandLineTest : public QObject {
     Q_OBJECT

@@ -11,6 +11,8 @@
 #include "simbridge/figures.h"
 #include "simbridge/setup.h"
 
+using namespace tavrel;
+
 Q_DECLARE_METATYPE(QList<HistoryEntry>)
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace tavrel;
+
 // Replacement and the battle-link rewrite: pure text work, no browser needed.
 class TstLinkRedirect : public QObject {
     Q_OBJECT

@@ -4,6 +4,8 @@
 
 #include "app/reportqueue.h"
 
+using namespace tavrel;
+
 namespace {
 
 // A queue whose box records what it showed; closeAtOnce plays a player who clicks OK the moment

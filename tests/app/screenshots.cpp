@@ -26,6 +26,8 @@
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
 
+using namespace tavrel;
+
 namespace {
 
 // A mixed fleet against a defended planet, so that most result rows show something.

@@ -6,6 +6,8 @@
 #include "app/settings.h"
 #include "engine/textnum.h"
 
+using namespace tavrel;
+
 namespace {
 
 const char* const kVariables[] = {"TAVREL_SITE_HOST", "TAVREL_NEWS_HOST", "TAVREL_GAME_HOST",

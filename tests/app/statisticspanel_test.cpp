@@ -14,6 +14,8 @@
 #include "app/statisticspanel.h"
 #include "simbridge/params.h"
 
+using namespace tavrel;
+
 namespace {
 
 tavrel::BattleSetup setupOf(const char* query) {

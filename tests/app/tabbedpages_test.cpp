@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using namespace tavrel;
+
 namespace {
 
 // A strip built from a layout text, one letter per page: T a page with a tab, h one without, a

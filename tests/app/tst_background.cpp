@@ -26,6 +26,8 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
+using namespace tavrel;
+
 namespace {
 
 const QByteArray kRequestSecret = "Tq3Wd8Lp1";

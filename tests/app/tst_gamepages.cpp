@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace tavrel;
+
 namespace {
 
 const QString kLimit = QStringLiteral("Ограничение максимум 15 игр. Надо больше - пишите");

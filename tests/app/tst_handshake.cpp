@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+using namespace tavrel;
+
 namespace {
 
 const QByteArray kRequestSecret = "Req9Sec42";

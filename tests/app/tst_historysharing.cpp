@@ -32,6 +32,8 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
+using namespace tavrel;
+
 namespace {
 
 const QByteArray kRequestSecret = "Hs7Kq2Wn";

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+using namespace tavrel;
+
 namespace {
 
 // The simulator page with its browser and hidden edit, the game page and one more page.

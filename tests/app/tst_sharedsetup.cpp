@@ -15,6 +15,8 @@
 #include <climits>
 #include <memory>
 
+using namespace tavrel;
+
 Q_DECLARE_METATYPE(tavrel::BattleSetup)
 
 namespace {

@@ -14,6 +14,8 @@
 #include "browser/webengine.h"
 #include "tests/browser/webtesting.h"
 
+using namespace tavrel;
+
 namespace {
 
 constexpr int kLoadTimeoutMs = 60000;

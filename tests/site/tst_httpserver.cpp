@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+using namespace tavrel;
+
 using namespace std::chrono_literals;
 using tavrel::http::ServerLimits;
 

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+using namespace tavrel;
+
 namespace {
 
 // Secrets of the tests only; the digests below were worked out independently of Qt.
