@@ -68,27 +68,28 @@ void RunStatus::saveRuns(int runs) {
         QSettings().setValue(kRunsKey, runs);
 }
 
-void RunStatus::showProgress(const SimulationRunner::Progress& p) {
+void RunStatus::showProgress(const SimulationRunner::Progress& progress) {
     // Many battles count battles; a single one counts its rounds, when the engine tells them.
-    if (p.battles > 1) {
-        const int total = static_cast<int>(std::min<std::int64_t>(p.battles, kMaxRuns));
+    if (progress.battles > 1) {
+        const int total = static_cast<int>(std::min<std::int64_t>(progress.battles, kMaxRuns));
         m_widgets.progress->setRange(0, total);
         m_widgets.progress->setValue(
-            static_cast<int>(std::min<std::int64_t>(p.battlesDone, total)));
+            static_cast<int>(std::min<std::int64_t>(progress.battlesDone, total)));
         m_widgets.progress->setFormat(
-            tr("%1 из %2 боёв").arg(groupThousands(p.battlesDone), groupThousands(p.battles)));
+            tr("%1 из %2 боёв")
+                .arg(groupThousands(progress.battlesDone), groupThousands(progress.battles)));
     } else {
         m_widgets.progress->setRange(0, tavrel::kMaxRounds);
-        m_widgets.progress->setValue(std::clamp(p.round, 0, tavrel::kMaxRounds));
+        m_widgets.progress->setValue(std::clamp(progress.round, 0, tavrel::kMaxRounds));
         m_widgets.progress->setFormat(
-            p.round > 0 ? tr("Раунд %1 из %2").arg(p.round).arg(tavrel::kMaxRounds)
-                        : tr("Бой идёт"));
+            progress.round > 0 ? tr("Раунд %1 из %2").arg(progress.round).arg(tavrel::kMaxRounds)
+                               : tr("Бой идёт"));
     }
-    m_widgets.elapsed->setText(elapsedText(p.elapsedMs));
+    m_widgets.elapsed->setText(elapsedText(progress.elapsedMs));
     m_widgets.shots->setText(
         tr("Выстрелов: %1")
-            .arg(groupThousands(static_cast<std::int64_t>(
-                std::min<std::uint64_t>(p.shots, std::numeric_limits<std::int64_t>::max())))));
+            .arg(groupThousands(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                progress.shots, std::numeric_limits<std::int64_t>::max())))));
     m_widgets.progress->show();
     m_widgets.elapsed->show();
     m_widgets.shots->show();

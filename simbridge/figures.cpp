@@ -200,20 +200,20 @@ std::string formatDecimal(Extended value, std::string_view separator) {
     return result;
 }
 
-std::vector<std::string> pageStatements(const PageFigures& f, std::string_view separator) {
-    const std::array<std::string, 13> values{formatDecimal(f.meanRounds, separator),
-                                             integerText(f.winPercent),
-                                             integerText(f.lossPercent),
-                                             integerText(f.drawPercent),
-                                             integerText(f.debrisT),
-                                             integerText(f.debrisK),
-                                             integerText(f.collectorsNeeded),
-                                             integerText(f.attackerLossT),
-                                             integerText(f.attackerLossK),
-                                             integerText(f.defenderLossT),
-                                             integerText(f.defenderLossK),
-                                             integerText(f.attackerLossTotal),
-                                             integerText(f.defenderLossTotal)};
+std::vector<std::string> pageStatements(const PageFigures& figures, std::string_view separator) {
+    const std::array<std::string, 13> values{formatDecimal(figures.meanRounds, separator),
+                                             integerText(figures.winPercent),
+                                             integerText(figures.lossPercent),
+                                             integerText(figures.drawPercent),
+                                             integerText(figures.debrisT),
+                                             integerText(figures.debrisK),
+                                             integerText(figures.collectorsNeeded),
+                                             integerText(figures.attackerLossT),
+                                             integerText(figures.attackerLossK),
+                                             integerText(figures.defenderLossT),
+                                             integerText(figures.defenderLossK),
+                                             integerText(figures.attackerLossTotal),
+                                             integerText(figures.defenderLossTotal)};
 
     std::vector<std::string> statements;
     statements.reserve(values.size() + 2 * kTypeCount);
@@ -226,10 +226,10 @@ std::vector<std::string> pageStatements(const PageFigures& f, std::string_view s
     // that one battle gives, read the same either way.
     for (int t = 1; t <= kTypeCount; ++t) {
         const std::string code(shipCode[t]);
-        statements.push_back("showRez(\"" + code + "\"," + formatDecimal(f.survivors1[t], ".") +
-                             ");");
-        statements.push_back("showRez(\"" + code + "2\"," + formatDecimal(f.survivors2[t], ".") +
-                             ");");
+        statements.push_back("showRez(\"" + code + "\"," +
+                             formatDecimal(figures.survivors1[t], ".") + ");");
+        statements.push_back("showRez(\"" + code + "2\"," +
+                             formatDecimal(figures.survivors2[t], ".") + ");");
     }
     return statements;
 }

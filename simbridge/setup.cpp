@@ -175,21 +175,23 @@ std::vector<std::string> resultLines(const PageFigures& figures, std::string_vie
     return lines;
 }
 
-std::vector<std::string> statisticsLines(const BattleStatistics& st, std::string_view separator) {
+std::vector<std::string> statisticsLines(const BattleStatistics& statistics,
+                                         std::string_view separator) {
     return {
-        "Боёв: " + std::to_string(st.battles) + ", начальное число: " + std::to_string(st.seed),
-        "Победа атакующего: " + shareText(st.attackerWins, separator),
-        "Победа защитника: " + shareText(st.defenderWins, separator),
-        "Ничья: " + shareText(st.draws, separator),
-        "Раундов в среднем: " + fixed(st.roundsMean, 2, separator),
-        "Потери атакующего, всего: " + lossText(st.losses[0].both, separator),
-        "Потери защитника, всего: " + lossText(st.losses[1].both, separator),
-        "Обломки, всего: среднее " + fixed(st.debrisBoth.mean, 0, separator) + ", 95 % " +
-            fixed(st.debrisBoth.p95, 0, separator),
-        "Коллекторов хватит в 95 % боёв: " + std::to_string(st.collectors95),
-        "Лучший бой для атакующего: №" + std::to_string(st.named.best),
-        "Худший бой для атакующего: №" + std::to_string(st.named.worst),
-        "Бой у медианы потерь атакующего: №" + std::to_string(st.named.median),
+        "Боёв: " + std::to_string(statistics.battles) +
+            ", начальное число: " + std::to_string(statistics.seed),
+        "Победа атакующего: " + shareText(statistics.attackerWins, separator),
+        "Победа защитника: " + shareText(statistics.defenderWins, separator),
+        "Ничья: " + shareText(statistics.draws, separator),
+        "Раундов в среднем: " + fixed(statistics.roundsMean, 2, separator),
+        "Потери атакующего, всего: " + lossText(statistics.losses[0].both, separator),
+        "Потери защитника, всего: " + lossText(statistics.losses[1].both, separator),
+        "Обломки, всего: среднее " + fixed(statistics.debrisBoth.mean, 0, separator) + ", 95 % " +
+            fixed(statistics.debrisBoth.p95, 0, separator),
+        "Коллекторов хватит в 95 % боёв: " + std::to_string(statistics.collectors95),
+        "Лучший бой для атакующего: №" + std::to_string(statistics.named.best),
+        "Худший бой для атакующего: №" + std::to_string(statistics.named.worst),
+        "Бой у медианы потерь атакующего: №" + std::to_string(statistics.named.median),
     };
 }
 

@@ -76,7 +76,7 @@ class StandInSite : public QObject {
 
     // Runs in the site's thread.
     tavrel::http::Response respond(const QUrl& url);
-    QByteArray simOfflinePage(const QUrl& url);
+    QByteArray simOfflinePage(const QUrl& address);
     QString replyFields(const QString& checksumText, const Knobs& knobs) const;
     Knobs knobs() const;
 
