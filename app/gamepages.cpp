@@ -78,7 +78,7 @@ void GamePages::turnIntoGamePage(QWidget* page) {
     auto* layout = page->layout() != nullptr ? page->layout() : new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
-    // P is being shown right now; a child added at this moment would otherwise wait for the
+    // The page is being shown right now; a child added at this moment would otherwise wait for the
     // next layout pass to appear.
     browser->show();
     browser->Navigate(QStringLiteral("http://") + m_settings.gameHost +
