@@ -125,6 +125,10 @@ class TForm1 : public QMainWindow {
     void FormShow();
     void cxPageControl1Change(int index);
     void WebBrowser1BeforeNavigate2(const QString& url, bool* cancel);
+    // The game browser's and the menu command's handlers; the link commands do the work.
+    void WebBrowser2BeforeNavigate2(const QString& url, bool* cancel);
+    void WebBrowser2NewWindow2(bool* cancel);
+    void N2Click();
     // Hands an error to the failure boxes once the current event has returned, for handlers that
     // run inside the browser's navigation decision, where no box may open. However fast the
     // reports come, one box is open at a time (ReportQueue).
