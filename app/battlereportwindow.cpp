@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace tavrel {
+
 namespace {
 
 constexpr int kWidth = 900;
@@ -76,3 +78,5 @@ BattleReportWindow::BattleReportWindow(const tavrel::BattleReport& report, QWidg
             [this] { QGuiApplication::clipboard()->setText(m_text); });
     resize(kWidth, kHeight);
 }
+
+}  // namespace tavrel

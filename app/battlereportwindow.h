@@ -9,6 +9,8 @@
 class QPushButton;
 class QTableWidget;
 
+namespace tavrel {
+
 // One battle's round-by-round report in a window of its own: a row per round, columns per side
 // and unit type, and «Копировать», which puts the table on the clipboard as tab-separated text.
 class BattleReportWindow : public QWidget {
@@ -30,3 +32,5 @@ class BattleReportWindow : public QWidget {
   private:
     QString m_text;
 };
+
+}  // namespace tavrel

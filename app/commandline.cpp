@@ -5,6 +5,8 @@
 
 #include "app/runstatus.h"
 
+namespace tavrel {
+
 LaunchOptions parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -70,3 +72,5 @@ LaunchOptions parseCommandLine(const QStringList& arguments) {
     }
     return options;
 }
+
+}  // namespace tavrel

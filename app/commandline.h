@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tavrel {
+
 // What the window's command line asks for.
 struct LaunchOptions {
     std::optional<int> runs;            // battles per request, set in the spin box at start
@@ -19,3 +21,5 @@ struct LaunchOptions {
 // Reads arguments (the program name first), as QCommandLineParser does, and checks the values:
 // --runs 1 .. 100000, --seed 0 .. 18446744073709551615.
 LaunchOptions parseCommandLine(const QStringList& arguments);
+
+}  // namespace tavrel

@@ -10,6 +10,8 @@
 #include <exception>
 #include <limits>
 
+namespace tavrel {
+
 namespace {
 
 QString boxTitle() {
@@ -113,3 +115,5 @@ void Dialogs::guard(const std::function<void()>& body) {
         error(QCoreApplication::translate("Dialogs", "Неизвестная ошибка"));
     }
 }
+
+}  // namespace tavrel

@@ -11,6 +11,8 @@
 class QMessageBox;
 class QWidget;
 
+namespace tavrel {
+
 // The one place that talks to the player in message boxes, and the program's default error
 // handler. Everything else reports through it, so tests substitute a subclass that records the
 // calls instead of opening modal boxes.
@@ -61,3 +63,5 @@ class Dialogs {
     ReportQueue m_reports;
     QPointer<QMessageBox> m_errorBox;
 };
+
+}  // namespace tavrel

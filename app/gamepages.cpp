@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+namespace tavrel {
+
 GamePages::GamePages(QWidget* window, QTabWidget* pageControl, Dialogs& dialogs,
                      const Settings& settings, QObject* parent)
     : QObject(parent),
@@ -30,12 +32,12 @@ bool GamePages::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && !event->spontaneous()) {
         auto* page = static_cast<QWidget*>(watched);
         if (m_addGamePages.contains(page))
-            cxTabSheet6Show(page);
+            showAddGamePage(page);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void GamePages::cxTabSheet6Show(QWidget* page) {
+void GamePages::showAddGamePage(QWidget* page) {
     m_dialogs.guard([&] { turnIntoGamePage(page); });
 }
 
@@ -76,9 +78,11 @@ void GamePages::turnIntoGamePage(QWidget* page) {
     auto* layout = page->layout() != nullptr ? page->layout() : new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
-    // P is being shown right now; a child added at this moment would otherwise wait for the
+    // The page is being shown right now; a child added at this moment would otherwise wait for the
     // next layout pass to appear.
     browser->show();
     browser->Navigate(QStringLiteral("http://") + m_settings.gameHost +
                       QStringLiteral("/galaxy/galaxy.php?gameid=") + QString::number(m_gameCount));
 }
+
+}  // namespace tavrel

@@ -6,9 +6,12 @@
 
 #include <cstdint>
 
-class Dialogs;
 class QTabWidget;
 class QWidget;
+
+namespace tavrel {
+
+class Dialogs;
 struct Settings;
 
 // The add-game page mechanism: whenever an add-game page is shown it turns itself into a numbered
@@ -37,7 +40,7 @@ class GamePages : public QObject {
     void setGameCount(std::int32_t count) { m_gameCount = count; }
 
     // The show handler of an add-game page. Failures go to the default error handler.
-    void cxTabSheet6Show(QWidget* page);
+    void showAddGamePage(QWidget* page);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,3 +56,5 @@ class GamePages : public QObject {
     QSet<QWidget*> m_addGamePages;
     std::int32_t m_gameCount = 0;
 };
+
+}  // namespace tavrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tavrel {
+
 QString groupThousands(std::int64_t value) {
     // Through the unsigned magnitude, so that the most negative value has one too.
     std::uint64_t magnitude =
@@ -32,3 +34,5 @@ QString groupDecimal(double value, int decimals, const QString& separator) {
     }
     return text;
 }
+
+}  // namespace tavrel

@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+namespace tavrel {
+
 // A whole number with its digits grouped in threes by spaces: "1 234 567", "-12 000".
 QString groupThousands(std::int64_t value);
 
 // value rounded to decimals places (at most 3), its whole part grouped as above and the fraction
 // after the locale's separator; trailing zeros of the fraction are dropped.
 QString groupDecimal(double value, int decimals, const QString& separator);
+
+}  // namespace tavrel

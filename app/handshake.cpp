@@ -13,9 +13,11 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace tavrel {
+
 namespace {
 
-const QString kVersionText = QString::number(Handshake::kProgramVersion);
+const QString kSentVersion = QString::number(Handshake::kProgramVersion);
 constexpr std::uint32_t kRandomBound = 99999999;
 
 }  // namespace
@@ -29,7 +31,7 @@ Handshake::Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random,
       m_prefixes(prefixes) {}
 
 QString Handshake::checksum(const QByteArray& secret, std::uint32_t random) {
-    const QByteArray text = secret + kVersionText.toLatin1() + QByteArray::number(random);
+    const QByteArray text = secret + kSentVersion.toLatin1() + QByteArray::number(random);
     return tavrel::md5HexUpper(text);
 }
 
@@ -42,7 +44,7 @@ bool Handshake::run() {
     // battle link carries the same three parameters.
     m_random = m_rng.below(kRandomBound);
     m_requestChecksum = checksum(m_settings.requestSecret, m_random);
-    m_prefixes.to += QStringLiteral("version=") + kVersionText + QStringLiteral("&random=") +
+    m_prefixes.to += QStringLiteral("version=") + kSentVersion + QStringLiteral("&random=") +
                      QString::number(m_random) + QStringLiteral("&checksum=") + m_requestChecksum +
                      QStringLiteral("&");
 
@@ -74,7 +76,7 @@ bool Handshake::run() {
     const QString current = m_targets.simulator->getFieldValue(QStringLiteral("currentversion"));
     const QString update = m_targets.simulator->getFieldValue(QStringLiteral("urltoupdate"));
     const std::int32_t currentVersion = tavrel::strToInt(current.toStdString());
-    if (tavrel::strToInt(kVersionText.toStdString()) < currentVersion) {
+    if (tavrel::strToInt(kSentVersion.toStdString()) < currentVersion) {
         m_targets.calculatorPage->hide();
         m_targets.calculatorPanel->hide();
         m_targets.simulatorPage->hide();
@@ -111,3 +113,5 @@ bool Handshake::waitForSimulator() {
         m_notice(QString());
     return !m_abandoned;
 }
+
+}  // namespace tavrel

@@ -8,15 +8,15 @@
 
 #include "tavrel/version.h"
 
-class Dialogs;
 class QWidget;
+
+namespace tavrel {
+
+class Dialogs;
 class WebBrowser;
 struct LinkPrefixes;
 struct Settings;
-
-namespace tavrel {
 class Random;
-}
 
 // The start-up handshake with the maker's site and the update check: opens the offline simulator
 // with the program version, a random number and a checksum made with the request secret, waits
@@ -79,3 +79,5 @@ class Handshake {
     std::function<void(const QString& text)> m_notice;
     bool m_abandoned = false;
 };
+
+}  // namespace tavrel

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace tavrel {
+
 namespace {
 
 // The layout of the file; a file of any other version is not read, so a newer program's history
@@ -129,8 +131,8 @@ HistoryEntry HistoryEntry::fromRequest(const tavrel::BattleSetup& setup, const t
     entry.winChance =
         tally.runs > 0 ? static_cast<double>(tally.wins) * 100.0 / static_cast<double>(tally.runs)
                        : 0.0;
-    entry.attackerLoss = static_cast<double>(figures.attLoseAll);
-    entry.defenderLoss = static_cast<double>(figures.defLoseAll);
+    entry.attackerLoss = static_cast<double>(figures.attackerLossTotal);
+    entry.defenderLoss = static_cast<double>(figures.defenderLossTotal);
     return entry;
 }
 
@@ -237,3 +239,5 @@ std::optional<QString> HistoryStore::save() const {
         return failed(file.errorString());
     return std::nullopt;
 }
+
+}  // namespace tavrel

@@ -7,10 +7,10 @@
 #include <optional>
 
 namespace tavrel {
+
 struct BattleSetup;
 struct PageFigures;
 struct Tally;
-}  // namespace tavrel
 
 // One fought request as the history keeps it.
 struct HistoryEntry {
@@ -70,3 +70,5 @@ class HistoryStore {
     // destroy the only copy of it, so nothing is written until a later load succeeds.
     bool m_keepFile = false;
 };
+
+}  // namespace tavrel

@@ -9,6 +9,8 @@
 
 #include <limits>
 
+namespace tavrel {
+
 LinkCommands::LinkCommands(Targets targets, Dialogs& dialogs, const LinkPrefixes& prefixes)
     : m_targets(targets), m_dialogs(dialogs), m_prefixes(prefixes) {
     // A battle link can be far longer than a line edit's default limit of 32767 characters, which
@@ -16,7 +18,7 @@ LinkCommands::LinkCommands(Targets targets, Dialogs& dialogs, const LinkPrefixes
     m_targets.clipboardEdit->setMaxLength(std::numeric_limits<int>::max());
 }
 
-void LinkCommands::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) {
+void LinkCommands::decideNavigation(const QString& url, bool* cancel) {
     const std::optional<QString> link = m_prefixes.rewrite(url);
     if (!link)
         return;
@@ -25,11 +27,11 @@ void LinkCommands::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) 
     *cancel = true;
 }
 
-void LinkCommands::WebBrowser2NewWindow2(bool* cancel) {
+void LinkCommands::refuseNewWindow(bool* cancel) {
     *cancel = true;
 }
 
-void LinkCommands::N2Click() {
+void LinkCommands::openLinkDialog() {
     // A paste into a one-line field gives the clipboard's text as the player would see it.
     m_targets.clipboardEdit->clear();
     m_targets.clipboardEdit->paste();
@@ -43,3 +45,5 @@ void LinkCommands::N2Click() {
     if (const std::optional<QString> link = m_prefixes.rewrite(*edited))
         m_targets.simulator->Navigate(*link);
 }
+
+}  // namespace tavrel

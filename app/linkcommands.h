@@ -2,9 +2,12 @@
 
 #include <QString>
 
-class Dialogs;
 class QLineEdit;
 class QTabWidget;
+
+namespace tavrel {
+
+class Dialogs;
 class WebBrowser;
 struct LinkPrefixes;
 
@@ -26,15 +29,17 @@ class LinkCommands {
 
     // Before-navigate handler of the game browser: a battle link opens in the simulator, on the
     // simulator page, and the game browser stays where it was.
-    void WebBrowser2BeforeNavigate2(const QString& url, bool* cancel);
+    void decideNavigation(const QString& url, bool* cancel);
     // New-window handler of the game browser: it never opens one.
-    void WebBrowser2NewWindow2(bool* cancel);
+    void refuseNewWindow(bool* cancel);
     // "Вставить ссылку на бой": offers the clipboard's text for editing and opens it rewritten.
     // The active page stays as it is; the simulator loads behind it.
-    void N2Click();
+    void openLinkDialog();
 
   private:
     Targets m_targets;
     Dialogs& m_dialogs;
     const LinkPrefixes& m_prefixes;
 };
+
+}  // namespace tavrel

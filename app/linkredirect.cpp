@@ -1,5 +1,7 @@
 #include "app/linkredirect.h"
 
+namespace tavrel {
+
 QString replaceAll(const QString& source, const QString& find, const QString& replacement) {
     if (find.isEmpty())
         return source;
@@ -31,3 +33,5 @@ std::optional<QString> LinkPrefixes::rewrite(const QString& text) const {
         return std::nullopt;
     return rewritten;
 }
+
+}  // namespace tavrel

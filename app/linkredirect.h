@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace tavrel {
+
 // Text with every occurrence of find replaced, left to right, without overlaps; a replacement is
 // never searched again, and an empty find leaves the text as it is.
 QString replaceAll(const QString& source, const QString& find, const QString& replacement);
@@ -26,3 +28,5 @@ struct LinkPrefixes {
     // True when address is "http://" or "https://" followed directly by `to`.
     bool opensOffline(const QString& address) const;
 };
+
+}  // namespace tavrel

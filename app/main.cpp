@@ -14,6 +14,8 @@
 #include "site/standinsite.h"
 #include "tavrel/version.h"
 
+using namespace tavrel;
+
 namespace {
 
 // --help and --version only print, so they must also work on a terminal without a display.

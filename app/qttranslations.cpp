@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace tavrel {
+
 bool installQtTranslations(QCoreApplication& app) {
     auto* translator = new QTranslator(&app);
     // Russian whatever the system's language: every other text of the program is Russian.
@@ -17,3 +19,5 @@ bool installQtTranslations(QCoreApplication& app) {
     }
     return true;
 }
+
+}  // namespace tavrel

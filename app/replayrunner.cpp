@@ -9,6 +9,8 @@
 #include "app/simulationrunner.h"
 #include "simbridge/batch.h"
 
+namespace tavrel {
+
 // One replay on its way.
 struct ReplayRunner::Job {
     tavrel::BattleSetup setup;
@@ -104,3 +106,5 @@ void ReplayRunner::finish(std::unique_ptr<Job> done) {
         emit reported(done->report);
     emit idle();
 }
+
+}  // namespace tavrel

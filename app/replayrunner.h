@@ -12,6 +12,8 @@
 #include "simbridge/figures.h"
 #include "simbridge/report.h"
 
+namespace tavrel {
+
 struct FoughtRequest;
 
 // Fights one battle of the last fought request again on a thread of its own and hands over its
@@ -64,3 +66,5 @@ class ReplayRunner : public QObject {
     // Last, so that it stops and joins the workers before any other member goes.
     WorkerJobs<Job> m_jobs;
 };
+
+}  // namespace tavrel

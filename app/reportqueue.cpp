@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace tavrel {
+
 ReportQueue::ReportQueue(Box box, std::size_t maxWaiting)
     : m_box(std::move(box)), m_maxWaiting(std::max<std::size_t>(maxWaiting, 1)) {}
 
@@ -63,3 +65,5 @@ void ReportQueue::showNext() {
     }
     m_opening = false;
 }
+
+}  // namespace tavrel

@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 
+namespace tavrel {
+
 // The policy behind every failure box: one box at a time and never one inside another. While a
 // box is open, further reports of its text only raise its count; other texts wait in a bounded
 // queue, whose oldest entries are dropped when a page fails faster than the player can read.
@@ -65,3 +67,5 @@ class ReportQueue {
     bool m_opening = false;
     std::int64_t m_dropped = 0;
 };
+
+}  // namespace tavrel

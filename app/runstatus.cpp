@@ -14,6 +14,8 @@
 #include "app/grouping.h"
 #include "simbridge/statistics.h"
 
+namespace tavrel {
+
 namespace {
 
 // m:ss, or h:mm:ss once an hour has gone.
@@ -32,15 +34,15 @@ QString elapsedText(std::int64_t ms) {
 }  // namespace
 
 RunStatus::RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* parent)
-    : QObject(parent), m_w(widgets) {
-    m_w.runs->setRange(kMinRuns, kMaxRuns);
-    m_w.runs->setValue(kMinRuns);
+    : QObject(parent), m_widgets(widgets) {
+    m_widgets.runs->setRange(kMinRuns, kMaxRuns);
+    m_widgets.runs->setValue(kMinRuns);
     hideProgress();
     connect(&runner, &SimulationRunner::progressed, this, &RunStatus::showProgress);
     connect(&runner, &SimulationRunner::idle, this, &RunStatus::hideProgress);
     connect(&runner, &SimulationRunner::stopped, this, &RunStatus::showStopped);
     connect(&runner, &SimulationRunner::started, this, &RunStatus::clearStopped);
-    connect(m_w.stop, &QPushButton::clicked, &runner, &SimulationRunner::stop);
+    connect(m_widgets.stop, &QPushButton::clicked, &runner, &SimulationRunner::stop);
 }
 
 void RunStatus::restoreRuns(std::optional<int> runs) {
@@ -54,10 +56,11 @@ void RunStatus::restoreRuns(std::optional<int> runs) {
     // command line is for this start only: the saved one stays until the user changes the box.
     if (runs) {
         m_restoring = true;
-        m_w.runs->setValue(*runs);
+        m_widgets.runs->setValue(*runs);
         m_restoring = false;
     }
-    connect(m_w.runs, &QSpinBox::valueChanged, this, &RunStatus::saveRuns, Qt::UniqueConnection);
+    connect(m_widgets.runs, &QSpinBox::valueChanged, this, &RunStatus::saveRuns,
+            Qt::UniqueConnection);
 }
 
 void RunStatus::saveRuns(int runs) {
@@ -65,44 +68,49 @@ void RunStatus::saveRuns(int runs) {
         QSettings().setValue(kRunsKey, runs);
 }
 
-void RunStatus::showProgress(const SimulationRunner::Progress& p) {
+void RunStatus::showProgress(const SimulationRunner::Progress& progress) {
     // Many battles count battles; a single one counts its rounds, when the engine tells them.
-    if (p.battles > 1) {
-        const int total = static_cast<int>(std::min<std::int64_t>(p.battles, kMaxRuns));
-        m_w.progress->setRange(0, total);
-        m_w.progress->setValue(static_cast<int>(std::min<std::int64_t>(p.battlesDone, total)));
-        m_w.progress->setFormat(
-            tr("%1 из %2 боёв").arg(groupThousands(p.battlesDone), groupThousands(p.battles)));
+    if (progress.battles > 1) {
+        const int total = static_cast<int>(std::min<std::int64_t>(progress.battles, kMaxRuns));
+        m_widgets.progress->setRange(0, total);
+        m_widgets.progress->setValue(
+            static_cast<int>(std::min<std::int64_t>(progress.battlesDone, total)));
+        m_widgets.progress->setFormat(
+            tr("%1 из %2 боёв")
+                .arg(groupThousands(progress.battlesDone), groupThousands(progress.battles)));
     } else {
-        m_w.progress->setRange(0, tavrel::kMaxRounds);
-        m_w.progress->setValue(std::clamp(p.round, 0, tavrel::kMaxRounds));
-        m_w.progress->setFormat(p.round > 0
-                                    ? tr("Раунд %1 из %2").arg(p.round).arg(tavrel::kMaxRounds)
-                                    : tr("Бой идёт"));
+        m_widgets.progress->setRange(0, tavrel::kMaxRounds);
+        m_widgets.progress->setValue(std::clamp(progress.round, 0, tavrel::kMaxRounds));
+        m_widgets.progress->setFormat(
+            progress.round > 0 ? tr("Раунд %1 из %2").arg(progress.round).arg(tavrel::kMaxRounds)
+                               : tr("Бой идёт"));
     }
-    m_w.elapsed->setText(elapsedText(p.elapsedMs));
-    m_w.shots->setText(tr("Выстрелов: %1")
-                           .arg(groupThousands(static_cast<std::int64_t>(std::min<std::uint64_t>(
-                               p.shots, std::numeric_limits<std::int64_t>::max())))));
-    m_w.progress->show();
-    m_w.elapsed->show();
-    m_w.shots->show();
-    m_w.stop->show();
+    m_widgets.elapsed->setText(elapsedText(progress.elapsedMs));
+    m_widgets.shots->setText(
+        tr("Выстрелов: %1")
+            .arg(groupThousands(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                progress.shots, std::numeric_limits<std::int64_t>::max())))));
+    m_widgets.progress->show();
+    m_widgets.elapsed->show();
+    m_widgets.shots->show();
+    m_widgets.stop->show();
 }
 
 void RunStatus::hideProgress() {
-    m_w.progress->hide();
-    m_w.elapsed->hide();
-    m_w.shots->hide();
-    m_w.stop->hide();
+    m_widgets.progress->hide();
+    m_widgets.elapsed->hide();
+    m_widgets.shots->hide();
+    m_widgets.stop->hide();
 }
 
 void RunStatus::showStopped() {
-    m_w.bar->showMessage(kStoppedMessage);
+    m_widgets.bar->showMessage(kStoppedMessage);
 }
 
 void RunStatus::clearStopped() {
     // Other parts of the window show their own messages here; those stay.
-    if (m_w.bar->currentMessage() == kStoppedMessage)
-        m_w.bar->clearMessage();
+    if (m_widgets.bar->currentMessage() == kStoppedMessage)
+        m_widgets.bar->clearMessage();
 }
+
+}  // namespace tavrel

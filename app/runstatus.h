@@ -13,6 +13,8 @@ class QPushButton;
 class QSpinBox;
 class QStatusBar;
 
+namespace tavrel {
+
 // Keeps the status bar's request widgets in step with the runner: the progress bar, the elapsed
 // time, the shots of a long single battle and the stop button show only while a request has
 // run for a while; the number of battles per request is kept between starts.
@@ -51,6 +53,8 @@ class RunStatus : public QObject {
   private:
     void saveRuns(int runs);
 
-    Widgets m_w;
+    Widgets m_widgets;
     bool m_restoring = false;
 };
+
+}  // namespace tavrel

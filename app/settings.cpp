@@ -2,6 +2,8 @@
 
 #include <QProcessEnvironment>
 
+namespace tavrel {
+
 namespace {
 
 // Built-in secrets of the handshake; a deployment against the real site sets its own through the
@@ -36,3 +38,5 @@ Settings Settings::fromEnvironment(const QString& standInHost) {
 bool Settings::allHostsSet() const {
     return !siteHost.isEmpty() && !newsHost.isEmpty() && !gameHost.isEmpty();
 }
+
+}  // namespace tavrel

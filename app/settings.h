@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace tavrel {
+
 // The hosts of the three sites and the two handshake secrets. Each comes from the environment
 // (TAVREL_SITE_HOST, TAVREL_NEWS_HOST, TAVREL_GAME_HOST, TAVREL_REQUEST_SECRET,
 // TAVREL_REPLY_SECRET) with a built-in default. The secrets are never logged or shown.
@@ -23,3 +25,5 @@ struct Settings {
     // True when every host has a value, so the stand-in site is not needed.
     bool allHostsSet() const;
 };
+
+}  // namespace tavrel

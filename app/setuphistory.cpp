@@ -9,6 +9,8 @@
 #include "browser/webbrowser.h"
 #include "simbridge/setup.h"
 
+namespace tavrel {
+
 SetupHistory::SetupHistory(Targets targets, Dialogs& dialogs, const LinkPrefixes& prefixes,
                            StatusNote status, const QString& folder, const QString& separator)
     : m_targets(targets),
@@ -76,3 +78,5 @@ void SetupHistory::fill() {
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
+
+}  // namespace tavrel

@@ -9,8 +9,11 @@
 
 #include "app/history.h"
 
-class Dialogs;
 class QTreeWidget;
+
+namespace tavrel {
+
+class Dialogs;
 class WebBrowser;
 struct FoughtRequest;
 struct LinkPrefixes;
@@ -60,3 +63,5 @@ class SetupHistory {
     HistoryStore m_store;
     QString m_separator;
 };
+
+}  // namespace tavrel

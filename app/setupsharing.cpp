@@ -13,6 +13,8 @@
 #include "browser/webpage.h"
 #include "simbridge/setup.h"
 
+namespace tavrel {
+
 namespace {
 
 // The first form's named inputs as KEY=VALUE items joined by "&", the way the form sends them
@@ -87,3 +89,5 @@ void SetupSharing::copyResults() {
 void SetupSharing::setResults(std::shared_ptr<const FoughtRequest> request) {
     m_results = std::move(request);
 }
+
+}  // namespace tavrel

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+namespace tavrel {
+
 class WebBrowser;
 struct FoughtRequest;
 
@@ -50,3 +52,5 @@ class SetupSharing : public QObject {
     StatusNote m_status;
     std::shared_ptr<const FoughtRequest> m_results;
 };
+
+}  // namespace tavrel

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace tavrel {
+
 SidePanelPlacement::SidePanelPlacement(QWidget* window, QSplitter* splitter, int panelWidth,
                                        ScreenRoom room, QObject* parent)
     : QObject(parent),
@@ -86,3 +88,5 @@ void SidePanelPlacement::setPanelShown(bool shown) {
     const int pageShare = std::max(page->minimumWidth(), total - m_panelWidth);
     m_splitter->setSizes({pageShare, std::max(total - pageShare, panel->minimumWidth())});
 }
+
+}  // namespace tavrel

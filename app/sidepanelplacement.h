@@ -8,6 +8,8 @@
 class QSplitter;
 class QWidget;
 
+namespace tavrel {
+
 // Shows and hides a panel beside a page in a splitter without taking the page's width: the
 // window grows by the panel's width where its screen has room and gives that back when the panel
 // goes; where it has none, the page and the panel share the splitter, the page at its minimum.
@@ -39,3 +41,5 @@ class SidePanelPlacement : public QObject {
     // How far the window went left so that its grown frame stayed on the screen.
     int m_shifted = 0;
 };
+
+}  // namespace tavrel

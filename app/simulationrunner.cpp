@@ -10,6 +10,8 @@
 #include "engine/random.h"
 #include "simbridge/batch.h"
 
+namespace tavrel {
+
 // One request on its way: what it fights, how it is watched and stopped, and what it produced.
 struct SimulationRunner::Job {
     tavrel::BattleSetup setup;
@@ -144,3 +146,5 @@ void SimulationRunner::reportProgress() {
     p.elapsedMs = m_current->clock.elapsed();
     emit progressed(p);
 }
+
+}  // namespace tavrel

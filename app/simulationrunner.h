@@ -15,6 +15,8 @@
 #include "simbridge/figures.h"
 #include "simbridge/statistics.h"
 
+namespace tavrel {
+
 // A request fought to its end: what was fought and what came of it.
 struct FoughtRequest {
     tavrel::BattleSetup setup;
@@ -98,3 +100,5 @@ class SimulationRunner : public QObject {
     // Last, so that it stops and joins the workers before any other member goes.
     WorkerJobs<Job> m_jobs;
 };
+
+}  // namespace tavrel

@@ -29,6 +29,8 @@
 #include "app/grouping.h"
 #include "engine/catalogue.h"
 
+namespace tavrel {
+
 namespace {
 
 constexpr int kChartHeight = 190;
@@ -342,16 +344,17 @@ QString StatisticsPanel::number(double value, int decimals) const {
     return groupDecimal(value, decimals, m_separator);
 }
 
-void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
-    battlesLabel->setText(QStringLiteral("Боёв: %1").arg(groupThousands(st.battles)));
-    seedLabel->setText(QStringLiteral("Начальное число: %1 (tavrel-battle --runs %2 --seed %1)")
-                           .arg(QString::number(st.seed), QString::number(st.battles)));
+void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& statistics) {
+    battlesLabel->setText(QStringLiteral("Боёв: %1").arg(groupThousands(statistics.battles)));
+    seedLabel->setText(
+        QStringLiteral("Начальное число: %1 (tavrel-battle --runs %2 --seed %1)")
+            .arg(QString::number(statistics.seed), QString::number(statistics.battles)));
 
     // clang-format off
     const std::array<std::pair<const char*, const tavrel::Share*>, 3> shares{{
-        {"Победа атакующего",     &st.attackerWins},
-        {"Победа защитника",      &st.defenderWins},
-        {"Ничья",                 &st.draws},
+        {"Победа атакующего",     &statistics.attackerWins},
+        {"Победа защитника",      &statistics.defenderWins},
+        {"Ничья",                 &statistics.draws},
     }};
     // clang-format on
     for (int r = 0; r < static_cast<int>(shares.size()); ++r) {
@@ -367,17 +370,20 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     fitHeight(outcomeTable);
 
     // The best and the worst battle lost the least and the most, so their losses are known here.
-    const tavrel::Spread& attackerLoss = st.losses[0].both;
+    const tavrel::Spread& attackerLoss = statistics.losses[0].both;
     for (QPushButton* button : {showBestButton, showWorstButton, showMedianButton})
         button->setEnabled(true);
     bestLabel->setText(QStringLiteral("Лучший для атакующего: бой №%1 (потери %2)")
-                           .arg(QString::number(st.named.best), number(attackerLoss.min)));
-    worstLabel->setText(QStringLiteral("Худший для атакующего: бой №%1 (потери %2)")
-                            .arg(QString::number(st.named.worst), number(attackerLoss.max)));
-    medianLabel->setText(QStringLiteral("У медианы потерь атакующего: бой №%1 (медиана %2)")
-                             .arg(QString::number(st.named.median), number(attackerLoss.p50)));
+                           .arg(QString::number(statistics.named.best), number(attackerLoss.min)));
+    worstLabel->setText(
+        QStringLiteral("Худший для атакующего: бой №%1 (потери %2)")
+            .arg(QString::number(statistics.named.worst), number(attackerLoss.max)));
+    medianLabel->setText(
+        QStringLiteral("У медианы потерь атакующего: бой №%1 (медиана %2)")
+            .arg(QString::number(statistics.named.median), number(attackerLoss.p50)));
 
-    roundsLabel->setText(QStringLiteral("Раундов в среднем: %1").arg(number(st.roundsMean, 2)));
+    roundsLabel->setText(
+        QStringLiteral("Раундов в среднем: %1").arg(number(statistics.roundsMean, 2)));
     QStringList rounds;
     for (int r = 1; r <= tavrel::kMaxRounds; ++r) {
         rounds << QString::number(r);
@@ -385,7 +391,8 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     auto* roundAxis = new QBarCategoryAxis();
     roundAxis->append(rounds);
     roundAxis->setTitleText(QStringLiteral("раунд"));
-    const std::vector<std::int64_t> roundCounts{st.roundCounts.begin(), st.roundCounts.end()};
+    const std::vector<std::int64_t> roundCounts{statistics.roundCounts.begin(),
+                                                statistics.roundCounts.end()};
     setBars(roundsChart, roundCounts, roundAxis, [roundCounts](int index) {
         return QStringLiteral("Раунд %1\nбоёв: %2")
             .arg(index + 1)
@@ -395,7 +402,7 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     // A row per side and measure, a column per resource: three columns of large numbers fit
     // the panel's width where seven would not.
     for (std::size_t side = 0; side < 2; ++side) {
-        const tavrel::LossSpreads& l = st.losses[side];
+        const tavrel::LossSpreads& l = statistics.losses[side];
         const std::array<const tavrel::Spread*, 3> columns{&l.first, &l.second, &l.both};
         for (std::size_t m = 0; m < kSpreadRows.size(); ++m) {
             QStringList cells;
@@ -415,27 +422,27 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     fitHeight(lossTable);
 
     setRow(debrisTable, 0, QStringLiteral("Ресурс 1"),
-           {number(st.debrisFirst.mean), number(st.debrisFirst.p95)});
+           {number(statistics.debrisFirst.mean), number(statistics.debrisFirst.p95)});
     setRow(debrisTable, 1, QStringLiteral("Ресурс 2"),
-           {number(st.debrisSecond.mean), number(st.debrisSecond.p95)});
+           {number(statistics.debrisSecond.mean), number(statistics.debrisSecond.p95)});
     setRow(debrisTable, 2, QStringLiteral("Всего"),
-           {number(st.debrisBoth.mean), number(st.debrisBoth.p95)});
+           {number(statistics.debrisBoth.mean), number(statistics.debrisBoth.p95)});
     setRow(debrisTable, 3, QStringLiteral("Коллекторов"),
-           {number(st.collectors.mean, 1), groupThousands(st.collectors95)});
+           {number(statistics.collectors.mean, 1), groupThousands(statistics.collectors95)});
     fitHeight(debrisTable);
-    collectorsLabel->setText(
-        QStringLiteral("Коллекторов хватит в 95 % боёв: %1").arg(groupThousands(st.collectors95)));
+    collectorsLabel->setText(QStringLiteral("Коллекторов хватит в 95 % боёв: %1")
+                                 .arg(groupThousands(statistics.collectors95)));
 
     survivorTable->setRowCount(0);
-    for (int r = 0; r < static_cast<int>(st.survivors.size()); ++r) {
-        const tavrel::SurvivorSpread& s = st.survivors[static_cast<std::size_t>(r)];
+    for (int r = 0; r < static_cast<int>(statistics.survivors.size()); ++r) {
+        const tavrel::SurvivorSpread& s = statistics.survivors[static_cast<std::size_t>(r)];
         setRow(survivorTable, r, unitCaption(s.column),
                {number(s.mean, 1), number(s.sd, 1), groupThousands(s.min), groupThousands(s.max)});
     }
     fitHeight(survivorTable);
 
     // The bars' tooltips give each bin's range; the axis under them gives the scale.
-    const tavrel::Histogram h = st.attackerLosses;
+    const tavrel::Histogram h = statistics.attackerLosses;
     auto* lossAxis = new QCategoryAxis();
     lossAxis->setTitleText(QStringLiteral("потери"));
     setBars(lossChart, h.counts, lossAxis, [h](int index) {
@@ -446,3 +453,5 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& st) {
     });
     labelLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
 }
+
+}  // namespace tavrel

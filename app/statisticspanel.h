@@ -12,6 +12,8 @@ class QPushButton;
 class QTableWidget;
 class QTreeWidget;
 
+namespace tavrel {
+
 // The figures of the last request's battles beside the simulator page: outcome shares with
 // their intervals, the battles worth a second look, rounds, losses, debris and collectors,
 // survivors, the seed, and two charts; then the copy commands and the history of set-ups.
@@ -63,3 +65,5 @@ class StatisticsPanel : public QWidget {
 
     QString m_separator;
 };
+
+}  // namespace tavrel

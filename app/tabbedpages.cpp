@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace tavrel {
+
 TabbedPages::TabbedPages(QTabWidget* pageControl, LandingRule mayLand, QObject* parent)
     : QObject(parent), m_pageControl(pageControl), m_mayLand(std::move(mayLand)) {
     // The page control sees the keys its pages leave unhandled; the strip sees its own keys and
@@ -139,3 +141,5 @@ bool TabbedPages::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+}  // namespace tavrel

@@ -10,6 +10,8 @@ class QTabWidget;
 class QWheelEvent;
 class QWidget;
 
+namespace tavrel {
+
 // Keeps the player on the pages that have a tab in the strip. Every way a player switches pages
 // (Ctrl+Tab and Ctrl+Shift+Tab, Ctrl+PgUp and Ctrl+PgDn, the arrow keys on the strip, the mouse
 // wheel over it, the page list and closing a page) goes from one tabbed page to another and
@@ -49,3 +51,5 @@ class TabbedPages : public QObject {
     QTabWidget* m_pageControl = nullptr;
     LandingRule m_mayLand;
 };
+
+}  // namespace tavrel

@@ -47,6 +47,8 @@
 #include "engine/random.h"
 #include "simbridge/request.h"
 
+namespace tavrel {
+
 namespace {
 
 // One page of the strip: its caption and whether its tab is shown.
@@ -330,17 +332,11 @@ void TForm1::buildSubsystems() {
     m_games->watch(cxTabSheet6);
     m_tabs = std::make_unique<TabbedPages>(
         cxPageControl1, [this](QWidget* page) { return !m_games->isWatched(page); });
-    connect(
-        WebBrowser2, &WebBrowser::beforeNavigate2, this,
-        [this](const QString& url, bool* cancel) {
-            m_links->WebBrowser2BeforeNavigate2(url, cancel);
-        },
-        Qt::DirectConnection);
-    connect(
-        WebBrowser2, &WebBrowser::newWindow2, this,
-        [this](bool* cancel) { m_links->WebBrowser2NewWindow2(cancel); }, Qt::DirectConnection);
-    connect(N2, &QAction::triggered, this,
-            [this] { m_dialogs->guard([this] { m_links->N2Click(); }); });
+    connect(WebBrowser2, &WebBrowser::beforeNavigate2, this, &TForm1::WebBrowser2BeforeNavigate2,
+            Qt::DirectConnection);
+    connect(WebBrowser2, &WebBrowser::newWindow2, this, &TForm1::WebBrowser2NewWindow2,
+            Qt::DirectConnection);
+    connect(N2, &QAction::triggered, this, &TForm1::N2Click);
 
     const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
     const QString separator = QLocale::system().decimalPoint();
@@ -454,6 +450,18 @@ void TForm1::cxPageControl1Change(int index) {
     closeButton->setVisible(index >= kFirstClosablePage);
 }
 
+void TForm1::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) {
+    m_links->decideNavigation(url, cancel);
+}
+
+void TForm1::WebBrowser2NewWindow2(bool* cancel) {
+    m_links->refuseNewWindow(cancel);
+}
+
+void TForm1::N2Click() {
+    m_dialogs->guard([this] { m_links->openLinkDialog(); });
+}
+
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
     try {
         const tavrel::RequestResult request = m_requests->accept(url.toStdString());
@@ -492,3 +500,5 @@ void TForm1::reportLater(const QString& message) {
     QMetaObject::invokeMethod(
         this, [this, message] { m_dialogs->error(message); }, Qt::QueuedConnection);
 }
+
+}  // namespace tavrel

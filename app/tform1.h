@@ -23,6 +23,9 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+
+namespace tavrel {
+
 class WebBrowser;
 class GamePages;
 class Handshake;
@@ -35,16 +38,13 @@ class SetupSharing;
 class SidePanelPlacement;
 class SimulationRunner;
 class StatisticsPanel;
-
 // Declared only, so that the window's users need not compile the engine.
-namespace tavrel {
 class Battle;
 class Random;
 class SimulationRequestHandler;
 namespace calc {
 class CalcPanel;
 }
-}  // namespace tavrel
 
 // The program's one window: a strip of pages with the simulator, the newspaper and the
 // counter-attack calculator, and the hidden game and add-game pages. It builds the widgets and
@@ -125,6 +125,10 @@ class TForm1 : public QMainWindow {
     void FormShow();
     void cxPageControl1Change(int index);
     void WebBrowser1BeforeNavigate2(const QString& url, bool* cancel);
+    // The game browser's and the menu command's handlers; the link commands do the work.
+    void WebBrowser2BeforeNavigate2(const QString& url, bool* cancel);
+    void WebBrowser2NewWindow2(bool* cancel);
+    void N2Click();
     // Hands an error to the failure boxes once the current event has returned, for handlers that
     // run inside the browser's navigation decision, where no box may open. However fast the
     // reports come, one box is open at a time (ReportQueue).
@@ -149,3 +153,5 @@ class TForm1 : public QMainWindow {
     bool m_shown = false;
     bool m_startupDone = false;
 };
+
+}  // namespace tavrel

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavrel {
+
 // The jobs of a runner that works on threads of its own: the current one and any still winding
 // down after a stop. A job has `control.stop`, which its worker heeds, `ended`, which the worker
 // sets as its last act, and its `thread`. The runner's thread takes ended jobs out after the join,
@@ -48,3 +50,5 @@ class WorkerJobs {
   private:
     std::vector<std::unique_ptr<Job>> m_jobs;
 };
+
+}  // namespace tavrel

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace tavrel {
+
 namespace {
 
 // A JSON array is also a valid script literal, and the one way to pass arbitrary texts (quotes,
@@ -267,3 +269,5 @@ QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType type) {
     window->show();
     return window;
 }
+
+}  // namespace tavrel

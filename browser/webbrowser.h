@@ -14,6 +14,8 @@
 
 class QWebEngineLoadingInfo;
 
+namespace tavrel {
+
 // The embedded browser every page of the window hosts: a web view with a WebPage, plus the few
 // operations the rest of the program relies on — start a load, tell when it has ended, run script
 // statements in the current document and read a field of its first form.
@@ -91,3 +93,5 @@ class WebBrowser : public QWebEngineView {
     // False from the start of the destructor on; script answers that come later are dropped.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+}  // namespace tavrel

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+namespace tavrel {
+
 // What the web engine needs before the application object exists. As root, Chromium refuses to
 // start with its sandbox on; players never run as root, and for them the sandbox stays on.
 inline void prepareWebEngine() {
@@ -13,3 +15,5 @@ inline void prepareWebEngine() {
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
+
+}  // namespace tavrel

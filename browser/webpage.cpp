@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+namespace tavrel {
+
 WebPage::WebPage(QObject* parent) : QWebEnginePage(parent) {}
 
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
@@ -47,3 +49,5 @@ bool WebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
     qInfo().noquote() << "page prompt (cancelled):" << msg;
     return false;
 }
+
+}  // namespace tavrel

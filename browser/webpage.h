@@ -6,6 +6,8 @@
 
 class QWebEngineProfile;
 
+namespace tavrel {
+
 // A page that asks its owner about every navigation and every new window instead of deciding
 // itself, and never opens a dialog of its own: script alerts, confirms and prompts are answered
 // silently, so a page cannot block the window or a headless test.
@@ -43,3 +45,5 @@ class WebPage : public QWebEnginePage {
   private:
     bool m_decidingMainFrame = false;
 };
+
+}  // namespace tavrel

@@ -96,18 +96,20 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
 
 }  // namespace
 
-std::string figuresJson(const PageFigures& f, const BattleStatistics* stats) {
+std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats) {
     // The decimal form never has an exponent, a leading "+" or a bare "." - always a JSON number.
     const std::array<std::int64_t, 12> integers{
-        f.win,      f.loos,     f.draw,     f.scrapT,   f.scrapK,     f.scrapKoll,
-        f.attLoseT, f.attLoseK, f.defLoseT, f.defLoseK, f.attLoseAll, f.defLoseAll};
-    std::string json = "{\"steps\":" + formatDecimal(f.steps, ".");
+        figures.winPercent,    figures.lossPercent,       figures.drawPercent,
+        figures.debrisT,       figures.debrisK,           figures.collectorsNeeded,
+        figures.attackerLossT, figures.attackerLossK,     figures.defenderLossT,
+        figures.defenderLossK, figures.attackerLossTotal, figures.defenderLossTotal};
+    std::string json = "{\"steps\":" + formatDecimal(figures.meanRounds, ".");
     for (std::size_t i = 0; i < integers.size(); ++i)
         json += ",\"" + std::string(kFigureIds[i + 1]) + "\":" + std::to_string(integers[i]);
     for (int t = 1; t <= kTypeCount; ++t) {
         const std::string code(shipCode[t]);
-        json += ",\"" + code + "\":" + formatDecimal(f.survivors1[t], ".");
-        json += ",\"" + code + "2\":" + formatDecimal(f.survivors2[t], ".");
+        json += ",\"" + code + "\":" + formatDecimal(figures.survivors1[t], ".");
+        json += ",\"" + code + "2\":" + formatDecimal(figures.survivors2[t], ".");
     }
     if (stats)
         addStatistics(json, *stats);

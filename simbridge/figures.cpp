@@ -16,7 +16,7 @@ __extension__ using WideInt = __int128;
 
 // The keys of one side's six technology levels, in the order they are read.
 struct TechKeys {
-    std::string_view attack, br, shield, b, a, p;
+    std::string_view attack, hull, shield, driveB, driveA, driveP;
 };
 constexpr TechKeys kTechKeys1{"attack", "br", "shield", "B", "A", "P"};
 constexpr TechKeys kTechKeys2{"attack2", "br2", "shield2", "B2", "A2", "P2"};
@@ -24,11 +24,11 @@ constexpr TechKeys kTechKeys2{"attack2", "br2", "shield2", "B2", "A2", "P2"};
 TTech readTech(const ParamList& params, const TechKeys& keys) {
     TTech tech;
     tech.attack = params.getVar(keys.attack);
-    tech.br = params.getVar(keys.br);
+    tech.br = params.getVar(keys.hull);
     tech.shield = params.getVar(keys.shield);
-    tech.B = params.getVar(keys.b);
-    tech.A = params.getVar(keys.a);
-    tech.P = params.getVar(keys.p);
+    tech.B = params.getVar(keys.driveB);
+    tech.A = params.getVar(keys.driveA);
+    tech.P = params.getVar(keys.driveP);
     return tech;
 }
 
@@ -129,24 +129,24 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     constexpr Extended kDebrisShare = 0.3L;
 
     PageFigures f;
-    f.steps =
+    f.meanRounds =
         static_cast<Extended>(roundHalfEven(static_cast<Extended>(tally.rounds) * 10 / runs)) / 10;
-    f.win = roundHalfEven(static_cast<Extended>(tally.wins) * 100 / runs);
-    f.loos = roundHalfEven(static_cast<Extended>(tally.losses) * 100 / runs);
-    f.draw = roundHalfEven(static_cast<Extended>(tally.draws) * 100 / runs);
+    f.winPercent = roundHalfEven(static_cast<Extended>(tally.wins) * 100 / runs);
+    f.lossPercent = roundHalfEven(static_cast<Extended>(tally.losses) * 100 / runs);
+    f.drawPercent = roundHalfEven(static_cast<Extended>(tally.draws) * 100 / runs);
     const Extended debrisT = (lossT1 + lossT2) * kDebrisShare / runs;
     const Extended debrisK = (lossK1 + lossK2) * kDebrisShare / runs;
-    f.scrapT = roundHalfEven(debrisT);
-    f.scrapK = roundHalfEven(debrisK);
+    f.debrisT = roundHalfEven(debrisT);
+    f.debrisK = roundHalfEven(debrisK);
     // Adding 0.5 before rounding is not a ceiling: with half-even rounding, no debris
     // still rounds 0.5 down to 0 collectors.
-    f.scrapKoll = roundHalfEven((debrisT + debrisK) / 20000 + 0.5L);
-    f.attLoseT = roundHalfEven(lossT1 / runs);
-    f.attLoseK = roundHalfEven(lossK1 / runs);
-    f.defLoseT = roundHalfEven(lossT2 / runs);
-    f.defLoseK = roundHalfEven(lossK2 / runs);
-    f.attLoseAll = roundHalfEven((lossT1 + lossK1) / runs);
-    f.defLoseAll = roundHalfEven((lossT2 + lossK2) / runs);
+    f.collectorsNeeded = roundHalfEven((debrisT + debrisK) / 20000 + 0.5L);
+    f.attackerLossT = roundHalfEven(lossT1 / runs);
+    f.attackerLossK = roundHalfEven(lossK1 / runs);
+    f.defenderLossT = roundHalfEven(lossT2 / runs);
+    f.defenderLossK = roundHalfEven(lossK2 / runs);
+    f.attackerLossTotal = roundHalfEven((lossT1 + lossK1) / runs);
+    f.defenderLossTotal = roundHalfEven((lossT2 + lossK2) / runs);
     for (int t = 1; t <= kTypeCount; ++t) {
         f.survivors1[t] = static_cast<Extended>(roundHalfEven(
                               static_cast<Extended>(tally.survivors1[t]) * 10 / runs)) /
@@ -200,20 +200,20 @@ std::string formatDecimal(Extended value, std::string_view separator) {
     return result;
 }
 
-std::vector<std::string> pageStatements(const PageFigures& f, std::string_view separator) {
-    const std::array<std::string, 13> values{formatDecimal(f.steps, separator),
-                                             integerText(f.win),
-                                             integerText(f.loos),
-                                             integerText(f.draw),
-                                             integerText(f.scrapT),
-                                             integerText(f.scrapK),
-                                             integerText(f.scrapKoll),
-                                             integerText(f.attLoseT),
-                                             integerText(f.attLoseK),
-                                             integerText(f.defLoseT),
-                                             integerText(f.defLoseK),
-                                             integerText(f.attLoseAll),
-                                             integerText(f.defLoseAll)};
+std::vector<std::string> pageStatements(const PageFigures& figures, std::string_view separator) {
+    const std::array<std::string, 13> values{formatDecimal(figures.meanRounds, separator),
+                                             integerText(figures.winPercent),
+                                             integerText(figures.lossPercent),
+                                             integerText(figures.drawPercent),
+                                             integerText(figures.debrisT),
+                                             integerText(figures.debrisK),
+                                             integerText(figures.collectorsNeeded),
+                                             integerText(figures.attackerLossT),
+                                             integerText(figures.attackerLossK),
+                                             integerText(figures.defenderLossT),
+                                             integerText(figures.defenderLossK),
+                                             integerText(figures.attackerLossTotal),
+                                             integerText(figures.defenderLossTotal)};
 
     std::vector<std::string> statements;
     statements.reserve(values.size() + 2 * kTypeCount);
@@ -226,10 +226,10 @@ std::vector<std::string> pageStatements(const PageFigures& f, std::string_view s
     // that one battle gives, read the same either way.
     for (int t = 1; t <= kTypeCount; ++t) {
         const std::string code(shipCode[t]);
-        statements.push_back("showRez(\"" + code + "\"," + formatDecimal(f.survivors1[t], ".") +
-                             ");");
-        statements.push_back("showRez(\"" + code + "2\"," + formatDecimal(f.survivors2[t], ".") +
-                             ");");
+        statements.push_back("showRez(\"" + code + "\"," +
+                             formatDecimal(figures.survivors1[t], ".") + ");");
+        statements.push_back("showRez(\"" + code + "2\"," +
+                             formatDecimal(figures.survivors2[t], ".") + ");");
     }
     return statements;
 }

@@ -58,21 +58,23 @@ struct Tally {
     void merge(const Tally& other);
 };
 
-// The 13 page figures and the 46 survivor figures of a request, in numeric form.
+// The 13 page figures and the 46 survivor figures of a request, in numeric form. The 13 are in
+// the order of kFigureIds; outcomes are percentages of the runs, T and K the two resources, and
+// debris and losses are means per run.
 struct PageFigures {
-    Extended steps = 0;
-    std::int64_t win = 0;
-    std::int64_t loos = 0;
-    std::int64_t draw = 0;
-    std::int64_t scrapT = 0;
-    std::int64_t scrapK = 0;
-    std::int64_t scrapKoll = 0;
-    std::int64_t attLoseT = 0;
-    std::int64_t attLoseK = 0;
-    std::int64_t defLoseT = 0;
-    std::int64_t defLoseK = 0;
-    std::int64_t attLoseAll = 0;
-    std::int64_t defLoseAll = 0;
+    Extended meanRounds = 0;
+    std::int64_t winPercent = 0;
+    std::int64_t lossPercent = 0;
+    std::int64_t drawPercent = 0;
+    std::int64_t debrisT = 0;
+    std::int64_t debrisK = 0;
+    std::int64_t collectorsNeeded = 0;
+    std::int64_t attackerLossT = 0;
+    std::int64_t attackerLossK = 0;
+    std::int64_t defenderLossT = 0;
+    std::int64_t defenderLossK = 0;
+    std::int64_t attackerLossTotal = 0;
+    std::int64_t defenderLossTotal = 0;
     std::array<Extended, kTypeCount + 1> survivors1{};
     std::array<Extended, kTypeCount + 1> survivors2{};
 };

@@ -84,18 +84,18 @@ struct ResultLine {
 
 // clang-format off
 constexpr std::array<ResultLine, 12> kResultLines{{
-    {"Победа атакующего",        &PageFigures::win,        true},
-    {"Победа защитника",         &PageFigures::loos,       true},
-    {"Ничья",                    &PageFigures::draw,       true},
-    {"Обломки: ресурс Т",        &PageFigures::scrapT,     false},
-    {"Обломки: ресурс К",        &PageFigures::scrapK,     false},
-    {"Коллекторов на обломки",   &PageFigures::scrapKoll,  false},
-    {"Потери атакующего: Т",     &PageFigures::attLoseT,   false},
-    {"Потери атакующего: К",     &PageFigures::attLoseK,   false},
-    {"Потери атакующего, всего", &PageFigures::attLoseAll, false},
-    {"Потери защитника: Т",      &PageFigures::defLoseT,   false},
-    {"Потери защитника: К",      &PageFigures::defLoseK,   false},
-    {"Потери защитника, всего",  &PageFigures::defLoseAll, false},
+    {"Победа атакующего",        &PageFigures::winPercent,        true},
+    {"Победа защитника",         &PageFigures::lossPercent,       true},
+    {"Ничья",                    &PageFigures::drawPercent,       true},
+    {"Обломки: ресурс Т",        &PageFigures::debrisT,           false},
+    {"Обломки: ресурс К",        &PageFigures::debrisK,           false},
+    {"Коллекторов на обломки",   &PageFigures::collectorsNeeded,  false},
+    {"Потери атакующего: Т",     &PageFigures::attackerLossT,     false},
+    {"Потери атакующего: К",     &PageFigures::attackerLossK,     false},
+    {"Потери атакующего, всего", &PageFigures::attackerLossTotal, false},
+    {"Потери защитника: Т",      &PageFigures::defenderLossT,     false},
+    {"Потери защитника: К",      &PageFigures::defenderLossK,     false},
+    {"Потери защитника, всего",  &PageFigures::defenderLossTotal, false},
 }};
 // clang-format on
 
@@ -161,7 +161,7 @@ std::string shareLink(std::string_view siteHost, const BattleSetup& setup) {
 std::vector<std::string> resultLines(const PageFigures& figures, std::string_view separator) {
     std::vector<std::string> lines;
     lines.reserve(kResultLines.size() + 3);
-    lines.push_back("Раундов: " + formatDecimal(figures.steps, separator));
+    lines.push_back("Раундов: " + formatDecimal(figures.meanRounds, separator));
     for (const ResultLine& line : kResultLines) {
         std::string text(line.label);
         text += ": ";
@@ -175,21 +175,23 @@ std::vector<std::string> resultLines(const PageFigures& figures, std::string_vie
     return lines;
 }
 
-std::vector<std::string> statisticsLines(const BattleStatistics& st, std::string_view separator) {
+std::vector<std::string> statisticsLines(const BattleStatistics& statistics,
+                                         std::string_view separator) {
     return {
-        "Боёв: " + std::to_string(st.battles) + ", начальное число: " + std::to_string(st.seed),
-        "Победа атакующего: " + shareText(st.attackerWins, separator),
-        "Победа защитника: " + shareText(st.defenderWins, separator),
-        "Ничья: " + shareText(st.draws, separator),
-        "Раундов в среднем: " + fixed(st.roundsMean, 2, separator),
-        "Потери атакующего, всего: " + lossText(st.losses[0].both, separator),
-        "Потери защитника, всего: " + lossText(st.losses[1].both, separator),
-        "Обломки, всего: среднее " + fixed(st.debrisBoth.mean, 0, separator) + ", 95 % " +
-            fixed(st.debrisBoth.p95, 0, separator),
-        "Коллекторов хватит в 95 % боёв: " + std::to_string(st.collectors95),
-        "Лучший бой для атакующего: №" + std::to_string(st.named.best),
-        "Худший бой для атакующего: №" + std::to_string(st.named.worst),
-        "Бой у медианы потерь атакующего: №" + std::to_string(st.named.median),
+        "Боёв: " + std::to_string(statistics.battles) +
+            ", начальное число: " + std::to_string(statistics.seed),
+        "Победа атакующего: " + shareText(statistics.attackerWins, separator),
+        "Победа защитника: " + shareText(statistics.defenderWins, separator),
+        "Ничья: " + shareText(statistics.draws, separator),
+        "Раундов в среднем: " + fixed(statistics.roundsMean, 2, separator),
+        "Потери атакующего, всего: " + lossText(statistics.losses[0].both, separator),
+        "Потери защитника, всего: " + lossText(statistics.losses[1].both, separator),
+        "Обломки, всего: среднее " + fixed(statistics.debrisBoth.mean, 0, separator) + ", 95 % " +
+            fixed(statistics.debrisBoth.p95, 0, separator),
+        "Коллекторов хватит в 95 % боёв: " + std::to_string(statistics.collectors95),
+        "Лучший бой для атакующего: №" + std::to_string(statistics.named.best),
+        "Худший бой для атакующего: №" + std::to_string(statistics.named.worst),
+        "Бой у медианы потерь атакующего: №" + std::to_string(statistics.named.median),
     };
 }
 

@@ -13,6 +13,8 @@
 
 #include <array>
 
+namespace tavrel {
+
 namespace {
 
 constexpr char kHtml[] = "text/html; charset=utf-8";
@@ -279,3 +281,5 @@ QString StandInSite::replyFields(const QString& checksumText, const Knobs& knobs
     fields += hiddenField(QStringLiteral("urltoupdate"), update);
     return fields;
 }
+
+}  // namespace tavrel

@@ -17,6 +17,8 @@
 class QThread;
 class QUrl;
 
+namespace tavrel {
+
 // The maker's, newspaper and game sites as one small HTTP server on loopback, so that every page
 // of the program has something to show: the offline simulator with its handshake reply, the
 // newspaper, the game page and a stand-in for the online simulator. It serves from a thread of
@@ -74,7 +76,7 @@ class StandInSite : public QObject {
 
     // Runs in the site's thread.
     tavrel::http::Response respond(const QUrl& url);
-    QByteArray simOfflinePage(const QUrl& url);
+    QByteArray simOfflinePage(const QUrl& address);
     QString replyFields(const QString& checksumText, const Knobs& knobs) const;
     Knobs knobs() const;
 
@@ -92,3 +94,5 @@ class StandInSite : public QObject {
     QString m_currentVersion = QString::number(tavrel::kVersionMajor);
     std::optional<QString> m_updateAddress;
 };
+
+}  // namespace tavrel

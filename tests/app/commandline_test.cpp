@@ -4,6 +4,7 @@
 #include "app/grouping.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 // The window's command line, and the grouped numbers of the status bar and the panel.
 class CommandLineTest : public QObject {

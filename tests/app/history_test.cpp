@@ -11,6 +11,8 @@
 #include "simbridge/figures.h"
 #include "simbridge/setup.h"
 
+using namespace tavrel;
+
 Q_DECLARE_METATYPE(QList<HistoryEntry>)
 
 namespace {
@@ -396,9 +398,9 @@ void HistoryTest::entryFromRequest() {
     tally.wins = 2;
     tally.losses = 1;
     tavrel::PageFigures figures;
-    figures.win = 67;
-    figures.attLoseAll = 123456789012;
-    figures.defLoseAll = -20000;
+    figures.winPercent = 67;
+    figures.attackerLossTotal = 123456789012;
+    figures.defenderLossTotal = -20000;
 
     const QDateTime local(QDate(2026, 12, 20), QTime(15, 0), QTimeZone(3600));
     const HistoryEntry e = HistoryEntry::fromRequest(setup, tally, figures, local);

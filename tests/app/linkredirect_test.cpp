@@ -5,6 +5,7 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 // Replacement and the battle-link rewrite: pure text work, no browser needed.
 class TstLinkRedirect : public QObject {

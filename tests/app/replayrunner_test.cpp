@@ -14,6 +14,8 @@
 #include "simbridge/report.h"
 #include "simbridge/setup.h"
 
+using namespace tavrel;
+
 namespace {
 
 constexpr char kSetup[] = "I=30&SH=4&I2=25&SH2=4";

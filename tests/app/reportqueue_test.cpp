@@ -5,6 +5,7 @@
 #include "app/reportqueue.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "simbridge/params.h"
 #include "tests/browser/webtesting.h"
 
+using namespace tavrel;
+
 Q_DECLARE_METATYPE(std::shared_ptr<const tavrel::BattleStatistics>)
 
 namespace {

@@ -27,6 +27,7 @@
 #include "tests/browser/webtesting.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 

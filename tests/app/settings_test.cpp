@@ -7,6 +7,7 @@
 #include "engine/textnum.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 

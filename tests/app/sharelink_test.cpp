@@ -6,6 +6,8 @@
 
 #include <climits>
 
+using namespace tavrel;
+
 Q_DECLARE_METATYPE(tavrel::BattleSetup)
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include "app/sidepanelplacement.h"
 
+using namespace tavrel;
+
 namespace {
 
 constexpr int kPageMinimum = 300;

@@ -15,6 +15,7 @@
 #include "simbridge/params.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "tests/support/window.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 
@@ -88,8 +89,11 @@ constexpr char kOneSidedFigures[] = "1|100|0|0|6000|6000|1|0|0|20000|20000|0|400
 }  // namespace
 
 // The window while its requests are fought in the background.
-class TstBackground : public QObject {
+class TstBackground : public fixtures::WindowHarness {
     Q_OBJECT
+
+  public:
+    TstBackground() : WindowHarness(kRequestSecret, kReplySecret) {}
 
   private slots:
     void initTestCase();
@@ -108,25 +112,17 @@ class TstBackground : public QObject {
     void statisticsBesideThePage();
 
   private:
-    QString siteUrl(const QString& path) const { return u"http://"_s + m_site->host() + path; }
     void makeForm(const LaunchOptions& options = {});
-    bool start();
-    bool loadContractPage();
-    void request(const QString& query);
+    bool loadContractPage() { return loadPage(contractPage()); }
     QString pageValues() {
         return evaluate(m_form->WebBrowser1->page(), QString::fromUtf8(kPageScript)).toString();
     }
-
-    std::unique_ptr<StandInSite> m_site;
-    std::unique_ptr<TForm1> m_form;
-    ScriptedDialogs* m_dialogs = nullptr;
 };
 
 void TstBackground::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("TavrelTest"));
-    m_site = std::make_unique<StandInSite>(kRequestSecret, kReplySecret);
-    QVERIFY(m_site->start());
+    QVERIFY(startSite());
 }
 
 void TstBackground::init() {
@@ -134,31 +130,14 @@ void TstBackground::init() {
 }
 
 void TstBackground::cleanup() {
-    m_form.reset();
-    m_dialogs = nullptr;
+    closeWindow();
 }
 
 void TstBackground::makeForm(const LaunchOptions& options) {
-    Settings settings =
-        tavrel::fixtures::siteSettings(m_site->host(), kRequestSecret, kReplySecret);
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    m_dialogs = dialogs.get();
-    m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
+    buildWindow(windowSettings());
     m_form->setLaunchOptions(options);
     // Two threads are plenty for these battles on a shared machine.
     m_form->runner().setThreads(2);
-}
-
-bool TstBackground::start() {
-    return tavrel::fixtures::startWindow(*m_form);
-}
-
-bool TstBackground::loadContractPage() {
-    return tavrel::fixtures::loadMarkedPage(*m_form, contractPage(), QUrl(siteUrl(u"/contract"_s)));
-}
-
-void TstBackground::request(const QString& query) {
-    tavrel::fixtures::requestBattle(*m_form, query);
 }
 
 void TstBackground::manyBattlesEqualTheCommandLine_data() {

@@ -19,6 +19,7 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 

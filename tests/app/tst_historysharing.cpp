@@ -33,6 +33,7 @@
 #include "tests/support/window.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 
@@ -89,8 +90,11 @@ QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) 
 }  // namespace
 
 // The history of fought set-ups, the copy commands and the way back from both to the page.
-class TstHistorySharing : public QObject {
+class TstHistorySharing : public fixtures::WindowHarness {
     Q_OBJECT
+
+  public:
+    TstHistorySharing() : WindowHarness(kRequestSecret, kReplySecret) {}
 
   private slots:
     void initTestCase();
@@ -108,16 +112,11 @@ class TstHistorySharing : public QObject {
 
   private:
     void makeForm(const QString& folder);
-    bool start();
-    void request(const char* query);
     // Fights query with runs battles and waits until the history holds it.
     bool fight(const char* query, int runs);
     void expectPageHolds(const tavrel::BattleSetup& setup);
     QString status() const { return m_form->statusBar()->currentMessage(); }
 
-    std::unique_ptr<StandInSite> m_site;
-    std::unique_ptr<TForm1> m_form;
-    ScriptedDialogs* m_dialogs = nullptr;
     std::unique_ptr<QTemporaryDir> m_folder;
     QStringList m_served;
 };
@@ -125,9 +124,8 @@ class TstHistorySharing : public QObject {
 void TstHistorySharing::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("TavrelTest"));
-    m_site = std::make_unique<StandInSite>(kRequestSecret, kReplySecret);
-    QVERIFY(m_site->start());
-    connect(m_site.get(), &StandInSite::simOfflineServed, this,
+    QVERIFY(startSite());
+    connect(&m_site, &StandInSite::simOfflineServed, this,
             [this](const QString& url, bool) { m_served << url; });
 }
 
@@ -139,28 +137,15 @@ void TstHistorySharing::init() {
 }
 
 void TstHistorySharing::cleanup() {
-    m_form.reset();
-    m_dialogs = nullptr;
+    closeWindow();
     m_folder.reset();
 }
 
 void TstHistorySharing::makeForm(const QString& folder) {
-    m_form.reset();
-    Settings settings =
-        tavrel::fixtures::siteSettings(m_site->host(), kRequestSecret, kReplySecret);
+    Settings settings = windowSettings();
     settings.historyFolder = folder;
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    m_dialogs = dialogs.get();
-    m_form = std::make_unique<TForm1>(settings, std::move(dialogs));
+    buildWindow(settings);
     m_form->runner().setThreads(2);
-}
-
-bool TstHistorySharing::start() {
-    return tavrel::fixtures::startWindow(*m_form);
-}
-
-void TstHistorySharing::request(const char* query) {
-    tavrel::fixtures::requestBattle(*m_form, QString::fromLatin1(query));
 }
 
 bool TstHistorySharing::fight(const char* query, int runs) {
@@ -252,7 +237,7 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
     tavrel::BattleSetup shown = setupOf(kSecond);
     shown.ships1[13] = 77;
     const QString expected =
-        QString::fromStdString(tavrel::shareLink(m_site->host().toStdString(), shown));
+        QString::fromStdString(tavrel::shareLink(m_site.host().toStdString(), shown));
 
     for (const bool fromMenu : {true, false}) {
         QApplication::clipboard()->setText(QStringLiteral("nothing yet"));

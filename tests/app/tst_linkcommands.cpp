@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 
@@ -109,14 +110,11 @@ void TstLinkCommands::init() {
     LinkCommands* commands = m_commands.get();
     QObject::connect(
         w->game, &WebBrowser::beforeNavigate2, w->game,
-        [commands](const QString& url, bool* cancel) {
-            commands->WebBrowser2BeforeNavigate2(url, cancel);
-        },
+        [commands](const QString& url, bool* cancel) { commands->decideNavigation(url, cancel); },
         Qt::DirectConnection);
     QObject::connect(
         w->game, &WebBrowser::newWindow2, w->game,
-        [commands](bool* cancel) { commands->WebBrowser2NewWindow2(cancel); },
-        Qt::DirectConnection);
+        [commands](bool* cancel) { commands->refuseNewWindow(cancel); }, Qt::DirectConnection);
 }
 
 void TstLinkCommands::cleanup() {
@@ -164,7 +162,7 @@ void TstLinkCommands::pasteLink() {
     m_window->pages.setCurrentIndex(2);
     m_dialogs->answer = answer;
 
-    m_commands->N2Click();
+    m_commands->openLinkDialog();
 
     QCOMPARE(m_dialogs->queries.size(), 1);
     QCOMPARE(m_dialogs->queries[0].caption, QStringLiteral("Введите ссылку на бой"));
@@ -196,7 +194,7 @@ void TstLinkCommands::gameBrowserNavigation() {
     m_window->pages.setCurrentIndex(2);
     bool cancel = false;
 
-    m_commands->WebBrowser2BeforeNavigate2(url, &cancel);
+    m_commands->decideNavigation(url, &cancel);
 
     QCOMPARE(cancel, !opened.isEmpty());
     QCOMPARE(m_window->pages.currentIndex(), opened.isEmpty() ? 2 : 0);
@@ -256,8 +254,8 @@ void TstLinkCommands::nothingIsRewrittenBeforeTheHandshake() {
     m_dialogs->answer = link(QStringLiteral("SH=1"));
     bool cancel = false;
 
-    commands.WebBrowser2BeforeNavigate2(link(QStringLiteral("SH=1")), &cancel);
-    commands.N2Click();
+    commands.decideNavigation(link(QStringLiteral("SH=1")), &cancel);
+    commands.openLinkDialog();
 
     QVERIFY(!cancel);
     QVERIFY(m_window->simulatorUntouched());

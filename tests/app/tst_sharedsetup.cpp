@@ -15,6 +15,8 @@
 #include <climits>
 #include <memory>
 
+using namespace tavrel;
+
 Q_DECLARE_METATYPE(tavrel::BattleSetup)
 
 namespace {
@@ -140,7 +142,7 @@ void TstSharedSetup::opensTheSameSetup() {
         QApplication::clipboard()->setText(link);
         m_dialogs->answer = link;
         LinkCommands commands({&w.pages, w.simulator, w.edit}, *m_dialogs, m_prefixes);
-        commands.N2Click();
+        commands.openLinkDialog();
         QCOMPARE(m_dialogs->queries.size(), 1);
         QCOMPARE(m_dialogs->queries[0].text, link);
     } else {

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace tavrel;
+
 namespace {
 
 // Real boxes' stand-in that records them, but a real request to quit: the test watches the

@@ -32,6 +32,7 @@
 #include "tests/support/window.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 
@@ -76,8 +77,11 @@ constexpr char kOneSidedFiguresShown[] = "1|100|0|0|6 000|6 000|1|0|0|20 000|20 
 }  // namespace
 
 // The real window against the stand-in site.
-class WindowTest : public QObject {
+class WindowTest : public fixtures::WindowHarness {
     Q_OBJECT
+
+  public:
+    WindowTest() : WindowHarness(kRequestSecret, kReplySecret) {}
 
   private slots:
     void initTestCase();
@@ -104,58 +108,26 @@ class WindowTest : public QObject {
     void pageFailingFastOpensOneBox();
 
   private:
-    QString siteUrl(const QString& path) const { return u"http://"_s + m_site->host() + path; }
-    // A window with the given boxes; null: ScriptedDialogs, reachable as m_dialogs.
-    void makeForm(std::unique_ptr<Dialogs> boxes = nullptr);
-    // Shows the window and waits for start-up and the simulator page.
-    bool start();
-    bool loadHtml(const QString& html);
     QString figures() {
         return evaluate(m_form->WebBrowser1->page(), QString::fromUtf8(kFiguresScript)).toString();
     }
-
-    std::unique_ptr<StandInSite> m_site;
-    std::unique_ptr<TForm1> m_form;
-    ScriptedDialogs* m_dialogs = nullptr;
 };
 
 void WindowTest::initTestCase() {
     // As main() does; the package with Qt's translations is one of the program's dependencies.
     QVERIFY(installQtTranslations(*QCoreApplication::instance()));
-    m_site = std::make_unique<StandInSite>(kRequestSecret, kReplySecret);
-    QVERIFY(m_site->start());
+    QVERIFY(startSite());
 }
 
 void WindowTest::init() {
-    makeForm();
+    buildWindow(windowSettings());
     QVERIFY(start());
 }
 
-void WindowTest::makeForm(std::unique_ptr<Dialogs> boxes) {
-    Settings settings =
-        tavrel::fixtures::siteSettings(m_site->host(), kRequestSecret, kReplySecret);
-    m_dialogs = nullptr;
-    if (!boxes) {
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        m_dialogs = dialogs.get();
-        boxes = std::move(dialogs);
-    }
-    m_form = std::make_unique<TForm1>(settings, std::move(boxes));
-}
-
 void WindowTest::cleanup() {
-    m_form.reset();
-    m_dialogs = nullptr;
-    m_site->setReplyChecksum(StandInSite::ReplyChecksum::Correct);
-    m_site->setCurrentVersion(QStringLiteral("5"));
-}
-
-bool WindowTest::start() {
-    return tavrel::fixtures::startWindow(*m_form);
-}
-
-bool WindowTest::loadHtml(const QString& html) {
-    return tavrel::fixtures::loadMarkedPage(*m_form, html, QUrl(siteUrl(u"/contract"_s)));
+    closeWindow();
+    m_site.setReplyChecksum(StandInSite::ReplyChecksum::Correct);
+    m_site.setCurrentVersion(QStringLiteral("5"));
 }
 
 void WindowTest::stripAfterStartUp() {
@@ -340,7 +312,7 @@ void WindowTest::submittingThePageFightsABattle() {
 }
 
 void WindowTest::missingElementStopsAtItsStatement() {
-    QVERIFY(loadHtml(contractPage({u"scrap_k"_s})));
+    QVERIFY(loadPage(contractPage({u"scrap_k"_s})));
     QWebEnginePage* page = m_form->WebBrowser1->page();
     evaluate(page, QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0")
                        .arg(QString::fromLatin1(kOneSidedBattle)));
@@ -357,7 +329,7 @@ void WindowTest::missingElementStopsAtItsStatement() {
 }
 
 void WindowTest::refusedRequestRunsNothing() {
-    QVERIFY(loadHtml(contractPage({})));
+    QVERIFY(loadPage(contractPage({})));
     QWebEnginePage* page = m_form->WebBrowser1->page();
     // Far more units than one battle may hold: the request is turned down before it is fought.
     evaluate(page, u"location.href = '/simoffline/?qqq=1&sim=1&SH=60000000&SH2=1'; 0"_s);
@@ -394,7 +366,7 @@ void WindowTest::otherNavigationsGoOn() {
 
 void WindowTest::framesAreHandledLikeThePage() {
     QVERIFY(
-        loadHtml(contractPage({}, u"<iframe id=fr src='/galaxy/galaxy.php?gameid=1'></iframe>"_s)));
+        loadPage(contractPage({}, u"<iframe id=fr src='/galaxy/galaxy.php?gameid=1'></iframe>"_s)));
     QWebEnginePage* page = m_form->WebBrowser1->page();
     const QString framePath = u"document.getElementById('fr').contentWindow.location.pathname"_s;
     WAIT_COMPARE(evaluate(page, framePath).toString(), QStringLiteral("/galaxy/galaxy.php"));
@@ -467,10 +439,10 @@ void WindowTest::startUpAnswers() {
     QFETCH(bool, updates);
     QFETCH(int, gameCount);
 
-    m_form.reset();
-    m_site->setReplyChecksum(mode);
-    m_site->setCurrentVersion(version);
-    makeForm();
+    closeWindow();
+    m_site.setReplyChecksum(mode);
+    m_site.setCurrentVersion(version);
+    buildWindow(windowSettings());
     m_form->show();
     WAIT_VERIFY(m_form->startupDone());
 
@@ -618,13 +590,12 @@ void WindowTest::pageFailingFastOpensOneBox() {
     QFETCH(QString, missingId);
     QFETCH(QString, failure);
 
-    m_form.reset();
-    makeForm(std::make_unique<Dialogs>());
+    buildWindow(windowSettings(), std::make_unique<Dialogs>());
     QVERIFY(start());
     const QString flood =
         QStringLiteral("<script>setInterval(function () { location.href = '%1'; }, 1);</script>")
             .arg(address);
-    QVERIFY(loadHtml(
+    QVERIFY(loadPage(
         contractPage(missingId.isEmpty() ? QStringList() : QStringList{missingId}, flood)));
 
     const ReportQueue& reports = m_form->dialogs().reports();

@@ -15,6 +15,7 @@
 #include "tests/browser/webtesting.h"
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 namespace {
 

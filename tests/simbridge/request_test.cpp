@@ -166,8 +166,8 @@ TEST_F(Handler, WholeFiguresCarryNoSeparator) {
     EXPECT_EQ(r.statements[0], "document.getElementById(\"steps\").innerHTML=\"10\";");
     EXPECT_EQ(r.statements[13], "showRez(\"SH\",1);");
     EXPECT_EQ(r.statements[14], "showRez(\"SH2\",1);");
-    EXPECT_EQ(r.figures.steps, 10);
-    EXPECT_EQ(r.figures.draw, 100);
+    EXPECT_EQ(r.figures.meanRounds, 10);
+    EXPECT_EQ(r.figures.drawPercent, 100);
 }
 
 TEST_F(Handler, RejectsRunsBelowOne) {

@@ -219,19 +219,19 @@ TEST(SetupFromAddress, ReadsWhatARequestWouldRead) {
 // A figure set in which every value differs, so a figure under the wrong label shows.
 PageFigures distinctFigures() {
     PageFigures f;
-    f.steps = 7.5L;
-    f.win = 61;
-    f.loos = 30;
-    f.draw = 9;
-    f.scrapT = 1500000;
-    f.scrapK = 1200001;
-    f.scrapKoll = 136;
-    f.attLoseT = 5000000000;
-    f.attLoseK = 4000000;
-    f.defLoseT = 3;
-    f.defLoseK = 4;
-    f.attLoseAll = 5004000000;
-    f.defLoseAll = 7;
+    f.meanRounds = 7.5L;
+    f.winPercent = 61;
+    f.lossPercent = 30;
+    f.drawPercent = 9;
+    f.debrisT = 1500000;
+    f.debrisK = 1200001;
+    f.collectorsNeeded = 136;
+    f.attackerLossT = 5000000000;
+    f.attackerLossK = 4000000;
+    f.defenderLossT = 3;
+    f.defenderLossK = 4;
+    f.attackerLossTotal = 5004000000;
+    f.defenderLossTotal = 7;
     f.survivors1[13] = 2.5L;
     f.survivors1[1] = 100;
     f.survivors2[23] = 0.1L;
@@ -261,9 +261,9 @@ TEST(ResultLines, OneLabelledLinePerFigureThenSurvivors) {
 
 TEST(ResultLines, NoSurvivorsAndTheOtherSeparator) {
     PageFigures f;
-    f.steps = 10;
-    f.draw = 100;
-    f.scrapKoll = 0;
+    f.meanRounds = 10;
+    f.drawPercent = 100;
+    f.collectorsNeeded = 0;
     const std::vector<std::string> lines = resultLines(f, ".");
     ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(lines.front(), "Раундов: 10");

@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace tavrel;
 
 using namespace std::chrono_literals;
 using tavrel::http::ServerLimits;

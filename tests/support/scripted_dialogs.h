@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <optional>
 
+namespace tavrel {
+
 // Dialogs that never open a box: they record what the player would have seen and answer input
 // queries from a script.
 class ScriptedDialogs : public Dialogs {
@@ -61,3 +63,5 @@ class ScriptedDialogs : public Dialogs {
         TestClass test;                                             \
         return QTest::qExec(&test, argc, argv);                     \
     }
+
+}  // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include <QWebEnginePage>
 
+#include <utility>
+
 #include "browser/webbrowser.h"
 #include "tests/browser/webtesting.h"
 
@@ -18,28 +20,57 @@ Settings siteSettings(const QString& host, const QByteArray& requestSecret,
     return settings;
 }
 
-bool startWindow(TForm1& form) {
-    form.show();
-    if (!waitFor([&] { return form.startupDone(); }))
+WindowHarness::WindowHarness(QByteArray requestSecret, QByteArray replySecret)
+    : m_requestSecret(std::move(requestSecret)),
+      m_replySecret(std::move(replySecret)),
+      m_site(m_requestSecret, m_replySecret) {}
+
+// The window goes before the site it talks to.
+WindowHarness::~WindowHarness() {
+    closeWindow();
+}
+
+Settings WindowHarness::windowSettings() const {
+    return siteSettings(m_site.host(), m_requestSecret, m_replySecret);
+}
+
+void WindowHarness::buildWindow(const Settings& settings, std::unique_ptr<Dialogs> boxes) {
+    closeWindow();
+    if (!boxes) {
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        m_dialogs = dialogs.get();
+        boxes = std::move(dialogs);
+    }
+    m_form = std::make_unique<TForm1>(settings, std::move(boxes));
+}
+
+void WindowHarness::closeWindow() {
+    m_form.reset();
+    m_dialogs = nullptr;
+}
+
+bool WindowHarness::start() {
+    m_form->show();
+    if (!waitFor([&] { return m_form->startupDone(); }))
         return false;
-    WebBrowser* simulator = form.WebBrowser1;
+    WebBrowser* simulator = m_form->WebBrowser1;
     return waitFor([&] {
         return simulator->ReadyState() == WebBrowser::kComplete &&
                evaluate(simulator->page(), u"!!document.getElementById('fight')"_s).toBool();
     });
 }
 
-bool loadMarkedPage(TForm1& form, const QString& html, const QUrl& url) {
-    WebBrowser* simulator = form.WebBrowser1;
-    simulator->page()->setHtml(html, url);
+bool WindowHarness::loadPage(const QString& html) {
+    WebBrowser* simulator = m_form->WebBrowser1;
+    simulator->page()->setHtml(html, QUrl(siteUrl(QStringLiteral("/contract"))));
     return waitFor([&] {
         return evaluate(simulator->page(), u"document.getElementById('marker') ? 1 : 0"_s)
                    .toInt() == 1;
     });
 }
 
-void requestBattle(TForm1& form, const QString& query) {
-    evaluate(form.WebBrowser1->page(),
+void WindowHarness::request(const QString& query) {
+    evaluate(m_form->WebBrowser1->page(),
              QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0").arg(query));
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
+#include "app/dialogs.h"
 #include "app/settings.h"
 #include "app/tform1.h"
+#include "site/standinsite.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace tavrel::fixtures {
 
@@ -13,14 +19,41 @@ namespace tavrel::fixtures {
 Settings siteSettings(const QString& host, const QByteArray& requestSecret,
                       const QByteArray& replySecret);
 
-// Shows the window and waits until start-up is over and the simulator page shows its form.
-bool startWindow(TForm1& form);
+// The base of the window's test classes: a stand-in site with its two secrets, the window built
+// against it, and the steps every such test takes: start the window, put a page into the
+// simulator, request a battle. The derived class starts the site in its initTestCase.
+class WindowHarness : public QObject {
+  protected:
+    WindowHarness(QByteArray requestSecret, QByteArray replySecret);
+    ~WindowHarness() override;
 
-// Puts html into the simulator under url and waits until its element "marker" is there, so a
-// test never reads a page that is still loading.
-bool loadMarkedPage(TForm1& form, const QString& html, const QUrl& url);
+    // False when the site cannot listen.
+    bool startSite() { return m_site.start(); }
+    QString siteUrl(const QString& path) const {
+        return QStringLiteral("http://") + m_site.host() + path;
+    }
+    // The settings of a window on this site.
+    Settings windowSettings() const;
 
-// Sends the simulator to the offline page with query, as the page's own form does.
-void requestBattle(TForm1& form, const QString& query);
+    // Replaces the window by one built with settings. Without boxes it gets ScriptedDialogs,
+    // reachable as m_dialogs; with them m_dialogs is null.
+    void buildWindow(const Settings& settings, std::unique_ptr<Dialogs> boxes = nullptr);
+    void closeWindow();
+
+    // Shows the window and waits until start-up is over and the simulator page shows its form.
+    bool start();
+    // Puts html into the simulator as the site's page /contract and waits until its element
+    // "marker" is there, so a test never reads a page that is still loading.
+    bool loadPage(const QString& html);
+    // Sends the simulator to the offline page with query, as the page's own form does.
+    void request(const QString& query);
+    void request(const char* query) { request(QString::fromLatin1(query)); }
+
+    const QByteArray m_requestSecret;
+    const QByteArray m_replySecret;
+    StandInSite m_site;
+    std::unique_ptr<TForm1> m_form;
+    ScriptedDialogs* m_dialogs = nullptr;
+};
 
 }  // namespace tavrel::fixtures
