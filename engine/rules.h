@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/catalogue.h"
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 #include "engine/units.h"
 
 namespace tavrel::rules {

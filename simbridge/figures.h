@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/catalogue.h"
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 #include "simbridge/params.h"
 
 namespace tavrel {

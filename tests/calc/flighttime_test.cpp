@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 #include "tests/support/naming.h"
 
 namespace tavrel::calc {
