@@ -16,6 +16,7 @@
 
 #include "bench/heap_count.h"
 #include "engine/battle.h"
+#include "engine/test_support.h"
 #include "simbridge/batch.h"
 #include "simbridge/statistics.h"
 
@@ -68,7 +69,7 @@ void BM_Batch(benchmark::State& state) {
 }
 
 // What a thread spends on a battle before its first shot, on a Battle it reuses: building the
-// groups and the unit lists.
+// groups (reached through the test probe, the set-up step being private) and the unit lists.
 void BM_SetUp(benchmark::State& state) {
     const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
     tavrel::Battle battle;
@@ -78,7 +79,7 @@ void BM_SetUp(benchmark::State& state) {
     tavrel::Random rng(1);
     battle.simulate(rng);
     for (auto _ : state) {
-        battle.buildGroups();
+        tavrel::BattleProbe::buildGroups(battle);
         battle.buildFleets();
         benchmark::DoNotOptimize(battle.flotSize(1));
     }

@@ -26,14 +26,6 @@ struct TSpeed {
     std::int32_t speed = 0, count = 0, count1 = 0, count2 = 0;
 };
 
-// One combat unit as the rest of the program sees it; br is its hull points now.
-struct TFlotItem {
-    std::int32_t speed = 0, t = 0;
-    double attack = 0, shield = 0, br = 0;
-};
-
-class DrawScript;
-
 // Who won a battle, as seen from side 1.
 enum class Outcome : std::int8_t { DefenderWins = -1, Draw = 0, AttackerWins = 1 };
 
@@ -84,8 +76,6 @@ class Battle {
     std::array<std::int32_t, kTypeCount + 1> ships1{};  // unit counts by type, index 1..23
     std::array<std::int32_t, kTypeCount + 1> ships2{};
 
-    // Rebuilds cfList and speedList from the counts and the technology levels.
-    void buildGroups();
     // Replaces the units of both sides with fresh ones for the groups of cfList.
     void buildFleets();
     // Index of the speed group with this speed, or -1.
@@ -96,14 +86,11 @@ class Battle {
 
     // The living units of a side (1 or 2) in battle order.
     std::size_t flotSize(int side) const;
-    TFlotItem flotItem(int side, std::size_t pos) const;
 
     // Sets the battle up and fights it: up to 10 rounds, fewer when a side is destroyed. The
     // survivors stay in the unit lists. A stopped battle returns at once, its lists valid but
     // their contents unspecified.
     BattleResult simulate(Random& rng, const BattleControl& control = {});
-    // The same with draws taken from a script, for repeating exact situations.
-    BattleResult simulate(DrawScript& draws, const BattleControl& control = {});
 
     // Empties the unit lists and gives back each per-battle buffer larger than keepBytes; the
     // smaller ones stay for the next battle on this object, which then allocates nothing.
@@ -125,6 +112,10 @@ class Battle {
     template <class Real>
     friend class AheadStretch;
 
+    // Rebuilds cfList and speedList from the counts and the technology levels.
+    void buildGroups();
+    // simulate for any draw source with the generator's below(n); instantiated for Random only,
+    // and for the tests' draw sources where they reach it (test_support.h).
     template <class Draws>
     BattleResult run(Draws& draws, const BattleControl& control);
     // Publishes the shots and looks at the stop flag; true when the battle is to stop. Sets
