@@ -177,12 +177,14 @@ const std::vector<ExitCase> kExits = {
      {{kRR, 1}},
      {}},
     // General: SHT leaves ED 0 at hull 60 (an explosion draw of 30 or more destroys it), fires
-    // again, and destroys it without an explosion draw the forecast expected: the rapid-fire
-    // draw is not the foreseen one and the forecasts start again for the third shot.
+    // again, and destroys it without the explosion draw the forecast expected: its rapid-fire
+    // draw comes a word early and gives 0 (fire again) where the forecast read 4 (stop), and the
+    // forecasts start again for the third shot. That shot's target draw, below 1, takes any
+    // word: this one is the forecast's 4 of 5.
     {"AheadKillNobodyForesaw",
      {{kSHT, 1}},
      {{kED, 2}},
-     {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {0, 1}, {49, 50}, {0, 5}},
+     {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {4, 5}, {49, 50}, {0, 5}},
      false,
      1,
      Outcome::AttackerWins,
