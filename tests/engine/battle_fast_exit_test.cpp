@@ -74,174 +74,96 @@ Random scripted(const ExitCase& c) {
 // Rejected words beyond the generator's whole look-ahead.
 constexpr std::uint32_t kLongRun = Random::kLookAheadWords + 4;
 
-// Draw bounds: a target draw's is the number of living targets (less the foreseen kills in a
-// forecast), an explosion draw's 50 on ships, a rapid-fire draw's the entry (5).
+// Each battle's draws, in the order the plain path makes them: a target draw below the number of
+// living targets, an explosion draw below 50 (on ships), a rapid-fire draw below the entry (5).
+// clang-format off
 const std::vector<ExitCase> kExits = {
     // Lean: each RR surely destroys a KOL. The first shot's forecast for the second foresees
     // both kills, so the next forecast finds no target left; the side is gone before the
     // shooters are.
-    {"LeanForeseenKillsLeaveNoTarget",
-     {{kRR, 4}},
-     {{kKOL, 2}},
+    {"LeanForeseenKillsLeaveNoTarget", {{kRR, 4}}, {{kKOL, 2}},
      {{1, 2}, {0, 1}},
-     true,
-     1,
-     Outcome::AttackerWins,
-     2,
-     {{kRR, 4}},
-     {}},
+     true, 1, Outcome::AttackerWins, 2, {{kRR, 4}}, {}},
     // Lean: the second shot's target draw lies past a run of rejected words longer than the
     // look-ahead, so no forecast is made and the shot searches on its own. Two KOL are left to
     // fire (no harm to RR's shield) and fall in round 2.
-    {"LeanLookAheadRunsOut",
-     {{kRR, 2}},
-     {{kKOL, 4}},
-     {{3, 4}, {0, 3, kLongRun}, {0, 2}, {0, 50}, {1, 2}, {0, 50}, {1, 2}, {0, 1}},
-     true,
-     2,
-     Outcome::AttackerWins,
-     6,
-     {{kRR, 2}},
-     {}},
+    {"LeanLookAheadRunsOut", {{kRR, 2}}, {{kKOL, 4}},
+     {{3, 4}, {0, 3, kLongRun},
+      {0, 2}, {0, 50}, {1, 2}, {0, 50},
+      {1, 2}, {0, 1}},
+     true, 2, Outcome::AttackerWins, 6, {{kRR, 2}}, {}},
     // Lean: RR leaves a PP at 1100 of 3000 hull, destroyed when the explosion draw is 36 or
     // more. The first explosion draw rejects a word, the second shot's forecast is read one
     // word too early and misses; in round 2 the damaged PP dies without an explosion draw, and
     // the forecast misses again.
-    {"LeanForecastMissesItsShot",
-     {{kRR, 2}},
-     {{kPP, 3}},
-     {{0, 3},
-      {10, 50, 1},
-      {1, 3},
-      {49, 50},
-      {0, 2},
-      {0, 50},
-      {1, 2},
-      {0, 50},
-      {0, 2},
-      {0, 1},
-      {49, 50}},
-     true,
-     2,
-     Outcome::AttackerWins,
-     6,
-     {{kRR, 2}},
-     {}},
+    {"LeanForecastMissesItsShot", {{kRR, 2}}, {{kPP, 3}},
+     {{0, 3}, {10, 50, 1}, {1, 3}, {49, 50},
+      {0, 2}, {0, 50}, {1, 2}, {0, 50},
+      {0, 2}, {0, 1}, {49, 50}},
+     true, 2, Outcome::AttackerWins, 6, {{kRR, 2}}, {}},
     // Lean: the first shot's explosion destroys PP 0 while the forecasts of the next two wait;
     // their target draws were read with three targets, the real ones have two, and the second
     // shot's target is found past the kill made since its forecast.
-    {"LeanKillWithinTheWindow",
-     {{kRR, 3}},
-     {{kPP, 3}},
-     {{0, 3},
-      {49, 50},
-      {1, 2},
-      {0, 50},
-      {0, 2},
-      {0, 50},
-      {0, 3},
-      {0, 50},
-      {1, 3},
-      {0, 50},
-      {0, 2},
-      {0, 1}},
-     true,
-     2,
-     Outcome::AttackerWins,
-     7,
-     {{kRR, 3}},
-     {}},
+    {"LeanKillWithinTheWindow", {{kRR, 3}}, {{kPP, 3}},
+     {{0, 3}, {49, 50}, {1, 2}, {0, 50}, {0, 2}, {0, 50},
+      {0, 3}, {0, 50}, {1, 3}, {0, 50},
+      {0, 2}, {0, 1}},
+     true, 2, Outcome::AttackerWins, 7, {{kRR, 3}}, {}},
     // Lean: every shot destroys the first living KOL; each forecast's candidate lies on a unit
     // that an earlier foreseen shot destroys, and steps past it.
-    {"LeanForeseenKillBeforeTheCandidate",
-     {{kRR, 3}},
-     {{kKOL, 4}},
-     {{0, 4}, {0, 3}, {0, 2}, {0, 3}, {0, 50}, {0, 1}},
-     true,
-     2,
-     Outcome::AttackerWins,
-     5,
-     {{kRR, 3}},
-     {}},
+    {"LeanForeseenKillBeforeTheCandidate", {{kRR, 3}}, {{kKOL, 4}},
+     {{0, 4}, {0, 3}, {0, 2},
+      {0, 3}, {0, 50},
+      {0, 1}},
+     true, 2, Outcome::AttackerWins, 5, {{kRR, 3}}, {}},
     // General: rapid fire on ED. The first target draw lies past a run of rejected words longer
     // than the look-ahead, so the shot is fought without a forecast; rapid fire (draws 0 of 5)
     // lets the one RR destroy all three ED.
-    {"AheadLookAheadRunsOut",
-     {{kRR, 1}},
-     {{kED, 3}},
+    {"AheadLookAheadRunsOut", {{kRR, 1}}, {{kED, 3}},
      {{2, 3, kLongRun}, {0, 5}, {1, 2}, {0, 5}, {0, 1}, {0, 5}},
-     false,
-     1,
-     Outcome::AttackerWins,
-     3,
-     {{kRR, 1}},
-     {}},
+     false, 1, Outcome::AttackerWins, 3, {{kRR, 1}}, {}},
+    // General: the same, with the run of rejected words inside the first shot's rapid-fire draw:
+    // the forecast has its target but not its next draws.
+    {"AheadLookAheadRunsOutInARapidFireDraw", {{kRR, 1}}, {{kED, 3}},
+     {{2, 3}, {0, 5, kLongRun}, {1, 2}, {0, 5}, {0, 1}, {0, 5}},
+     false, 1, Outcome::AttackerWins, 3, {{kRR, 1}}, {}},
     // General: SHT leaves ED 0 at hull 60 (an explosion draw of 30 or more destroys it), fires
     // again, and destroys it without the explosion draw the forecast expected: its rapid-fire
-    // draw comes a word early and gives 0 (fire again) where the forecast read 4 (stop), and the
-    // forecasts start again for the third shot. That shot's target draw, below 1, takes any
-    // word: this one is the forecast's 4 of 5.
-    {"AheadKillNobodyForesaw",
-     {{kSHT, 1}},
-     {{kED, 2}},
+    // draw comes a word early, so the forecast's value is not taken, and the forecast made for
+    // the third shot is lost.
+    {"AheadForecastsLostToAnUnforeseenKill", {{kSHT, 1}}, {{kED, 2}},
+     {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {0, 1}, {49, 50}, {0, 5}},
+     false, 1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
+    // General: the same, but where the real rapid-fire draw gives 0 (fire again) the foreseen
+    // one, a word later, read 4 (stop); taking it over would end SHT's turn. The third shot's
+    // target draw, below 1, takes any word: this one is that 4 of 5.
+    {"AheadForeseenDrawTakenOnlyInItsPlace", {{kSHT, 1}}, {{kED, 2}},
      {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {4, 5}, {49, 50}, {0, 5}},
-     false,
-     1,
-     Outcome::AttackerWins,
-     3,
-     {{kSHT, 1}},
-     {}},
+     false, 1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
     // General: two foreseen kills take both ED; the third forecast has no target left.
-    {"AheadForeseenKillsLeaveNoTarget",
-     {{kRR, 1}},
-     {{kED, 2}},
+    {"AheadForeseenKillsLeaveNoTarget", {{kRR, 1}}, {{kED, 2}},
      {{1, 2}, {0, 5}, {0, 1}, {0, 5}},
-     false,
-     1,
-     Outcome::AttackerWins,
-     2,
-     {{kRR, 1}},
-     {}},
+     false, 1, Outcome::AttackerWins, 2, {{kRR, 1}}, {}},
     // General: neither RR fires again (draw 4 of 5), the forecasts stop at the last shooter and
     // three ED are left; in round 2 one RR destroys them with rapid fire.
-    {"AheadShootersRunOut",
-     {{kRR, 2}},
-     {{kED, 5}},
-     {{0, 5},
-      {4, 5},
-      {0, 4},
-      {4, 5},
-      {0, 2},
-      {0, 50},
-      {1, 2},
-      {0, 50},
-      {0, 2},
-      {0, 50},
-      {0, 3},
-      {0, 5},
-      {0, 2},
-      {0, 5},
-      {0, 1},
-      {0, 5}},
-     false,
-     2,
-     Outcome::AttackerWins,
-     8,
-     {{kRR, 2}},
-     {}},
+    {"AheadShootersRunOut", {{kRR, 2}}, {{kED, 5}},
+     {{0, 5}, {4, 5}, {0, 4}, {4, 5},
+      {0, 2}, {0, 50}, {1, 2}, {0, 50}, {0, 2}, {0, 50},
+      {0, 3}, {0, 5}, {0, 2}, {0, 5}, {0, 1}, {0, 5}},
+     false, 2, Outcome::AttackerWins, 8, {{kRR, 2}}, {}},
     // General: RR fires again on ED but not on KOL, so each forecast looks its target up before
     // its next draws: ED (the second target) first, then KOL with no rapid-fire draw.
-    {"AheadTargetGroupsDiffer",
-     {{kRR, 1}},
-     {{kKOL, 1}, {kED, 1}},
+    {"AheadTargetGroupsDiffer", {{kRR, 1}}, {{kKOL, 1}, {kED, 1}},
      {{1, 2}, {0, 5}, {0, 1}},
-     false,
-     1,
-     Outcome::AttackerWins,
-     2,
-     {{kRR, 1}},
-     {}},
+     false, 1, Outcome::AttackerWins, 2, {{kRR, 1}}, {}},
+    // Without rapid fire, but RR surely destroys KOL and not PP (an explosion draw of 36 or more
+    // destroys one), so the stretch is not lean: the general path looks each target up. PP, the
+    // faster, comes first in the list.
+    {"AheadTargetsReactUnlike", {{kRR, 2}}, {{kPP, 1}, {kKOL, 1}},
+     {{0, 2}, {49, 50}, {0, 1}},
+     true, 1, Outcome::AttackerWins, 2, {{kRR, 2}}, {}},
 };
+// clang-format on
 
 class BattleFastExits : public testing::TestWithParam<ExitCase> {};
 
