@@ -140,6 +140,17 @@ const std::vector<ExitCase> kExits = {
     {"AheadForeseenDrawTakenOnlyInItsPlace", {{kSHT, 1}}, {{kED, 2}},
      {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {4, 5}, {49, 50}, {0, 5}},
      false, 1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
+    // General, targets unlike (as below): the first shot's explosion destroys PP 0 unforeseen.
+    // The second shot's forecast drew below 4 at the very word where the real draw is below 3:
+    // 2 (KOL) there, 1 (PP 2) here; PP 2 survives at hull 1100. Round 2 takes KOL and PP 2
+    // (no explosion draw once the hull is gone), round 3 PP 1.
+    {"AheadForeseenDrawTakenOnlyWithItsBound", {{kRR, 2}}, {{kPP, 3}, {kKOL, 1}},
+     {{0, 4}, {49, 50}, {1, 3}, {0, 50},
+      {0, 2}, {0, 50}, {0, 2}, {0, 50}, {0, 2}, {0, 50},
+      {2, 3}, {1, 2},
+      {0, 2}, {0, 50},
+      {0, 1}, {49, 50}},
+     false, 3, Outcome::AttackerWins, 9, {{kRR, 2}}, {}},
     // General: two foreseen kills take both ED; the third forecast has no target left.
     {"AheadForeseenKillsLeaveNoTarget", {{kRR, 1}}, {{kED, 2}},
      {{1, 2}, {0, 5}, {0, 1}, {0, 5}},
