@@ -6,7 +6,7 @@
 #include "browser/webbrowser.h"
 #include "digest/md5hex.h"
 #include "engine/random.h"
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -18,6 +18,7 @@
 
 #include "bench/heap_count.h"
 #include "engine/battle.h"
+#include "engine/test_support.h"
 #include "simbridge/batch.h"
 #include "simbridge/statistics.h"
 
@@ -104,7 +105,7 @@ void BM_Ceiling(benchmark::State& state) {
 }
 
 // What a thread spends on a battle before its first shot, on a Battle it reuses: building the
-// groups and the unit lists.
+// groups (reached through the test probe, the set-up step being private) and the unit lists.
 void BM_SetUp(benchmark::State& state) {
     const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
     tavrel::Battle battle;
@@ -114,7 +115,7 @@ void BM_SetUp(benchmark::State& state) {
     tavrel::Random rng(1);
     battle.simulate(rng);
     for (auto _ : state) {
-        battle.buildGroups();
+        tavrel::BattleProbe::buildGroups(battle);
         battle.buildFleets();
         benchmark::DoNotOptimize(battle.flotSize(1));
     }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 namespace tavrel::calc {
 

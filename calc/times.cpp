@@ -5,7 +5,7 @@
 #include <ctime>
 #include <utility>
 
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 namespace tavrel::calc {
 

@@ -26,14 +26,6 @@ struct TSpeed {
     std::int32_t speed = 0, count = 0, count1 = 0, count2 = 0;
 };
 
-// One combat unit as the rest of the program sees it; br is its hull points now.
-struct TFlotItem {
-    std::int32_t speed = 0, t = 0;
-    double attack = 0, shield = 0, br = 0;
-};
-
-class DrawScript;
-
 // Who won a battle, as seen from side 1.
 enum class Outcome : std::int8_t { DefenderWins = -1, Draw = 0, AttackerWins = 1 };
 
@@ -84,8 +76,6 @@ class Battle {
     std::array<std::int32_t, kTypeCount + 1> ships1{};  // unit counts by type, index 1..23
     std::array<std::int32_t, kTypeCount + 1> ships2{};
 
-    // Rebuilds cfList and speedList from the counts and the technology levels.
-    void buildGroups();
     // Replaces the units of both sides with fresh ones for the groups of cfList.
     void buildFleets();
     // Index of the speed group with this speed, or -1.
@@ -96,14 +86,11 @@ class Battle {
 
     // The living units of a side (1 or 2) in battle order.
     std::size_t flotSize(int side) const;
-    TFlotItem flotItem(int side, std::size_t pos) const;
 
     // Sets the battle up and fights it: up to 10 rounds, fewer when a side is destroyed. The
     // survivors stay in the unit lists. A stopped battle returns at once, its lists valid but
     // their contents unspecified.
     BattleResult simulate(Random& rng, const BattleControl& control = {});
-    // The same with draws taken from a script, for repeating exact situations.
-    BattleResult simulate(DrawScript& draws, const BattleControl& control = {});
 
     // Empties the unit lists and gives back each per-battle buffer larger than keepBytes; the
     // smaller ones stay for the next battle on this object, which then allocates nothing.
@@ -125,6 +112,10 @@ class Battle {
     template <class Real>
     friend class AheadStretch;
 
+    // Rebuilds cfList and speedList from the counts and the technology levels.
+    void buildGroups();
+    // simulate for any draw source with the generator's below(n); instantiated for Random only,
+    // and for the tests' draw sources where they reach it (test_support.h).
     template <class Draws>
     BattleResult run(Draws& draws, const BattleControl& control);
     // Publishes the shots and looks at the stop flag; true when the battle is to stop. Sets
@@ -137,34 +128,37 @@ class Battle {
     // The turns of one unit: a shot, and more while rapid fire allows. False when the other side
     // has no unit left, which ends the round.
     template <class Draws>
-    bool fireTurn(std::size_t firing, std::uint32_t slot, const CombatGroup& shooter, Draws& draws);
-    // The remaining turns of a speed group once only one side has units left to fire in it.
+    bool fireTurn(std::size_t firing, std::uint32_t cursor, const CombatGroup& shooter,
+                  Draws& draws);
+    // The remaining turns of a speed group once only one side has units left to fire in it;
+    // gi is the shooters' first combat group, at or before the cursor's.
     template <class Draws>
-    bool fireRest(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
+    bool fireRest(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
                   Draws& draws);
     // fireRest for the generator, looking ahead to fetch targets early; any surprise from the
     // dome rules is left to the plain path.
     template <class Real>
-    bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
+    bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
                    Random& generator);
     // fireAhead for a stretch without rapid fire whose target groups react alike to each
     // shooter group; -1, having done nothing, for any other stretch; else as fireRest.
     template <class Real>
-    int fireLean(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t group,
+    int fireLean(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
                  Random& generator);
     // Whether every further shot of the shooter's group goes to the other side's first unit, a
     // dome, and leaves it exactly as it is.
     bool unchangedDome(const CombatGroup& shooter, SideUnits& def) const;
     // Whether every value the shots work with stays a whole number far inside double's range.
     bool wholeValues() const;
-    // A destroyed unit leaves its side's list and its groups' counts at once.
-    void remove(SideUnits& def, std::size_t defIndex, CombatGroup& target, std::uint32_t slot);
-    // One hit on the unit in a slot of the other side; true when the shooter fires again.
+    // A destroyed unit (in slot, of target group tg) leaves its side's list and its groups'
+    // counts at once.
+    void remove(SideUnits& def, std::size_t defIndex, CombatGroup& tg, std::uint32_t slot);
+    // One hit on the unit in slot pos of the other side; true when the shooter fires again.
     template <class Draws>
-    bool hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex, std::uint32_t slot,
+    bool hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex, std::uint32_t pos,
              Draws& draws);
     template <class Draws>
-    std::uint32_t chooseTarget(SideUnits& side, Draws& draws);
+    std::uint32_t chooseTarget(SideUnits& sd, Draws& draws);
     std::int32_t regenShields();
     // The report's counts of units present at a round's start, and after it of those destroyed.
     void startReport(std::int32_t round);

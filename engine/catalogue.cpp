@@ -1,6 +1,6 @@
 #include "engine/catalogue.h"
 
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 namespace tavrel {
 

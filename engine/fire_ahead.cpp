@@ -40,9 +40,9 @@ class AheadStretch {
           m_shooters(m_att.groups.data()),
           m_maskGroup(m_att.groups.size()) {}
 
-    // The shots of the living shooters from `cursor` on, `group` at or before the cursor's;
-    // false when the other side is gone or the battle is stopped.
-    bool fight(std::uint32_t cursor, std::size_t group);
+    // The shots of the living shooters from `cursor` on, `gi` their group at or before the
+    // cursor's; false when the other side is gone or the battle is stopped.
+    bool fight(std::uint32_t cursor, std::size_t gi);
 
   private:
     // A search the batch left for later, to run side by side with the others (resolve).

@@ -18,10 +18,6 @@ BattleResult Battle::simulate(Random& rng, const BattleControl& control) {
     return run(rng, control);
 }
 
-BattleResult Battle::simulate(DrawScript& draws, const BattleControl& control) {
-    return run(draws, control);
-}
-
 bool Battle::checkpoint() {
     m_nextCheck = m_shots + kCheckShots;
     if (m_onCheckpoint != nullptr)
@@ -320,5 +316,8 @@ void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitStat
     rules::damage(shooter.attack, target, shield, hull);
     side.noHullDamage += hull == target.hull ? 1 : 0;
 }
+
+// The tests' scripted draws, which they reach through BattleProbe::simulate.
+template BattleResult Battle::run<DrawScript>(DrawScript&, const BattleControl&);
 
 }  // namespace tavrel

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/catalogue.h"
-#include "engine/textnum.h"
 #include "engine/units.h"
+#include "textnum/textnum.h"
 
 namespace tavrel::rules {
 

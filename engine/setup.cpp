@@ -222,15 +222,6 @@ std::size_t Battle::flotSize(int s) const {
     return side(s).alive.size();
 }
 
-TFlotItem Battle::flotItem(int s, std::size_t pos) const {
-    const SideUnits& sd = side(s);
-    if (pos >= sd.alive.size())
-        throw std::out_of_range("no unit at this position");
-    const std::uint32_t slot = sd.alive.select(static_cast<std::uint32_t>(pos));
-    const CombatGroup& g = sd.groups[sd.wordGroup[slot / 64]];
-    return TFlotItem{g.speed, g.type, g.attack, sd.cells[slot].shield, sd.cells[slot].hull};
-}
-
 std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int s) const {
     std::array<std::int32_t, kTypeCount + 1> left{};
     for (const CombatGroup& g : side(s).groups) {

@@ -1,18 +1,25 @@
 #pragma once
 
-// Test support, not for the program: a draw source that replays a script, and a look inside a
-// Battle at its buffers and its checkpoints.
+// Test support, not for the program: a draw source that replays a script, the generator's words
+// set by hand, and a look inside a Battle at its units, its buffers and its checkpoints.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "engine/battle.h"
 
 namespace tavrel {
+
+// One living unit as a test reads it: its group's speed, type and attack, its shield and hull now.
+struct TFlotItem {
+    std::int32_t speed = 0, t = 0;
+    double attack = 0, shield = 0, hull = 0;
+};
 
 // A draw source that replays scripted values and logs what was asked of it, so that a test can
 // force a situation and then check how many draws of which size the battle made.
@@ -56,15 +63,54 @@ class DrawScript {
 };
 
 // Narrows a generator's look-ahead, so that tests reach the battle's paths for a look-ahead
-// that runs out, which full-width windows reach about once in 10^8 draws.
+// that runs out, which full-width windows reach about once in 10^8 draws; or sets its next words,
+// so that a test forces the exact draws, rejected words included, that the fast paths read ahead.
 struct RandomProbe {
     static void setLookAhead(Random& r, std::uint32_t words) {
         r.m_lookAhead = words < Random::kLookAheadWords ? words : Random::kLookAheadWords;
     }
+
+    // Words that setWords takes at most.
+    static constexpr std::uint32_t kMaxWords = Random::kBuffer;
+
+    // The generator's next words are these, in order; the words it had waiting are dropped, and
+    // after these it goes on from its state as if they had not been there.
+    static void setWords(Random& r, const std::vector<std::uint32_t>& words) {
+        if (words.size() > kMaxWords)
+            throw std::length_error("more scripted words than the generator's buffer holds");
+        for (std::size_t i = 0; i < words.size(); ++i)
+            r.m_buf[(r.m_pos + i) % Random::kBuffer] = words[i];
+        r.m_end = r.m_pos + words.size();
+    }
+
+    // A word that below(n) takes at once and turns into value (value < n < 2^31): the middle of
+    // the range of words that give it.
+    static std::uint32_t wordFor(std::uint32_t value, std::uint32_t n) {
+        return static_cast<std::uint32_t>(
+            ((std::uint64_t{value} << 32) + (std::uint64_t{1} << 31)) / n);
+    }
+    // A word that below(n) rejects for every n that is not a power of two.
+    static constexpr std::uint32_t kRejected = 0;
 };
 
-// Reads what a Battle holds on to, so that tests can see buffers reused and given back.
+// Reaches a Battle's insides: the battle on scripted draws, its set-up steps and units one by
+// one, and what it holds on to, so that tests can see buffers reused and given back.
 struct BattleProbe {
+    // simulate on scripted draws, for repeating exact situations.
+    static BattleResult simulate(Battle& b, DrawScript& draws, const BattleControl& control = {}) {
+        return b.run(draws, control);
+    }
+    // The first step of simulate alone: the groups from the counts and the technology levels.
+    static void buildGroups(Battle& b) { b.buildGroups(); }
+    // The unit at a position among a side's (1 or 2) living units, in battle order.
+    static TFlotItem flotItem(const Battle& b, int side, std::size_t pos) {
+        const SideUnits& sd = b.side(side);
+        if (pos >= sd.alive.size())
+            throw std::out_of_range("no unit at this position");
+        const std::uint32_t slot = sd.alive.select(static_cast<std::uint32_t>(pos));
+        const CombatGroup& g = sd.groups[sd.wordGroup[slot / 64]];
+        return TFlotItem{g.speed, g.type, g.attack, sd.cells[slot].shield, sd.cells[slot].hull};
+    }
     // Bytes reserved by every per-battle buffer of both sides and the group lists.
     static std::size_t bufferBytes(const Battle& b) {
         std::size_t bytes =

@@ -10,7 +10,7 @@
 
 #include "engine/alive_set.h"
 #include "engine/catalogue.h"
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 namespace tavrel {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/catalogue.h"
-#include "engine/textnum.h"
 #include "simbridge/params.h"
+#include "textnum/textnum.h"
 
 namespace tavrel {
 

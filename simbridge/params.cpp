@@ -1,6 +1,6 @@
 #include "simbridge/params.h"
 
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 namespace tavrel {
 

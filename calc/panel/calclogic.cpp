@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "calc/flighttime.h"
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 namespace tavrel::calc {
 

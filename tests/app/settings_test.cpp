@@ -4,7 +4,7 @@
 
 #include "app/dialogs.h"
 #include "app/settings.h"
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 using namespace Qt::StringLiterals;
 using namespace tavrel;

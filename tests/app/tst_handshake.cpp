@@ -4,10 +4,10 @@
 #include "app/settings.h"
 #include "browser/webbrowser.h"
 #include "engine/random.h"
-#include "engine/textnum.h"
 #include "silent_site.h"
 #include "site/standinsite.h"
 #include "tests/support/scripted_dialogs.h"
+#include "textnum/textnum.h"
 
 #include <QSignalSpy>
 #include <QTabWidget>

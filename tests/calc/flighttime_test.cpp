@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/textnum.h"
 #include "tests/support/naming.h"
+#include "textnum/textnum.h"
 
 namespace tavrel::calc {
 namespace {

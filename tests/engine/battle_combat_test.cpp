@@ -45,7 +45,7 @@ struct Fight {
             battle.ships1[u.type] = u.count;
         for (const Units& u : side2)
             battle.ships2[u.type] = u.count;
-        const BattleResult fought = battle.simulate(draws);
+        const BattleResult fought = BattleProbe::simulate(battle, draws);
         rounds = fought.rounds;
         outcome = static_cast<std::int32_t>(fought.outcome);
     }
@@ -86,8 +86,8 @@ TEST(BattleRounds, SidesAlternateWithinASpeedGroup) {
     EXPECT_EQ(f.firstBounds(10), (std::vector<std::uint32_t>{3, 50, 2, 50, 3, 50, 2, 50, 2, 50}));
     for (int side = 1; side <= 2; ++side) {
         for (std::size_t i = 0; i < f.battle.flotSize(side); ++i) {
-            EXPECT_EQ(f.battle.flotItem(side, i).br, 1600.0);
-            EXPECT_EQ(f.battle.flotItem(side, i).shield, 10.0);
+            EXPECT_EQ(BattleProbe::flotItem(f.battle, side, i).hull, 1600.0);
+            EXPECT_EQ(BattleProbe::flotItem(f.battle, side, i).shield, 10.0);
         }
     }
 }
@@ -253,8 +253,9 @@ TEST_P(ShieldAddition, AddsAHundredthRoundedToEven) {
     const Fight f({{3, 2}}, {{c.type, 1}}, {}, fighters, target);
     EXPECT_EQ(f.rounds, 10);
     ASSERT_EQ(f.battle.flotSize(2), 1u);
-    EXPECT_EQ(f.battle.flotItem(2, 0).br, c.hullAfterBattle);
-    EXPECT_EQ(f.battle.flotItem(2, 0).shield, c.full);  // restored after the last round
+    EXPECT_EQ(BattleProbe::flotItem(f.battle, 2, 0).hull, c.hullAfterBattle);
+    EXPECT_EQ(BattleProbe::flotItem(f.battle, 2, 0).shield,
+              c.full);  // restored after the last round
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,8 +289,8 @@ TEST_P(OddLevels, StayFinite) {
     EXPECT_EQ(f.firstBounds(c.bounds.size()), c.bounds);
     for (int side = 1; side <= 2; ++side) {
         for (std::size_t i = 0; i < f.battle.flotSize(side); ++i) {
-            EXPECT_TRUE(std::isfinite(f.battle.flotItem(side, i).shield));
-            EXPECT_TRUE(std::isfinite(f.battle.flotItem(side, i).br));
+            EXPECT_TRUE(std::isfinite(BattleProbe::flotItem(f.battle, side, i).shield));
+            EXPECT_TRUE(std::isfinite(BattleProbe::flotItem(f.battle, side, i).hull));
         }
     }
 }

@@ -152,7 +152,7 @@ TEST(BattleControl, StopsWithinTheCheckIntervalOfTheRequest) {
     std::atomic<bool> stop{false};
     DrawScript draws({});
     draws.raiseAt(kRequestDraw, stop);
-    const BattleResult r = battle.simulate(draws, {&stop, nullptr, nullptr});
+    const BattleResult r = BattleProbe::simulate(battle, draws, {&stop, nullptr, nullptr});
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.rounds, 1);
     EXPECT_GE(battle.shots(), shotOfRequest);

@@ -124,15 +124,15 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
         }
         Counts byType{};
         for (std::size_t i = 0; i < flot.size(); ++i) {
-            const TFlotItem e = engine.flotItem(side, i);
+            const TFlotItem e = BattleProbe::flotItem(engine, side, i);
             const literal::Unit& m = flot[i];
             ++byType[static_cast<std::size_t>(m.t)];
             if (e.t != m.t || e.speed != m.speed ||
                 std::bit_cast<std::uint64_t>(e.attack) != std::bit_cast<std::uint64_t>(m.attack) ||
                 std::bit_cast<std::uint64_t>(e.shield) != std::bit_cast<std::uint64_t>(m.shield) ||
-                std::bit_cast<std::uint64_t>(e.br) != std::bit_cast<std::uint64_t>(m.br)) {
+                std::bit_cast<std::uint64_t>(e.hull) != std::bit_cast<std::uint64_t>(m.br)) {
                 d << "side " << side << " unit " << i << ": type " << e.t << '/' << m.t
-                  << " shield " << e.shield << '/' << m.shield << " hull " << e.br << '/' << m.br
+                  << " shield " << e.shield << '/' << m.shield << " hull " << e.hull << '/' << m.br
                   << "; ";
                 break;
             }

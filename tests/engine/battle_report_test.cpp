@@ -43,7 +43,7 @@ TEST(RoundReports, ScriptedBattleRowByRow) {
     Recorder recorder;
     battle.observe(&recorder);
     DrawScript draws({1});  // the dome's first target: the collector; every later draw 0
-    const BattleResult r = battle.simulate(draws);
+    const BattleResult r = BattleProbe::simulate(battle, draws);
     EXPECT_EQ(r.rounds, 2);
     EXPECT_EQ(r.outcome, Outcome::DefenderWins);
     ASSERT_EQ(recorder.rounds.size(), 2u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/battle.h"
+#include "engine/test_support.h"
 
 namespace tavrel {
 namespace {
@@ -48,7 +49,7 @@ TEST_P(BattleSetup, GroupsAndListsFollowSpeedOrder) {
     b.tech = c.tech;
     for (const Count& k : c.counts)
         (k.side == 1 ? b.ships1 : b.ships2)[k.type] = k.n;
-    b.buildGroups();
+    BattleProbe::buildGroups(b);
     b.buildFleets();
 
     std::vector<std::pair<int, int>> groups;
@@ -81,12 +82,12 @@ TEST_P(BattleSetup, GroupsAndListsFollowSpeedOrder) {
         }
         ASSERT_EQ(b.flotSize(side), expected.size()) << "side " << side;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            const TFlotItem u = b.flotItem(side, i);
+            const TFlotItem u = BattleProbe::flotItem(b, side, i);
             EXPECT_EQ(u.t, expected[i].t) << side << ':' << i;
             EXPECT_EQ(u.speed, expected[i].speed) << side << ':' << i;
             EXPECT_EQ(u.attack, expected[i].attack) << side << ':' << i;
             EXPECT_EQ(u.shield, expected[i].shield) << side << ':' << i;
-            EXPECT_EQ(u.br, expected[i].br) << side << ':' << i;
+            EXPECT_EQ(u.hull, expected[i].hull) << side << ':' << i;
         }
     }
 }
@@ -148,19 +149,19 @@ TEST(BattleSetup, RebuildingReplacesThePreviousBattle) {
     Battle b;
     b.ships1[5] = 3;
     b.ships2[16] = 2;
-    b.buildGroups();
+    BattleProbe::buildGroups(b);
     b.buildFleets();
     b.ships1 = {};
     b.ships2 = {};
     b.ships2[1] = 1;
-    b.buildGroups();
+    BattleProbe::buildGroups(b);
     b.buildFleets();
     EXPECT_EQ(b.cfList().size(), 1u);
     EXPECT_EQ(b.speedList().size(), 1u);
     EXPECT_EQ(b.flotSize(1), 0u);
     EXPECT_EQ(b.flotSize(2), 1u);
     EXPECT_EQ(b.findSpeed(15000), -1);
-    EXPECT_THROW(b.flotItem(2, 1), std::out_of_range);
+    EXPECT_THROW(BattleProbe::flotItem(b, 2, 1), std::out_of_range);
 }
 
 // A side whose slots would pass 2^31 - 1, or a speed group whose units would, is refused before

@@ -3,7 +3,7 @@
 #include "engine/battle.h"
 #include "engine/random.h"
 #include "engine/test_support.h"
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 namespace tavrel::literal {
 

@@ -1,4 +1,4 @@
-#include "engine/textnum.h"
+#include "textnum/textnum.h"
 
 #include <gtest/gtest.h>
 

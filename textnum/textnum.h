@@ -1,5 +1,7 @@
 #pragma once
 
+// Integers read from text, and the roundings that the battle engine and the calculator share.
+
 #include <cfloat>
 #include <cstdint>
 #include <optional>
