@@ -24,15 +24,15 @@ QString outcomeText(std::int32_t outcome) {
 
 }  // namespace
 
-BattleReportWindow::BattleReportWindow(const tavrel::BattleReport& report, QWidget* parent)
+BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("battleReportWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Бой №%1, начальное число %2")
                        .arg(report.battle)
                        .arg(QString::number(report.seed)));
-    const tavrel::ReportTable rows = tavrel::reportTable(report);
-    m_text = QString::fromStdString(tavrel::tabSeparated(rows));
+    const ReportTable rows = reportTable(report);
+    m_text = QString::fromStdString(tabSeparated(rows));
 
     auto* layout = new QVBoxLayout(this);
     auto* summary = new QLabel(

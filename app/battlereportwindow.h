@@ -21,7 +21,7 @@ class BattleReportWindow : public QWidget {
 
     // parent keeps the window from outliving the program's window; it is a window of its own
     // all the same, and goes away when closed.
-    BattleReportWindow(const tavrel::BattleReport& report, QWidget* parent = nullptr);
+    BattleReportWindow(const BattleReport& report, QWidget* parent = nullptr);
 
     // The text «Копировать» puts on the clipboard.
     QString text() const { return m_text; }

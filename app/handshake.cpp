@@ -22,8 +22,8 @@ constexpr std::uint32_t kRandomBound = 99999999;
 
 }  // namespace
 
-Handshake::Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random,
-                     const Settings& settings, LinkPrefixes& prefixes)
+Handshake::Handshake(Targets targets, Dialogs& dialogs, Random& random, const Settings& settings,
+                     LinkPrefixes& prefixes)
     : m_targets(targets),
       m_dialogs(dialogs),
       m_rng(random),
@@ -32,7 +32,7 @@ Handshake::Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random,
 
 QString Handshake::checksum(const QByteArray& secret, std::uint32_t random) {
     const QByteArray text = secret + kSentVersion.toLatin1() + QByteArray::number(random);
-    return tavrel::md5HexUpper(text);
+    return md5HexUpper(text);
 }
 
 bool Handshake::run() {
@@ -75,8 +75,8 @@ bool Handshake::run() {
     // Update check. The conversion comes first so that a bad version hides nothing.
     const QString current = m_targets.simulator->getFieldValue(QStringLiteral("currentversion"));
     const QString update = m_targets.simulator->getFieldValue(QStringLiteral("urltoupdate"));
-    const std::int32_t currentVersion = tavrel::strToInt(current.toStdString());
-    if (tavrel::strToInt(kSentVersion.toStdString()) < currentVersion) {
+    const std::int32_t currentVersion = strToInt(current.toStdString());
+    if (strToInt(kSentVersion.toStdString()) < currentVersion) {
         m_targets.calculatorPage->hide();
         m_targets.calculatorPanel->hide();
         m_targets.simulatorPage->hide();

@@ -33,17 +33,17 @@ class Handshake {
         QWidget* simulatorPage = nullptr;    // cxTabSheet1
     };
 
-    static constexpr int kProgramVersion = tavrel::kVersionMajor;
+    static constexpr int kProgramVersion = kVersionMajor;
     // How long the wait for the site goes on before the player is told what the window waits for.
     static constexpr int kWaitNoticeMs = 5000;
     static inline const QString kWaitNotice = QStringLiteral("Ожидание сайта …");
 
-    Handshake(Targets targets, Dialogs& dialogs, tavrel::Random& random, const Settings& settings,
+    Handshake(Targets targets, Dialogs& dialogs, Random& random, const Settings& settings,
               LinkPrefixes& prefixes);
 
     // Runs the handshake once. False when start-up must stop: the reply checksum did not match
     // (the player has been told), or the wait was abandoned; either way the application has been
-    // asked to quit. A current version that is not an integer throws tavrel::ConversionError,
+    // asked to quit. A current version that is not an integer throws ConversionError,
     // before anything is hidden.
     bool run();
 
@@ -71,7 +71,7 @@ class Handshake {
 
     Targets m_targets;
     Dialogs& m_dialogs;
-    tavrel::Random& m_rng;
+    Random& m_rng;
     const Settings& m_settings;
     LinkPrefixes& m_prefixes;
     std::uint32_t m_random = 0;

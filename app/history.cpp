@@ -120,12 +120,12 @@ Parsed parse(const QByteArray& bytes) {
 
 }  // namespace
 
-HistoryEntry HistoryEntry::fromRequest(const tavrel::BattleSetup& setup, const tavrel::Tally& tally,
-                                       const tavrel::PageFigures& figures, const QDateTime& time) {
+HistoryEntry HistoryEntry::fromRequest(const BattleSetup& setup, const Tally& tally,
+                                       const PageFigures& figures, const QDateTime& time) {
     HistoryEntry entry;
     entry.time = time.toUTC();
-    entry.summary = QString::fromStdString(tavrel::setupSummary(setup));
-    entry.query = QString::fromStdString(tavrel::setupQuery(setup));
+    entry.summary = QString::fromStdString(setupSummary(setup));
+    entry.query = QString::fromStdString(setupQuery(setup));
     entry.battles = tally.runs;
     // The page's own figure is rounded to whole per cent; the list can show more of a sample.
     entry.winChance =

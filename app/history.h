@@ -23,8 +23,8 @@ struct HistoryEntry {
     double defenderLoss = 0;  // mean loss of the defender, both resources
 
     // The entry for a request: its set-up, the tally of its battles and the figures shown.
-    static HistoryEntry fromRequest(const tavrel::BattleSetup& setup, const tavrel::Tally& tally,
-                                    const tavrel::PageFigures& figures, const QDateTime& time);
+    static HistoryEntry fromRequest(const BattleSetup& setup, const Tally& tally,
+                                    const PageFigures& figures, const QDateTime& time);
 
     bool operator==(const HistoryEntry&) const = default;
 };

@@ -13,12 +13,12 @@ namespace tavrel {
 
 // One replay on its way.
 struct ReplayRunner::Job {
-    tavrel::BattleSetup setup;
+    BattleSetup setup;
     std::uint64_t seed = 0;
     std::int64_t battle = 0;
-    tavrel::BatchControl control;
+    BatchControl control;
     // Written by the worker before it posts its end, read by the GUI thread after.
-    std::shared_ptr<tavrel::BattleReport> report;
+    std::shared_ptr<BattleReport> report;
     QString error;
     std::atomic<bool> ended{false};  // the worker is done with everything above
     std::thread thread;
@@ -52,8 +52,8 @@ void ReplayRunner::replay(std::int64_t battle) {
     m_current = m_jobs.add(std::move(job));
     raw->thread = std::thread([this, raw] {
         try {
-            raw->report = std::make_shared<tavrel::BattleReport>(
-                tavrel::reportBattle(raw->setup, raw->seed, raw->battle, &raw->control));
+            raw->report = std::make_shared<BattleReport>(
+                reportBattle(raw->setup, raw->seed, raw->battle, &raw->control));
         } catch (const std::bad_alloc&) {
             raw->error = tr("Не хватило памяти для расчёта боя.");
         } catch (const std::exception& e) {
@@ -72,7 +72,7 @@ void ReplayRunner::replay(std::int64_t battle) {
 void ReplayRunner::replayNamed(Named which) {
     if (!m_request || !m_request->statistics)
         return;
-    const tavrel::NamedBattles& named = m_request->statistics->named;
+    const NamedBattles& named = m_request->statistics->named;
     replay(which == Named::Best ? named.best : which == Named::Worst ? named.worst : named.median);
 }
 

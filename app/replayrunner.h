@@ -47,7 +47,7 @@ class ReplayRunner : public QObject {
     void started(std::int64_t battle);
     // Every kProgressIntervalMs while it runs: the round the battle is in.
     void progressed(std::int64_t battle, std::int32_t round);
-    void reported(std::shared_ptr<const tavrel::BattleReport> report);
+    void reported(std::shared_ptr<const BattleReport> report);
     void failed(const QString& message);
     // No replay is running any more, for whatever reason.
     void idle();

@@ -79,11 +79,11 @@ void RunStatus::showProgress(const SimulationRunner::Progress& progress) {
             tr("%1 из %2 боёв")
                 .arg(groupThousands(progress.battlesDone), groupThousands(progress.battles)));
     } else {
-        m_widgets.progress->setRange(0, tavrel::kMaxRounds);
-        m_widgets.progress->setValue(std::clamp(progress.round, 0, tavrel::kMaxRounds));
-        m_widgets.progress->setFormat(
-            progress.round > 0 ? tr("Раунд %1 из %2").arg(progress.round).arg(tavrel::kMaxRounds)
-                               : tr("Бой идёт"));
+        m_widgets.progress->setRange(0, kMaxRounds);
+        m_widgets.progress->setValue(std::clamp(progress.round, 0, kMaxRounds));
+        m_widgets.progress->setFormat(progress.round > 0
+                                          ? tr("Раунд %1 из %2").arg(progress.round).arg(kMaxRounds)
+                                          : tr("Бой идёт"));
     }
     m_widgets.elapsed->setText(elapsedText(progress.elapsedMs));
     m_widgets.shots->setText(

@@ -39,10 +39,9 @@ void SetupHistory::reopen(int row) {
         m_status(kNotReady);
         return;
     }
-    const tavrel::BattleSetup setup =
-        tavrel::setupFromAddress(m_store.entries()[row].query.toStdString());
+    const BattleSetup setup = setupFromAddress(m_store.entries()[row].query.toStdString());
     m_targets.simulator->Navigate(
-        QString::fromStdString(tavrel::reopenAddress(m_prefixes.to.toStdString(), setup)));
+        QString::fromStdString(reopenAddress(m_prefixes.to.toStdString(), setup)));
 }
 
 void SetupHistory::clearAsked() {

@@ -59,10 +59,9 @@ void SetupSharing::copyLink() {
                 self->m_status(kNoForm);
                 return;
             }
-            const tavrel::BattleSetup setup =
-                tavrel::setupFromAddress(answer.toString().toStdString());
+            const BattleSetup setup = setupFromAddress(answer.toString().toStdString());
             const QString link =
-                QString::fromStdString(tavrel::shareLink(self->m_siteHost.toStdString(), setup));
+                QString::fromStdString(shareLink(self->m_siteHost.toStdString(), setup));
             QGuiApplication::clipboard()->setText(link);
             self->m_status(kLinkCopied);
             emit self->linkCopied(link);
@@ -75,14 +74,13 @@ void SetupSharing::copyResults() {
         return;
     }
     const std::string separator = m_separator.toStdString();
-    std::vector<std::string> lines = tavrel::resultLines(m_results->figures, separator);
+    std::vector<std::string> lines = resultLines(m_results->figures, separator);
     // A request of one battle has no spread worth a line.
     if (m_results->statistics && m_results->statistics->battles > 1) {
-        const std::vector<std::string> more =
-            tavrel::statisticsLines(*m_results->statistics, separator);
+        const std::vector<std::string> more = statisticsLines(*m_results->statistics, separator);
         lines.insert(lines.end(), more.begin(), more.end());
     }
-    QGuiApplication::clipboard()->setText(QString::fromStdString(tavrel::plainText(lines)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(plainText(lines)));
     m_status(kResultsCopied);
 }
 

@@ -14,15 +14,15 @@ namespace tavrel {
 
 // One request on its way: what it fights, how it is watched and stopped, and what it produced.
 struct SimulationRunner::Job {
-    tavrel::BattleSetup setup;
+    BattleSetup setup;
     std::int32_t runs = 1;
     std::uint64_t seed = 0;
     QString separator;
     QElapsedTimer clock;
-    tavrel::BatchControl control;
+    BatchControl control;
     // Written by the worker before it posts its end, read by the GUI thread after.
-    tavrel::BatchResult result;
-    std::shared_ptr<const tavrel::BattleStatistics> statistics;
+    BatchResult result;
+    std::shared_ptr<const BattleStatistics> statistics;
     QString error;
     std::atomic<bool> ended{false};  // the worker is done with everything above
     std::thread thread;
@@ -37,8 +37,8 @@ SimulationRunner::SimulationRunner(QObject* parent) : QObject(parent) {
 
 SimulationRunner::~SimulationRunner() = default;
 
-void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs,
-                             std::uint64_t seed, const QString& separator) {
+void SimulationRunner::start(const BattleSetup& setup, std::int32_t runs, std::uint64_t seed,
+                             const QString& separator) {
     discardCurrent();
     auto job = std::make_unique<Job>();
     job->setup = setup;
@@ -50,19 +50,19 @@ void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs
     const unsigned cores =
         m_threads ? m_threads : std::max(1u, std::thread::hardware_concurrency());
     const unsigned threads =
-        tavrel::threadsForMemory(std::min<unsigned>(cores, static_cast<unsigned>(job->runs)),
-                                 tavrel::unitTotal(setup), tavrel::physicalMemory());
+        threadsForMemory(std::min<unsigned>(cores, static_cast<unsigned>(job->runs)),
+                         unitTotal(setup), physicalMemory());
     Job* raw = job.get();
     m_current = m_jobs.add(std::move(job));
 
     raw->thread = std::thread([this, raw, threads] {
         try {
-            std::optional<tavrel::BattleSample> sample(std::in_place, raw->setup, raw->runs);
-            raw->result = tavrel::runBatch(raw->setup, raw->runs, threads, raw->seed, &*sample,
-                                           &raw->control);
+            std::optional<BattleSample> sample(std::in_place, raw->setup, raw->runs);
+            raw->result =
+                runBatch(raw->setup, raw->runs, threads, raw->seed, &*sample, &raw->control);
             if (!raw->result.stopped)
-                raw->statistics = std::make_shared<const tavrel::BattleStatistics>(
-                    tavrel::summarize(*sample, raw->seed));
+                raw->statistics =
+                    std::make_shared<const BattleStatistics>(summarize(*sample, raw->seed));
         } catch (const std::bad_alloc&) {
             raw->error = tr("Не хватило памяти для расчёта боя.");
         } catch (const std::exception& e) {
@@ -80,7 +80,7 @@ void SimulationRunner::start(const tavrel::BattleSetup& setup, std::int32_t runs
 }
 
 std::uint64_t SimulationRunner::nextSeed() {
-    const std::uint64_t seed = m_firstSeed.value_or(tavrel::Random::clockSeed());
+    const std::uint64_t seed = m_firstSeed.value_or(Random::clockSeed());
     m_firstSeed.reset();
     return seed;
 }
@@ -121,9 +121,9 @@ void SimulationRunner::finish(std::unique_ptr<Job> done) {
     if (!done->error.isEmpty()) {
         emit failed(done->error);
     } else if (!done->result.stopped) {
-        const tavrel::PageFigures figures = tavrel::computeFigures(done->setup, done->result.tally);
+        const PageFigures figures = computeFigures(done->setup, done->result.tally);
         QStringList statements;
-        for (const std::string& s : tavrel::pageStatements(figures, done->separator.toStdString()))
+        for (const std::string& s : pageStatements(figures, done->separator.toStdString()))
             statements.append(QString::fromStdString(s));
         emit statementsReady(statements);
         emit statisticsReady(done->statistics);

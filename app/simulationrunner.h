@@ -19,10 +19,10 @@ namespace tavrel {
 
 // A request fought to its end: what was fought and what came of it.
 struct FoughtRequest {
-    tavrel::BattleSetup setup;
-    tavrel::Tally tally;
-    tavrel::PageFigures figures;
-    std::shared_ptr<const tavrel::BattleStatistics> statistics;
+    BattleSetup setup;
+    Tally tally;
+    PageFigures figures;
+    std::shared_ptr<const BattleStatistics> statistics;
 };
 
 // The life of the simulator page's requests once they are accepted: fights each one on worker
@@ -52,7 +52,7 @@ class SimulationRunner : public QObject {
     // Fights runs battles of the setup, seeded with seed as tavrel-battle --seed would; a request
     // still running is stopped and its results are never handed over. separator goes between the
     // whole and the fraction digits of the page's decimal figures.
-    void start(const tavrel::BattleSetup& setup, std::int32_t runs, std::uint64_t seed,
+    void start(const BattleSetup& setup, std::int32_t runs, std::uint64_t seed,
                const QString& separator);
     // The user's stop: the current request ends without touching the page; emits stopped().
     void stop();
@@ -75,7 +75,7 @@ class SimulationRunner : public QObject {
     void progressed(const SimulationRunner::Progress& progress);
     // The request was fought to its end: the statements for the page, in order, and the figures.
     void statementsReady(const QStringList& statements);
-    void statisticsReady(std::shared_ptr<const tavrel::BattleStatistics> statistics);
+    void statisticsReady(std::shared_ptr<const BattleStatistics> statistics);
     // Last of a request fought to its end, after the statements and the statistics.
     void fought(std::shared_ptr<const FoughtRequest> request);
     // A battle failed (memory exhausted, for example); message says why.

@@ -158,7 +158,7 @@ void setBars(QChart* chart, const std::vector<std::int64_t>& counts, QAbstractAx
 // fit the panel's width in the axis's font. A label is centred on its value and the chart does
 // not make room for the part of the last one that passes the plot's end, so the chart's right
 // margin does.
-void labelLosses(QChart* chart, QCategoryAxis* x, const tavrel::Histogram& h, int width) {
+void labelLosses(QChart* chart, QCategoryAxis* x, const Histogram& h, int width) {
     const auto bins = static_cast<std::int64_t>(h.counts.size());
     const std::int64_t end = h.from + bins * h.width;
     const QFontMetrics metrics(x->labelsFont());
@@ -213,9 +213,9 @@ QString percentText(double percent, int decimals, const QString& separator) {
     return text.replace(QLatin1Char('.'), separator);
 }
 
-QString unitCaption(const tavrel::SurvivorColumn& column) {
-    const std::string_view name = tavrel::shipName[static_cast<std::size_t>(column.type)];
-    const std::string_view code = tavrel::shipCode[static_cast<std::size_t>(column.type)];
+QString unitCaption(const SurvivorColumn& column) {
+    const std::string_view name = shipName[static_cast<std::size_t>(column.type)];
+    const std::string_view code = shipCode[static_cast<std::size_t>(column.type)];
     const QString shown =
         name.empty() ? QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()))
                      : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -344,21 +344,21 @@ QString StatisticsPanel::number(double value, int decimals) const {
     return groupDecimal(value, decimals, m_separator);
 }
 
-void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& statistics) {
+void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
     battlesLabel->setText(QStringLiteral("Боёв: %1").arg(groupThousands(statistics.battles)));
     seedLabel->setText(
         QStringLiteral("Начальное число: %1 (tavrel-battle --runs %2 --seed %1)")
             .arg(QString::number(statistics.seed), QString::number(statistics.battles)));
 
     // clang-format off
-    const std::array<std::pair<const char*, const tavrel::Share*>, 3> shares{{
+    const std::array<std::pair<const char*, const Share*>, 3> shares{{
         {"Победа атакующего",     &statistics.attackerWins},
         {"Победа защитника",      &statistics.defenderWins},
         {"Ничья",                 &statistics.draws},
     }};
     // clang-format on
     for (int r = 0; r < static_cast<int>(shares.size()); ++r) {
-        const tavrel::Share& s = *shares[static_cast<std::size_t>(r)].second;
+        const Share& s = *shares[static_cast<std::size_t>(r)].second;
         // Both bounds at the same decimals, so that the interval reads as one figure.
         const int bounds = std::max(percentDecimals(s.low), percentDecimals(s.high));
         setRow(
@@ -370,7 +370,7 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& statistics)
     fitHeight(outcomeTable);
 
     // The best and the worst battle lost the least and the most, so their losses are known here.
-    const tavrel::Spread& attackerLoss = statistics.losses[0].both;
+    const Spread& attackerLoss = statistics.losses[0].both;
     for (QPushButton* button : {showBestButton, showWorstButton, showMedianButton})
         button->setEnabled(true);
     bestLabel->setText(QStringLiteral("Лучший для атакующего: бой №%1 (потери %2)")
@@ -385,7 +385,7 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& statistics)
     roundsLabel->setText(
         QStringLiteral("Раундов в среднем: %1").arg(number(statistics.roundsMean, 2)));
     QStringList rounds;
-    for (int r = 1; r <= tavrel::kMaxRounds; ++r) {
+    for (int r = 1; r <= kMaxRounds; ++r) {
         rounds << QString::number(r);
     }
     auto* roundAxis = new QBarCategoryAxis();
@@ -402,11 +402,11 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& statistics)
     // A row per side and measure, a column per resource: three columns of large numbers fit
     // the panel's width where seven would not.
     for (std::size_t side = 0; side < 2; ++side) {
-        const tavrel::LossSpreads& l = statistics.losses[side];
-        const std::array<const tavrel::Spread*, 3> columns{&l.first, &l.second, &l.both};
+        const LossSpreads& l = statistics.losses[side];
+        const std::array<const Spread*, 3> columns{&l.first, &l.second, &l.both};
         for (std::size_t m = 0; m < kSpreadRows.size(); ++m) {
             QStringList cells;
-            for (const tavrel::Spread* s : columns) {
+            for (const Spread* s : columns) {
                 // clang-format off
                 const std::array<double, 7> values{
                     s->mean, s->sd, s->p5, s->p50, s->p95, s->min, s->max};
@@ -435,14 +435,14 @@ void StatisticsPanel::showStatistics(const tavrel::BattleStatistics& statistics)
 
     survivorTable->setRowCount(0);
     for (int r = 0; r < static_cast<int>(statistics.survivors.size()); ++r) {
-        const tavrel::SurvivorSpread& s = statistics.survivors[static_cast<std::size_t>(r)];
+        const SurvivorSpread& s = statistics.survivors[static_cast<std::size_t>(r)];
         setRow(survivorTable, r, unitCaption(s.column),
                {number(s.mean, 1), number(s.sd, 1), groupThousands(s.min), groupThousands(s.max)});
     }
     fitHeight(survivorTable);
 
     // The bars' tooltips give each bin's range; the axis under them gives the scale.
-    const tavrel::Histogram h = statistics.attackerLosses;
+    const Histogram h = statistics.attackerLosses;
     auto* lossAxis = new QCategoryAxis();
     lossAxis->setTitleText(QStringLiteral("потери"));
     setBars(lossChart, h.counts, lossAxis, [h](int index) {

@@ -27,7 +27,7 @@ class StatisticsPanel : public QWidget {
     // separator: the decimal separator of the figures.
     explicit StatisticsPanel(const QString& separator, QWidget* parent = nullptr);
 
-    void showStatistics(const tavrel::BattleStatistics& statistics);
+    void showStatistics(const BattleStatistics& statistics);
 
     // The shown figures, for whoever reads them back (tests, the screenshot).
     QLabel* battlesLabel = nullptr;

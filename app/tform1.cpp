@@ -119,9 +119,9 @@ TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* par
     : QMainWindow(parent),
       m_settings(std::move(settings)),
       m_dialogs(std::move(dialogs)),
-      m_battle(std::make_unique<tavrel::Battle>()),
-      m_random(std::make_unique<tavrel::Random>(0)),
-      m_requests(std::make_unique<tavrel::SimulationRequestHandler>(*m_battle, *m_random)) {
+      m_battle(std::make_unique<Battle>()),
+      m_random(std::make_unique<Random>(0)),
+      m_requests(std::make_unique<SimulationRequestHandler>(*m_battle, *m_random)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
@@ -186,15 +186,15 @@ void TForm1::buildPages() {
 
     ListBox1 = new QListWidget(cxTabSheet1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    for (int t = 1; t <= tavrel::kTypeCount; ++t) {
-        ListBox1->addItem(QString::fromLatin1(tavrel::shipCode[t].data(),
-                                              static_cast<int>(tavrel::shipCode[t].size())));
+    for (int t = 1; t <= kTypeCount; ++t) {
+        ListBox1->addItem(
+            QString::fromLatin1(shipCode[t].data(), static_cast<int>(shipCode[t].size())));
     }
     ListBox1->hide();
 
-    Panel1 = new tavrel::calc::CalcPanel(
+    Panel1 = new calc::CalcPanel(
         m_battle->tech, [this](const QString& message) { m_dialogs->error(message); },
-        tavrel::calc::systemLocalTime, cxTabSheet5);
+        calc::systemLocalTime, cxTabSheet5);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, kPanelTop, kPanelWidth, kPanelHeight);
     Panel1->hide();
@@ -239,7 +239,7 @@ void TForm1::buildMenu() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, Panel1, &tavrel::calc::CalcPanel::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, Panel1, &calc::CalcPanel::Timer1Timer);
 }
 
 // Under every page: a request's progress, its time, its shots and «Прервать» while it runs, and
@@ -300,7 +300,7 @@ void TForm1::buildStatusBar() {
     connect(statisticsButton, &QPushButton::toggled, m_statisticsPlacement.get(),
             &SidePanelPlacement::setPanelShown);
     connect(m_runner.get(), &SimulationRunner::statisticsReady, this,
-            [this](std::shared_ptr<const tavrel::BattleStatistics> statistics) {
+            [this](std::shared_ptr<const BattleStatistics> statistics) {
                 statisticsPanel->showStatistics(*statistics);
                 if (statistics->battles > 1) {
                     statisticsButton->setChecked(true);
@@ -398,14 +398,14 @@ void TForm1::buildReplays() {
     });
     connect(m_replays.get(), &ReplayRunner::failed, this, &TForm1::reportLater);
     connect(m_replays.get(), &ReplayRunner::reported, this,
-            [this](std::shared_ptr<const tavrel::BattleReport> report) {
+            [this](std::shared_ptr<const BattleReport> report) {
                 (new BattleReportWindow(*report, this))->show();
             });
 }
 
 void TForm1::FormCreate() {
     // One generator for the whole process: the battles and the handshake draw from it.
-    *m_random = tavrel::Random::fromClock();
+    *m_random = Random::fromClock();
     // The calculator panel takes input from the start and sits at its fixed place.
     Panel1->clearEditLock();
     Panel1->move(kPanelLeft, Panel1->y());
@@ -464,15 +464,15 @@ void TForm1::N2Click() {
 
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
     try {
-        const tavrel::RequestResult request = m_requests->accept(url.toStdString());
+        const RequestResult request = m_requests->accept(url.toStdString());
         switch (request.kind) {
-            case tavrel::RequestKind::NotARequest:
+            case RequestKind::NotARequest:
                 // The page is going elsewhere: a result on its way belongs to the old one, and
                 // the results to copy go with the page that showed them.
                 m_runner->drop();
                 m_sharing->setResults(nullptr);
                 return;
-            case tavrel::RequestKind::Refused:
+            case RequestKind::Refused:
                 *cancel = true;
                 // The page now holds a set-up that is not fought; an older request's figures
                 // would pass for its own.
@@ -480,7 +480,7 @@ void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
                 m_sharing->setResults(nullptr);
                 reportLater(QString::fromStdString(request.refusal));
                 return;
-            case tavrel::RequestKind::Simulated: {
+            case RequestKind::Simulated: {
                 *cancel = true;
                 m_sharing->setResults(nullptr);
                 m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),

@@ -81,7 +81,7 @@ class TForm1 : public QMainWindow {
     // «Копировать ссылку на бой», beside «Вставить ссылку на бой».
     QAction* copyLinkAction = nullptr;
     QTimer* Timer1 = nullptr;
-    tavrel::calc::CalcPanel* Panel1 = nullptr;
+    calc::CalcPanel* Panel1 = nullptr;
     // The one close button of the strip; it closes the active page.
     QToolButton* closeButton = nullptr;
     // The status bar's request controls: progress, time, shots, «Прервать», «Боёв:».
@@ -96,8 +96,8 @@ class TForm1 : public QMainWindow {
 
     Dialogs& dialogs() { return *m_dialogs; }
     const Settings& settings() const { return m_settings; }
-    tavrel::Battle& battle() { return *m_battle; }
-    tavrel::Random& random() { return *m_random; }
+    Battle& battle() { return *m_battle; }
+    Random& random() { return *m_random; }
     SimulationRunner& runner() { return *m_runner; }
     SetupHistory& history() { return *m_history; }
     ReplayRunner& replays() { return *m_replays; }
@@ -136,9 +136,9 @@ class TForm1 : public QMainWindow {
 
     Settings m_settings;
     std::unique_ptr<Dialogs> m_dialogs;
-    std::unique_ptr<tavrel::Battle> m_battle;
-    std::unique_ptr<tavrel::Random> m_random;
-    std::unique_ptr<tavrel::SimulationRequestHandler> m_requests;
+    std::unique_ptr<Battle> m_battle;
+    std::unique_ptr<Random> m_random;
+    std::unique_ptr<SimulationRequestHandler> m_requests;
     LinkPrefixes m_prefixes;
     std::unique_ptr<Handshake> m_handshake;
     std::unique_ptr<LinkCommands> m_links;

@@ -50,8 +50,8 @@ QString hiddenField(const QString& name, const QString& value) {
 
 // The display name with the code beside it, or the bare code where the catalogue has no name.
 QString unitLabel(int type, const QString& key) {
-    const std::string_view name = tavrel::shipName[static_cast<std::size_t>(type)];
-    const QString code = QString::fromLatin1(tavrel::shipCode[static_cast<std::size_t>(type)]);
+    const std::string_view name = shipName[static_cast<std::size_t>(type)];
+    const QString code = QString::fromLatin1(shipCode[static_cast<std::size_t>(type)]);
     if (name.empty())
         return QStringLiteral("<label for=\"%1\">%2</label>").arg(key, code);
     return QStringLiteral("<label for=\"%1\">%2</label> <span class=\"code\">%3</span>")
@@ -60,7 +60,7 @@ QString unitLabel(int type, const QString& key) {
 
 // The page shows what the program would read from the same address: the last occurrence of a
 // key counts, letter case does not, and anything that is not an integer reads as 0.
-QString techRows(const tavrel::ParamList& params, const QString& suffix) {
+QString techRows(const ParamList& params, const QString& suffix) {
     QString rows;
     for (const TechField& field : kTechFields) {
         const QString key = QString::fromLatin1(field.key) + suffix;
@@ -74,19 +74,18 @@ QString techRows(const tavrel::ParamList& params, const QString& suffix) {
     return rows;
 }
 
-QString unitRows(const tavrel::ParamList& params, int side) {
+QString unitRows(const ParamList& params, int side) {
     const QString suffix = side == 1 ? QString() : QStringLiteral("2");
     QString rows;
-    for (int type = 1; type <= tavrel::kTypeCount; ++type) {
-        if (side == 1 && !tavrel::attackerMaySend(type))
+    for (int type = 1; type <= kTypeCount; ++type) {
+        if (side == 1 && !attackerMaySend(type))
             continue;
         if (side == 2 && (type == 1 || type == 16 || type == 22)) {
             const char* group = type == 1 ? "Флот" : type == 16 ? "Оборона" : "Купола";
             rows += QStringLiteral("<tr class=\"group\"><th colspan=\"3\">%1</th></tr>\n")
                         .arg(QString::fromUtf8(group));
         }
-        const QString key =
-            QString::fromLatin1(tavrel::shipCode[static_cast<std::size_t>(type)]) + suffix;
+        const QString key = QString::fromLatin1(shipCode[static_cast<std::size_t>(type)]) + suffix;
         rows += QStringLiteral(
                     "<tr><th>%2</th><td><input type=\"number\" id=\"%1\" name=\"%1\" data-key "
                     "min=\"0\" step=\"1\" value=\"%3\"></td>"
@@ -97,7 +96,7 @@ QString unitRows(const tavrel::ParamList& params, int side) {
     return rows;
 }
 
-tavrel::http::Response html(const QByteArray& body) {
+http::Response html(const QByteArray& body) {
     return {200, kHtml, body};
 }
 
@@ -107,7 +106,7 @@ StandInSite::StandInSite(QByteArray requestSecret, QByteArray replySecret, QObje
     : StandInSite(std::move(requestSecret), std::move(replySecret), {}, parent) {}
 
 StandInSite::StandInSite(QByteArray requestSecret, QByteArray replySecret,
-                         tavrel::http::ServerLimits limits, QObject* parent)
+                         http::ServerLimits limits, QObject* parent)
     : QObject(parent),
       m_limits(limits),
       m_requestSecret(std::move(requestSecret)),
@@ -127,8 +126,8 @@ StandInSite::~StandInSite() {
 bool StandInSite::start() {
     if (m_thread != nullptr)
         return true;
-    auto server = std::make_unique<tavrel::http::Server>(
-        [this](const QUrl& url) { return respond(url); }, QByteArray(), m_limits);
+    auto server = std::make_unique<http::Server>([this](const QUrl& url) { return respond(url); },
+                                                 QByteArray(), m_limits);
     // Listening before the thread starts leaves nothing to hand over to it but the server.
     if (!server->listen(QHostAddress::LocalHost, 0))
         return false;
@@ -182,7 +181,7 @@ StandInSite::Knobs StandInSite::knobs() const {
     return {m_replyChecksum, m_currentVersion, m_updateAddress};
 }
 
-tavrel::http::Response StandInSite::respond(const QUrl& url) {
+http::Response StandInSite::respond(const QUrl& url) {
     const QString path = url.path();
     if (path == QLatin1String("/simoffline/"))
         return html(simOfflinePage(url));
@@ -217,16 +216,16 @@ QByteArray StandInSite::simOfflinePage(const QUrl& address) {
     const QString checksum = query.queryItemValue(QStringLiteral("checksum"), QUrl::FullyDecoded);
     const QByteArray signedText = (version + random).toUtf8();
     const bool verified =
-        !checksum.isEmpty() && checksum == tavrel::md5HexUpper(m_requestSecret + signedText);
+        !checksum.isEmpty() && checksum == md5HexUpper(m_requestSecret + signedText);
 
     // A request that does not verify (a page opened by hand, a forged address) still gets a
     // usable simulator, but its checksum2 is empty, which no program accepts.
-    const QString reply = verified ? tavrel::md5HexUpper(m_replySecret + signedText) : QString();
+    const QString reply = verified ? md5HexUpper(m_replySecret + signedText) : QString();
 
     // Fill the set-up from the page's own address, so that a battle link opens with it.
     const QString url = address.toString(QUrl::FullyEncoded);
-    tavrel::ParamList params;
-    params.replace(tavrel::splitParams(url.toStdString(), "&"));
+    ParamList params;
+    params.replace(splitParams(url.toStdString(), "&"));
 
     QByteArray page = resource(QStringLiteral("simoffline.html"));
     page.replace("@REPLY@", replyFields(reply, knobs()).toUtf8());
@@ -249,7 +248,7 @@ QString StandInSite::replyFields(const QString& checksumText, const Knobs& knobs
             fields += hiddenField(name, QString());
     } else {
         // A wrong checksum that still looks right: the digest of a neighbouring text.
-        const QString wrong = tavrel::md5HexUpper(checksumText.toLatin1());
+        const QString wrong = md5HexUpper(checksumText.toLatin1());
         switch (knobs.replyChecksum) {
             case ReplyChecksum::Correct:
                 fields += hiddenField(name, checksumText);

@@ -42,7 +42,7 @@ class StandInSite : public QObject {
 
     StandInSite(QByteArray requestSecret, QByteArray replySecret, QObject* parent = nullptr);
     // Tests shorten the timeouts and lower the connection cap.
-    StandInSite(QByteArray requestSecret, QByteArray replySecret, tavrel::http::ServerLimits limits,
+    StandInSite(QByteArray requestSecret, QByteArray replySecret, http::ServerLimits limits,
                 QObject* parent = nullptr);
     ~StandInSite() override;
 
@@ -75,23 +75,23 @@ class StandInSite : public QObject {
     };
 
     // Runs in the site's thread.
-    tavrel::http::Response respond(const QUrl& url);
+    http::Response respond(const QUrl& url);
     QByteArray simOfflinePage(const QUrl& address);
     QString replyFields(const QString& checksumText, const Knobs& knobs) const;
     Knobs knobs() const;
 
-    tavrel::http::ServerLimits m_limits;
+    http::ServerLimits m_limits;
     std::unique_ptr<QThread> m_thread;
-    tavrel::http::Server* m_server = nullptr;  // lives in m_thread once started
-    std::binary_semaphore m_serverGone{0};     // released once the server is deleted
-    std::binary_semaphore m_threadReady{0};    // released once the site's thread runs its loop
+    http::Server* m_server = nullptr;        // lives in m_thread once started
+    std::binary_semaphore m_serverGone{0};   // released once the server is deleted
+    std::binary_semaphore m_threadReady{0};  // released once the site's thread runs its loop
     const QByteArray m_requestSecret;
     const QByteArray m_replySecret;
     std::atomic<quint16> m_port = 0;
     mutable QMutex m_knobsLock;  // guards the three below
     ReplyChecksum m_replyChecksum = ReplyChecksum::Correct;
     // By default the site knows no newer version than this build, so start-up asks for no update.
-    QString m_currentVersion = QString::number(tavrel::kVersionMajor);
+    QString m_currentVersion = QString::number(kVersionMajor);
     std::optional<QString> m_updateAddress;
 };
 
