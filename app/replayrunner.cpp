@@ -100,10 +100,11 @@ void ReplayRunner::finish(std::unique_ptr<Job> done) {
         return;
     m_current = nullptr;
     m_progressTimer.stop();
-    if (!done->error.isEmpty())
+    if (!done->error.isEmpty()) {
         emit failed(done->error);
-    else if (done->report && !done->report->result.stopped)
+    } else if (done->report && !done->report->result.stopped) {
         emit reported(done->report);
+    }
     emit idle();
 }
 

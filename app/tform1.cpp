@@ -377,9 +377,13 @@ void TForm1::buildReplays() {
         {statisticsPanel->showMedianButton, ReplayRunner::Named::Median},
     }};
     // clang-format on
-    for (const auto& [button, which] : buttons)
+    for (const auto& [button, named] : buttons) {
+        // A copy: clang before 16, which clang-tidy parses with, cannot capture a structured
+        // binding.
+        const ReplayRunner::Named which = named;
         connect(button, &QPushButton::clicked, m_replays.get(),
                 [this, which] { m_replays->replayNamed(which); });
+    }
     connect(statisticsPanel->stopReplayButton, &QPushButton::clicked, m_replays.get(),
             &ReplayRunner::stop);
     connect(m_replays.get(), &ReplayRunner::started, this, [this](std::int64_t battle) {

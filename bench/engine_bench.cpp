@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -37,7 +38,9 @@ tavrel::TTech combat(std::int32_t level) {
 // A: a million fighters against a wall of defences behind both domes, levels 10; scaled, every
 // count but the domes' is multiplied by `scale` (bench/compare_peer gives the peer the same).
 Scenario scenarioA(double scale) {
-    const auto times = [scale](double n) { return static_cast<std::int32_t>(n * scale + 0.5); };
+    const auto times = [scale](double n) {
+        return static_cast<std::int32_t>(std::lround(n * scale));
+    };
     Scenario s;
     s.tech.tech1 = combat(10);
     s.tech.tech2 = combat(10);

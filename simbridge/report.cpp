@@ -73,7 +73,7 @@ BattleReport reportBattle(const BattleSetup& setup, std::uint64_t seed, std::int
 ReportTable reportTable(const BattleReport& report) {
     ReportTable table;
     const std::array<std::vector<int>, 2> types{typesOf(report, 0), typesOf(report, 1)};
-    table.header.push_back("Раунд");
+    table.header.emplace_back("Раунд");
     for (std::size_t side = 0; side < 2; ++side) {
         const std::string prefix = kSidePrefix[side];
         for (const int t : types[side]) {
