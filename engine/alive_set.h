@@ -54,6 +54,8 @@ class AliveSet {
             offset += sizes[l];
         }
         m_nodes.assign(offset, Node{});
+        // The counts of missing children equal the total, above every k.
+        m_fewLeaves = m_depth == 1 && leaves <= 4;
     }
 
     // No slots; each buffer larger than keepBytes is given back, the others kept for reuse.
@@ -246,7 +248,19 @@ class AliveSet {
             case 0:
                 break;
             case 1:
-                down(0);
+                if (m_fewLeaves) {
+                    // Three scalar compares give the leaf sooner than a vector's round trip.
+                    const Node& root = nodes[0];
+                    for (std::size_t i = 0; i < N; ++i) {
+                        const std::uint32_t c = (root.before[1] <= k[i] ? 1u : 0u) +
+                                                (root.before[2] <= k[i] ? 1u : 0u) +
+                                                (root.before[3] <= k[i] ? 1u : 0u);
+                        k[i] -= root.before[c];
+                        idx[i] = c;
+                    }
+                } else {
+                    down(0);
+                }
                 break;
             case 2:
                 down(1);
@@ -396,6 +410,7 @@ class AliveSet {
     std::vector<Node> m_nodes;                // all levels, root first
     std::array<std::uint32_t, 8> m_offset{};  // first node of each level, level 0 = above words
     std::uint32_t m_depth = 0;
+    bool m_fewLeaves = false;  // a single node over at most four leaves
     std::uint32_t m_slots = 0;
     std::uint32_t m_count = 0;
 };
