@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -178,8 +180,15 @@ class Random {
         std::uint64_t end = m_end;
         for (const std::uint64_t stop = m_pos + kBuffer; end + 2 <= stop; end += 2) {
             const std::uint64_t x = step(s);
-            m_buf[end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
-            m_buf[(end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
+            // The words are generated two at a time from an even position, so a pair never
+            // wraps around the buffer and goes in with one store, high half first.
+            if constexpr (std::endian::native == std::endian::little) {
+                const std::uint64_t pair = std::rotl(x, 32);
+                std::memcpy(&m_buf[end % kBuffer], &pair, sizeof pair);
+            } else {
+                m_buf[end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
+                m_buf[(end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
+            }
         }
         for (int i = 0; i < 4; ++i)
             m_s[i] = s[i];
