@@ -40,19 +40,22 @@ class AliveSet {
         const auto leaves = static_cast<std::uint32_t>((m_words.size() + 63) / 64);
         m_leaves.assign(leaves, Leaf{});
         m_totals.assign(leaves, 0);
+        // A single leaf needs no node above it: a search of a small side starts at the leaf.
         std::array<std::uint32_t, 8> sizes{};  // 16^8 leaves would be far beyond 2^32 slots
         std::uint32_t n = leaves;
         m_depth = 0;
-        do {
+        while (n > 1) {
             n = (n + 15) / 16;
             sizes[m_depth++] = n;
-        } while (n > 1);
+        }
         std::uint32_t offset = 0;
         for (std::uint32_t l = m_depth; l-- > 0;) {
             m_offset[l] = offset;
             offset += sizes[l];
         }
         m_nodes.assign(offset, Node{});
+        // The counts of missing children equal the total, above every k.
+        m_fewLeaves = m_depth == 1 && leaves <= 4;
     }
 
     // No slots; each buffer larger than keepBytes is given back, the others kept for reuse.
@@ -128,10 +131,11 @@ class AliveSet {
         m_count = below[0];
     }
 
-    // Slot of the k-th living unit, k < size().
-    std::uint32_t select(std::uint32_t k) const {
+    // Slot of the k-th living unit, k < size(). Inlined: a call would put the search's answer
+    // through memory on the way to the unit it names.
+    [[gnu::always_inline]] std::uint32_t select(std::uint32_t k) const {
         std::array<std::uint32_t, 1> one{k};
-        selectMany(one);
+        searchDown(one);
         return one[0];
     }
 
@@ -140,44 +144,7 @@ class AliveSet {
     // for its own chain of loads.
     template <std::size_t N>
     void selectMany(std::array<std::uint32_t, N>& k) const {
-        const Node* const nodes = m_nodes.data();
-        std::array<std::uint32_t, N> idx{};
-        const auto down = [&](std::uint32_t l) {
-            const Node* const level = nodes + m_offset[l];
-            for (std::size_t i = 0; i < N; ++i) {
-                const Node& node = level[idx[i]];
-                const std::uint32_t c = lastNotAbove(node, k[i]);
-                k[i] -= node.before[c];
-                idx[i] = idx[i] * 16 + c;
-            }
-        };
-        // The usual depths are spelled out, so that each step is a load and a vector compare.
-        switch (m_depth) {
-            case 1:
-                down(0);
-                break;
-            case 2:
-                down(1);
-                down(0);
-                break;
-            case 3:
-                down(2);
-                down(1);
-                down(0);
-                break;
-            default:
-                for (std::uint32_t l = m_depth; l-- > 0;)
-                    down(l);
-                break;
-        }
-        for (std::size_t i = 0; i < N; ++i) {
-            const Leaf& leaf = m_leaves[idx[i]];
-            const std::uint32_t c = lastNotAbove(leaf, k[i]);
-            k[i] -= leaf.before[c];
-            idx[i] = idx[i] * 64 + c;
-        }
-        for (std::size_t i = 0; i < N; ++i)
-            k[i] = idx[i] * 64 + bits::selectInWord(m_words[idx[i]], k[i]);
+        searchDown(k);
     }
 
     // Living units before a slot.
@@ -210,11 +177,17 @@ class AliveSet {
             _mm512_store_si512(leaf.before + i, _mm512_sub_epi16(_mm512_load_si512(leaf.before + i),
                                                                  _mm512_loadu_si512(leafStep + i)));
         }
+#elif defined(TAVREL_AVX2)
+        for (std::uint32_t i = 0; i < 64; i += 16) {
+            auto* p = reinterpret_cast<__m256i*>(leaf.before + i);
+            const auto* q = reinterpret_cast<const __m256i*>(leafStep + i);
+            _mm256_store_si256(p, _mm256_sub_epi16(_mm256_load_si256(p), _mm256_loadu_si256(q)));
+        }
 #else
         for (std::uint32_t i = 0; i < 64; ++i)
             leaf.before[i] = static_cast<std::uint16_t>(leaf.before[i] - leafStep[i]);
 #endif
-#if !defined(TAVREL_AVX512BW)  // the wide search reads no eighths
+#if !defined(TAVREL_AVX512BW) && !defined(TAVREL_AVX2)  // the wide searches read no eighths
         const std::uint16_t* eighthStep = kLeafStep.data() + 63 - ((w & 63) >> 3);
         for (std::uint32_t j = 0; j < 8; ++j)
             leaf.eighths[j] = static_cast<std::uint16_t>(leaf.eighths[j] - eighthStep[j]);
@@ -256,6 +229,63 @@ class AliveSet {
     }
 
   private:
+    // The searches of select and selectMany, down the tree side by side.
+    template <std::size_t N>
+    [[gnu::always_inline]] void searchDown(std::array<std::uint32_t, N>& k) const {
+        const Node* const nodes = m_nodes.data();
+        std::array<std::uint32_t, N> idx{};
+        const auto down = [&](std::uint32_t l) {
+            const Node* const level = nodes + m_offset[l];
+            for (std::size_t i = 0; i < N; ++i) {
+                const Node& node = level[idx[i]];
+                const std::uint32_t c = lastNotAbove(node, k[i]);
+                k[i] -= node.before[c];
+                idx[i] = idx[i] * 16 + c;
+            }
+        };
+        // The usual depths are spelled out, so that each step is a load and a vector compare.
+        switch (m_depth) {
+            case 0:
+                break;
+            case 1:
+                if (m_fewLeaves) {
+                    // Three scalar compares give the leaf sooner than a vector's round trip.
+                    const Node& root = nodes[0];
+                    for (std::size_t i = 0; i < N; ++i) {
+                        const std::uint32_t c = (root.before[1] <= k[i] ? 1u : 0u) +
+                                                (root.before[2] <= k[i] ? 1u : 0u) +
+                                                (root.before[3] <= k[i] ? 1u : 0u);
+                        k[i] -= root.before[c];
+                        idx[i] = c;
+                    }
+                } else {
+                    down(0);
+                }
+                break;
+            case 2:
+                down(1);
+                down(0);
+                break;
+            case 3:
+                down(2);
+                down(1);
+                down(0);
+                break;
+            default:
+                for (std::uint32_t l = m_depth; l-- > 0;)
+                    down(l);
+                break;
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            const Leaf& leaf = m_leaves[idx[i]];
+            const std::uint32_t c = lastNotAbove(leaf, k[i]);
+            k[i] -= leaf.before[c];
+            idx[i] = idx[i] * 64 + c;
+        }
+        for (std::size_t i = 0; i < N; ++i)
+            k[i] = idx[i] * 64 + bits::selectInWord(m_words[idx[i]], k[i]);
+    }
+
     // The last child whose units start at or before the k-th: before[] never falls, and
     // before[0] = 0 <= k, so the answer is one less than the number of entries not above k.
     static std::uint32_t lastNotAbove(const Node& node, std::uint32_t k) {
@@ -263,6 +293,17 @@ class AliveSet {
         const __mmask16 above = _mm512_cmpgt_epu32_mask(_mm512_load_si512(node.before),
                                                         _mm512_set1_epi32(static_cast<int>(k)));
         return static_cast<std::uint32_t>(std::countr_zero(above | 0x10000u)) - 1;
+#elif defined(TAVREL_AVX2)
+        // Counts stay below 2^31, so the signed comparison is exact; the entries above k are
+        // counted, as they form a tail, in one step.
+        const __m256i key = _mm256_set1_epi32(static_cast<int>(k));
+        const auto* p = reinterpret_cast<const __m256i*>(node.before);
+        const __m256i a = _mm256_cmpgt_epi32(_mm256_load_si256(p + 0), key);
+        const __m256i b = _mm256_cmpgt_epi32(_mm256_load_si256(p + 1), key);
+        const auto above = static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(a))) |
+                           static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(b)))
+                               << 8;
+        return 15 - bits::popcount(above);
 #elif defined(TAVREL_SSE2)
         // Counts stay below 2^31, so the signed comparison is exact.
         const __m128i key = _mm_set1_epi32(static_cast<int>(k));
@@ -291,6 +332,20 @@ class AliveSet {
         const std::uint64_t high =
             _mm512_cmpgt_epu16_mask(_mm512_load_si512(leaf.before + 32), key);
         return static_cast<std::uint32_t>(std::countr_zero(low | high << 32)) - 1;
+#elif defined(TAVREL_AVX2)
+        // All 64 counts in four compares, no eighths needed. Counts stay below 2^15, so the
+        // signed comparison is exact; the packs shuffle the entries, but the entries above k
+        // are only counted.
+        const __m256i key = _mm256_set1_epi16(static_cast<short>(k));
+        const auto* p = reinterpret_cast<const __m256i*>(leaf.before);
+        const __m256i a = _mm256_cmpgt_epi16(_mm256_load_si256(p + 0), key);
+        const __m256i b = _mm256_cmpgt_epi16(_mm256_load_si256(p + 1), key);
+        const __m256i c = _mm256_cmpgt_epi16(_mm256_load_si256(p + 2), key);
+        const __m256i d = _mm256_cmpgt_epi16(_mm256_load_si256(p + 3), key);
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(a, b)));
+        const auto high =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(c, d)));
+        return 63 - bits::popcount(low) - bits::popcount(high);
 #elif defined(TAVREL_SSE2)
         // Counts stay below 2^15, so the signed comparison is exact. Each entry above k sets two
         // mask bits, and those entries form a tail.
@@ -316,6 +371,12 @@ class AliveSet {
 #if defined(TAVREL_AVX512F)
         _mm512_store_si512(node.before, _mm512_sub_epi32(_mm512_load_si512(node.before),
                                                          _mm512_loadu_si512(step)));
+#elif defined(TAVREL_AVX2)
+        auto* p = reinterpret_cast<__m256i*>(node.before);
+        const auto* q = reinterpret_cast<const __m256i*>(step);
+        for (int i = 0; i < 2; ++i)
+            _mm256_store_si256(
+                p + i, _mm256_sub_epi32(_mm256_load_si256(p + i), _mm256_loadu_si256(q + i)));
 #elif defined(TAVREL_SSE2)
         // Spelled out: the compiler keeps this loop scalar, fearing that the node overlaps the
         // step table.
@@ -349,6 +410,7 @@ class AliveSet {
     std::vector<Node> m_nodes;                // all levels, root first
     std::array<std::uint32_t, 8> m_offset{};  // first node of each level, level 0 = above words
     std::uint32_t m_depth = 0;
+    bool m_fewLeaves = false;  // a single node over at most four leaves
     std::uint32_t m_slots = 0;
     std::uint32_t m_count = 0;
 };

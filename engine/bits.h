@@ -9,13 +9,16 @@
 
 // The instruction-set switches the engine's vector and bit paths test, each set only where the
 // build's target has it: the AVX-512 foundation and byte/word sets for 512-bit compares, the
-// 128-bit vectors every x86-64 has, and pdep where it is fast (not on the AMD designs that run
-// it as microcode).
+// 256-bit integer vectors, the 128-bit vectors every x86-64 has, and pdep where it is fast (not on
+// the AMD designs that run it as microcode).
 #if defined(__AVX512F__)
 #define TAVREL_AVX512F 1
 #endif
 #if defined(__AVX512BW__)
 #define TAVREL_AVX512BW 1
+#endif
+#if defined(__AVX2__)
+#define TAVREL_AVX2 1
 #endif
 #if defined(__SSE2__)
 #define TAVREL_SSE2 1
@@ -24,7 +27,7 @@
 #define TAVREL_FAST_PDEP 1
 #endif
 
-#if defined(TAVREL_AVX512F) || defined(TAVREL_FAST_PDEP)
+#if defined(TAVREL_AVX512F) || defined(TAVREL_AVX2) || defined(TAVREL_FAST_PDEP)
 #include <immintrin.h>
 #elif defined(TAVREL_SSE2)
 #include <emmintrin.h>

@@ -60,6 +60,56 @@ std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, s
     }
     return dst;
 }
+#elif defined(TAVREL_AVX2)
+// For the units picked by a 4-bit mask, in order, the 32-bit lanes of their hulls in the vector
+// [h0, h2, h1, h3] that one unpack makes of four units: lanes[m][0] for the first two survivors,
+// lanes[m][1] for the next two, each hull at a unit's odd double.
+constexpr auto kHullLanes = [] {
+    constexpr std::array<std::int32_t, 4> place{0, 2, 1, 3};  // double of hull i in the unpack
+    std::array<std::array<std::array<std::int32_t, 8>, 2>, 16> lanes{};
+    for (unsigned m = 0; m < 16; ++m) {
+        unsigned t = 0;
+        for (unsigned i = 0; i < 4; ++i) {
+            if (((m >> i) & 1) == 0)
+                continue;
+            const unsigned out = t / 2, odd = 2 * (t % 2) + 1;
+            lanes[m][out][2 * odd] = 2 * place[i];
+            lanes[m][out][2 * odd + 1] = 2 * place[i] + 1;
+            ++t;
+        }
+    }
+    return lanes;
+}();
+
+// packScalar four units at a time: their hulls packed by one permutation per pair of survivors,
+// the full shield blended in, and two stores of two units each. The stores write four units'
+// room but never beyond the four just read, and every load reads a whole four, so the word must
+// lie wholly inside the cells (`whole`); else the scalar twin does it.
+std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
+                       double full, bool whole) {
+    static_assert(sizeof(UnitState) == 2 * sizeof(double));
+    if (!whole)
+        return packScalar(cells, w, alive, dst, full);
+    const __m256d shields = _mm256_set1_pd(full);
+    for (std::uint32_t j = 0; j < 64 && alive != 0; j += 4, alive >>= 4) {
+        const auto four = static_cast<std::uint32_t>(alive & 15);
+        if (four == 0)
+            continue;
+        const double* src = &cells[w * 64 + j].shield;
+        const __m256d hulls = _mm256_unpackhi_pd(_mm256_loadu_pd(src), _mm256_loadu_pd(src + 4));
+        const auto& lanes = kHullLanes[four];
+        const __m256d first = _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(
+            _mm256_castpd_si256(hulls),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[0].data()))));
+        const __m256d second = _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(
+            _mm256_castpd_si256(hulls),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[1].data()))));
+        _mm256_storeu_pd(&cells[dst].shield, _mm256_blend_pd(first, shields, 0b0101));
+        _mm256_storeu_pd(&cells[dst].shield + 4, _mm256_blend_pd(second, shields, 0b0101));
+        dst += bits::popcount(four);
+    }
+    return dst;
+}
 #else
 std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
                        double full, bool) {
@@ -70,6 +120,19 @@ std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, s
 }  // namespace
 
 void SideUnits::compact() {
+    // Moving the survivors pays only once the holes take a good share of the slots; until then
+    //    the shields are restored where the units stand. Their order, all that the searches
+    //    see, is the same either way. A dead unit's shield is written too; no one reads it.
+    std::uint32_t span = 0;
+    for (const CombatGroup& g : groups)
+        span += g.end - g.begin;
+    if (span - alive.size() <= span / kHoleShare) {
+        for (const CombatGroup& g : groups) {
+            for (std::uint32_t slot = g.begin; slot < g.end; ++slot)
+                cells[slot].shield = g.shield;
+        }
+        return;
+    }
     // One forward pass over the words of each group; every group starts on a fresh word.
     std::uint32_t next = 0;
     for (CombatGroup& g : groups) {

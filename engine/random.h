@@ -1,8 +1,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <utility>
+
+#include "engine/bits.h"
 
 namespace tavrel {
 
@@ -49,6 +54,30 @@ class Random {
                 std::uint64_t pairs = 0;
                 bool doubtful = false;
                 std::uint64_t x = 0;
+#if defined(TAVREL_AVX2)
+                // Four outputs at a time are checked in one vector; four that hold a doubtful
+                //    half are made again one by one below.
+                const __m256i bias = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::min());
+                const __m256i bounds = _mm256_set_epi32(
+                    static_cast<int>(n), static_cast<int>(other), static_cast<int>(n),
+                    static_cast<int>(other), static_cast<int>(n), static_cast<int>(other),
+                    static_cast<int>(n), static_cast<int>(other));
+                const __m256i biasedBounds = _mm256_xor_si256(bounds, bias);
+                while (pairs + 4 <= left / 2) {
+                    std::uint64_t t[4] = {s[0], s[1], s[2], s[3]};
+                    const std::uint64_t x0 = step(t), x1 = step(t), x2 = step(t), x3 = step(t);
+                    // Each output's low half is the second draw, its high half the first.
+                    const __m256i words =
+                        _mm256_set_epi64x(static_cast<long long>(x3), static_cast<long long>(x2),
+                                          static_cast<long long>(x1), static_cast<long long>(x0));
+                    const __m256i low = _mm256_xor_si256(_mm256_mullo_epi32(words, bounds), bias);
+                    if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(biasedBounds, low)) != 0)
+                        break;
+                    for (int i = 0; i < 4; ++i)
+                        s[i] = t[i];
+                    pairs += 4;
+                }
+#endif
                 while (pairs < left / 2) {
                     x = step(s);
                     const auto a = static_cast<std::uint32_t>(x >> 32);
@@ -82,10 +111,14 @@ class Random {
     }
 
     // Draws made so far (bounded draws, not raw words).
-    std::uint64_t draws() const { return m_draws; }
+    std::uint64_t draws() const {
+        return m_draws;
+    }
 
     // Words used so far; a draw uses one, or more when Lemire's method rejects a word.
-    std::uint64_t position() const { return m_pos; }
+    std::uint64_t position() const {
+        return m_pos;
+    }
 
     // Words that can be read ahead of position() without making a draw.
     static constexpr std::uint32_t kLookAheadWords = 96;
@@ -116,7 +149,9 @@ class Random {
     static constexpr std::uint32_t kBuffer = 128;
     static_assert(kLookAheadWords + 2 <= kBuffer && (kBuffer & (kBuffer - 1)) == 0);
 
-    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    static std::uint64_t rotl(std::uint64_t x, int k) {
+        return (x << k) | (x >> (64 - k));
+    }
 
     static std::uint64_t step(std::uint64_t (&s)[4]) {
         const std::uint64_t result = rotl(s[1] * 5, 7) * 9;
@@ -145,8 +180,15 @@ class Random {
         std::uint64_t end = m_end;
         for (const std::uint64_t stop = m_pos + kBuffer; end + 2 <= stop; end += 2) {
             const std::uint64_t x = step(s);
-            m_buf[end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
-            m_buf[(end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
+            // The words are generated two at a time from an even position, so a pair never
+            // wraps around the buffer and goes in with one store, high half first.
+            if constexpr (std::endian::native == std::endian::little) {
+                const std::uint64_t pair = std::rotl(x, 32);
+                std::memcpy(&m_buf[end % kBuffer], &pair, sizeof pair);
+            } else {
+                m_buf[end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
+                m_buf[(end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
+            }
         }
         for (int i = 0; i < 4; ++i)
             m_s[i] = s[i];

@@ -68,8 +68,10 @@ struct SideUnits {
 
     void mapWords();
     bool hasDomes() const;
-    // Closes the holes of the round's losses and restores every shield.
+    // Restores every shield, and closes the holes of the losses once they are more than one
+    // slot in kHoleShare of the groups' slots.
     void compact();
+    static constexpr std::uint32_t kHoleShare = 8;
 };
 
 }  // namespace tavrel

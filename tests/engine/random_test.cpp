@@ -71,6 +71,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return testInfo.param.name; });
 // clang-format on
 
+// The published xoshiro256** seeded by splitmix64, written apart from the engine's buffered copy.
+struct ReferenceXoshiro {
+    std::uint64_t s[4] = {};
+    explicit ReferenceXoshiro(std::uint64_t seed) {
+        for (auto& word : s) {
+            std::uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            word = z ^ (z >> 31);
+        }
+    }
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t next() {
+        const std::uint64_t result = rotl(s[1] * 5, 7) * 9;
+        const std::uint64_t t = s[1] << 17;
+        s[2] ^= s[0];
+        s[3] ^= s[1];
+        s[1] ^= s[2];
+        s[0] ^= s[3];
+        s[2] ^= t;
+        s[3] = rotl(s[3], 45);
+        return result;
+    }
+};
+
+// Each output gives two words, high half first, across several refills of the buffer and after
+// a skip. below(2^31) never rejects and gives a word's top 31 bits.
+TEST(RandomWords, AreTheReferenceOutputsHighHalfFirst) {
+    constexpr std::uint32_t kHalf = 0x80000000u;
+    for (const std::uint64_t seed : {0ull, 1ull, 20240607ull, 0xFFFFFFFFFFFFFFFFull}) {
+        Random engine(seed);
+        ReferenceXoshiro reference(seed);
+        for (int pair = 0; pair < 500; ++pair) {
+            if (pair == 300) {
+                // A skip of pairs that cannot reject uses one output each.
+                engine.skipPairs(1, 1, 37);
+                for (int i = 0; i < 37; ++i)
+                    reference.next();
+            }
+            const std::uint64_t x = reference.next();
+            ASSERT_EQ(engine.below(kHalf), static_cast<std::uint32_t>(x >> 32) >> 1)
+                << "seed " << seed << " output " << pair;
+            ASSERT_EQ(engine.below(kHalf), static_cast<std::uint32_t>(x) >> 1)
+                << "seed " << seed << " output " << pair;
+        }
+    }
+}
+
 // A run of draws read ahead and then taken over gives the plain draws, and the look-ahead
 // stops at its limit instead of overwriting words still to come.
 TEST(RandomPeek, ReadAheadDrawsAreThePlainDraws) {
