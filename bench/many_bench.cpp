@@ -52,16 +52,19 @@ unsigned cores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Battles per second of a batch; args: divisor of A, threads (0: one per core), battles.
+// Battles per second of a batch; args: divisor of A, threads (0: one per core), battles. Every
+// thread count fights the same battles.
 void BM_Batch(benchmark::State& state) {
     const auto divisor = static_cast<std::int32_t>(state.range(0));
     const unsigned threads = state.range(1) == 0 ? cores() : static_cast<unsigned>(state.range(1));
     const auto runs = static_cast<std::int32_t>(state.range(2));
     const tavrel::BattleSetup setup = setupA(divisor);
-    std::uint64_t seed = 1;
+    // One seed for every repetition and thread count: battles differ in length by their draws, so
+    // only the same battles make one thread's rate and fifteen threads' comparable.
+    constexpr std::uint64_t kSeed = 1;
     for (auto _ : state) {
         tavrel::BattleSample sample(setup, runs);
-        const tavrel::BatchResult r = tavrel::runBatch(setup, runs, threads, seed++, &sample);
+        const tavrel::BatchResult r = tavrel::runBatch(setup, runs, threads, kSeed, &sample);
         benchmark::DoNotOptimize(r.tally.wins);
     }
     state.counters["threads"] = threads;
@@ -168,9 +171,9 @@ void BM_Statistics(benchmark::State& state) {
 
 // clang-format off
 BENCHMARK(BM_Batch)->ArgNames({"div", "threads", "battles"})
-    ->Args({100, 1, 60})->Args({100, 0, 900})
-    ->Args({10,  1, 6}) ->Args({10,  4, 24}) ->Args({10, 8, 48}) ->Args({10,  0, 90})
-    ->Args({1,   1, 1}) ->Args({1,   0, 15})
+    ->Args({100, 1, 900})->Args({100, 0, 900})
+    ->Args({10,  1, 90}) ->Args({10,  4, 90}) ->Args({10, 8, 90}) ->Args({10,  0, 90})
+    ->Args({1,   1, 15}) ->Args({1,   0, 15})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Ceiling)->ArgNames({"bytes", "threads"})
     ->Args({0, 1}) ->Args({0, 0}) ->Args({2 << 20, 1}) ->Args({2 << 20, 0})
