@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include "app/runstatus.h"
 
@@ -23,7 +24,15 @@ LaunchOptions parseCommandLine(const QStringList& arguments) {
         QStringLiteral("S"));
     parser.addOption(runsOption);
     parser.addOption(seedOption);
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    // Not addHelpOption: it also lists --help-all for Qt's generic options, which this program
+    // does not take apart. --help-all stays accepted, as --help, but unlisted.
+    const QCommandLineOption helpOption(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("QCommandLineParser", "Displays help on commandline options."));
+    QCommandLineOption helpAllOption(QStringLiteral("help-all"));
+    helpAllOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(helpOption);
+    parser.addOption(helpAllOption);
     const QCommandLineOption versionOption = parser.addVersionOption();
 
     LaunchOptions options;
@@ -32,8 +41,7 @@ LaunchOptions parseCommandLine(const QStringList& arguments) {
         options.error = parser.errorText();
         return options;
     }
-    // addHelpOption also brings --help-all; this window has no Qt options worth listing apart.
-    options.help = parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"));
+    options.help = parser.isSet(helpOption) || parser.isSet(helpAllOption);
     options.version = parser.isSet(versionOption);
     if (!parser.positionalArguments().isEmpty()) {
         options.error = QStringLiteral("Лишние аргументы: %1")

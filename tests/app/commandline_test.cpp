@@ -98,6 +98,8 @@ void CommandLineTest::helpNamesTheOptions() {
     for (const char* option : {"--runs <N>", "--seed <S>", "--help", "--version"}) {
         QVERIFY2(help.contains(QLatin1String(option)), option);
     }
+    // Accepted as --help, but not offered: there are no Qt options to list apart.
+    QVERIFY2(!help.contains(QLatin1String("--help-all")), qPrintable(help));
 }
 
 void CommandLineTest::thousands_data() {
