@@ -121,6 +121,10 @@ class Battle {
     // Publishes the shots and looks at the stop flag; true when the battle is to stop. Sets
     // the shot count of the next look.
     bool checkpoint();
+    // Units written between two looks at the stop flag while the units are set up: 16 MB.
+    static constexpr std::uint32_t kFillPiece = std::uint32_t{1} << 20;
+    bool setUpStopped() const;
+    void abandonSetUp();
     // Shots between two looks at the control.
     static constexpr std::uint64_t kCheckShots = std::uint64_t{1} << 16;
     template <class Draws>

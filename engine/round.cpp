@@ -41,8 +41,18 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
     m_speedList.clear();
     buildGroups();
     buildFleets();
-    // Up to ten rounds; only a decided battle stops early.
     BattleResult result;
+    if (m_stopped) {
+        // Stopped while the units were set up: no round has begun.
+        result.stopped = true;
+        if (control.round != nullptr)
+            control.round->store(0, std::memory_order_relaxed);
+        if (control.shots != nullptr)
+            control.shots->store(0, std::memory_order_relaxed);
+        m_control = nullptr;
+        return result;
+    }
+    // Up to ten rounds; only a decided battle stops early.
     for (result.rounds = 1;; ++result.rounds) {
         if (control.round != nullptr)
             control.round->store(result.rounds, std::memory_order_relaxed);

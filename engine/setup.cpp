@@ -135,6 +135,24 @@ std::int32_t Battle::findSpeed(std::int32_t speed) const {
     return -1;
 }
 
+bool Battle::setUpStopped() const {
+    return m_control != nullptr && m_control->stop != nullptr &&
+           m_control->stop->load(std::memory_order_relaxed);
+}
+
+// A stopped set-up leaves both sides empty, so that what callers read of it stays in bounds.
+void Battle::abandonSetUp() {
+    m_stopped = true;
+    for (SideUnits& sd : m_sides) {
+        sd.groups.clear();
+        sd.cells.clear();
+        sd.wordGroup.assign(1, 0);
+        sd.alive.resize(0);
+        sd.alive.rebuild();
+        sd.frontSlot = 0;
+    }
+}
+
 void Battle::buildFleets() {
     for (int s = 1; s <= 2; ++s) {
         SideUnits& sd = side(s);
@@ -171,17 +189,38 @@ void Battle::buildFleets() {
             g.alive = static_cast<std::uint32_t>(cf.count);
             sd.groups.push_back(g);
         }
-        // Fresh units and the bitmap over them.
+        // Fresh units, in pieces with a look at the stop flag between them: the first touch of
+        // a huge battle's buffer takes most of a second. Growing constructs each new unit in
+        // turn; units already there are overwritten as a block.
         const auto slotCount = static_cast<std::uint32_t>(slot);
-        sd.cells.assign(slotCount, UnitState{});
+        sd.cells.reserve(slotCount);
+        while (sd.cells.size() < slotCount) {
+            sd.cells.resize(std::min<std::size_t>(slotCount, sd.cells.size() + kFillPiece));
+            if (setUpStopped()) {
+                abandonSetUp();
+                return;
+            }
+        }
+        sd.cells.resize(slotCount);
+        std::uint32_t filled = 0;
+        for (const CombatGroup& g : sd.groups) {
+            std::fill(sd.cells.begin() + filled, sd.cells.begin() + g.begin, UnitState{});
+            for (std::uint32_t from = g.begin; from < g.end; from += kFillPiece) {
+                const std::uint32_t to = std::min(g.end, from + kFillPiece);
+                std::fill(sd.cells.begin() + from, sd.cells.begin() + to,
+                          UnitState{g.shield, g.hull});
+                if (setUpStopped()) {
+                    abandonSetUp();
+                    return;
+                }
+            }
+            filled = g.end;
+        }
+        // The bitmap over them.
         sd.alive.resize(slotCount);
         sd.wordGroup.assign(slotCount / 64 + 1, 0);
-        for (std::size_t gi = 0; gi < sd.groups.size(); ++gi) {
-            const CombatGroup& g = sd.groups[gi];
-            std::fill(sd.cells.begin() + g.begin, sd.cells.begin() + g.end,
-                      UnitState{g.shield, g.hull});
+        for (const CombatGroup& g : sd.groups)
             sd.alive.setAliveRange(g.begin, g.end);
-        }
         sd.alive.rebuild();
         sd.mapWords();
         sd.smallDomeFull = getShield(22, s, tech);

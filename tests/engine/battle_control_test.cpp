@@ -57,18 +57,24 @@ const std::vector<LongBattle> kLongBattles = {
 
 class BattleControlTest : public testing::TestWithParam<LongBattle> {};
 
-TEST_P(BattleControlTest, StopBeforeTheStartFiresNoShot) {
+// The set-up looks at the flag too (a huge battle's takes most of a second): no round begins,
+// and what callers may still read of the battle is empty rather than half built.
+TEST_P(BattleControlTest, StopBeforeTheStartEndsTheSetUp) {
     Battle battle = make(GetParam());
     const std::atomic<bool> stop{true};
     std::atomic<std::uint64_t> shots{99};
-    std::atomic<std::int32_t> round{0};
+    std::atomic<std::int32_t> round{-1};
     Random rng(5);
     const BattleResult r = battle.simulate(rng, {&stop, &shots, &round});
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(r.rounds, 1);
+    EXPECT_EQ(r.rounds, 0);
     EXPECT_EQ(battle.shots(), 0u);
     EXPECT_EQ(shots.load(), 0u);
-    EXPECT_EQ(round.load(), 1);
+    EXPECT_EQ(round.load(), 0);
+    EXPECT_EQ(battle.flotSize(1), 0u);
+    EXPECT_EQ(battle.flotSize(2), 0u);
+    EXPECT_EQ(battle.survivors(1), (std::array<std::int32_t, kTypeCount + 1>{}));
+    EXPECT_EQ(battle.survivors(2), (std::array<std::int32_t, kTypeCount + 1>{}));
 }
 
 TEST_P(BattleControlTest, PublishedCountsMatchTheBattle) {
