@@ -1,5 +1,8 @@
 #pragma once
 
+// The set of a side's living units: one bit per slot, and a count tree over 64-bit words that
+// finds the k-th living unit in a few steps.
+
 #include <algorithm>
 #include <array>
 #include <cstddef>

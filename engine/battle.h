@@ -125,6 +125,10 @@ class Battle {
     static constexpr std::uint32_t kFillPiece = std::uint32_t{1} << 20;
     bool setUpStopped() const;
     void abandonSetUp();
+    // The combat groups of side s in slots; returns the side's slot count.
+    std::uint32_t buildSideGroups(int s);
+    // Fresh units for the groups; false when a stop was asked meanwhile.
+    bool fillUnits(SideUnits& sd, std::uint32_t slotCount);
     // Shots between two looks at the control.
     static constexpr std::uint64_t kCheckShots = std::uint64_t{1} << 16;
     template <class Draws>

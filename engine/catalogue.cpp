@@ -1,3 +1,5 @@
+// The catalogue's values as the technology levels scale them: attack, shield, hull and speed.
+
 #include "engine/catalogue.h"
 
 #include "textnum/textnum.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The unit catalogue: every unit type's code, name, costs, combat values, drives and rapid fire,
+// and what the technology levels make of them.
+
 #include <array>
 #include <cstdint>
 #include <string_view>

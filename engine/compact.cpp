@@ -121,8 +121,8 @@ std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, s
 
 void SideUnits::compact() {
     // Moving the survivors pays only once the holes take a good share of the slots; until then
-    //    the shields are restored where the units stand. Their order, all that the searches
-    //    see, is the same either way. A dead unit's shield is written too; no one reads it.
+    // the shields are restored where the units stand. Their order, all that the searches
+    // see, is the same either way. A dead unit's shield is written too; no one reads it.
     std::uint32_t span = 0;
     for (const CombatGroup& g : groups)
         span += g.end - g.begin;

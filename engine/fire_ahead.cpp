@@ -298,7 +298,7 @@ bool AheadStretch<Real>::fight(std::uint32_t cursor, std::size_t gi) {
         if (e.sure)
             ++m_ahead.pendingHead;
         // Rapid fire on the type hit; the next shooter is the forecast's when the forecast
-        //    expected the same.
+        // expected the same.
         const auto v = static_cast<std::uint32_t>(shooter.rapid[static_cast<std::size_t>(tg.type)]);
         const std::uint64_t rapidAt = at + e.kWords + e.rWords;
         const bool again = v >= 2 && take(v, rapidAt, e.rapidBound, e.rapid, e.rapidWords) + 1 < v;

@@ -1,3 +1,5 @@
+// Seeding the battle generator: from a number, or from the clock when no seed is given.
+
 #include "engine/random.h"
 
 #include <chrono>

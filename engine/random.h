@@ -1,5 +1,8 @@
 #pragma once
 
+// The battle's random generator: uniform draws below n without bias, and the look-ahead over
+// its coming words that the fast paths read their targets from.
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -56,7 +59,7 @@ class Random {
                 std::uint64_t x = 0;
 #if defined(TAVREL_AVX2)
                 // Four outputs at a time are checked in one vector; four that hold a doubtful
-                //    half are made again one by one below.
+                // half are made again one by one below.
                 const __m256i bias = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::min());
                 const __m256i bounds = _mm256_set_epi32(
                     static_cast<int>(n), static_cast<int>(other), static_cast<int>(n),

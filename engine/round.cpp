@@ -32,7 +32,7 @@ bool Battle::checkpoint() {
 template <class Draws>
 BattleResult Battle::run(Draws& draws, const BattleControl& control) {
     // Set up afresh. Without anything to publish or watch no shot count ever reaches the
-    //    next checkpoint.
+    // next checkpoint.
     m_shots = 0;
     m_stopped = false;
     m_control = &control;
@@ -252,8 +252,8 @@ void Battle::fightRound(Draws& draws) {
             limit[s] = last > gi ? groups[last - 1].end : 0;
         }
         // The sides take turns, side 1 first, each unit firing once in list order; a unit
-        //    destroyed before its turn is skipped. Once a side has no unit left to fire in the
-        //    group, the other side's remaining units fire one after another.
+        // destroyed before its turn is skipped. Once a side has no unit left to fire in the
+        // group, the other side's remaining units fire one after another.
         std::size_t firing = 1;
         for (;;) {
             firing ^= 1;

@@ -76,8 +76,8 @@ bool strike(double attack, UnitState& unit, const CombatGroup& target,
     double hull = 0;
     damage(attack, unit, shield, hull);
     // The explosion test, after every hit; no draw once the hull is gone. It is made for
-    //    every hit rather than only below safeHull: a comparison whose outcome is a coin toss
-    //    costs more as a branch than the test does.
+    // every hit rather than only below safeHull: a comparison whose outcome is a coin toss
+    // costs more as a branch than the test does.
     if (hull <= 0)
         return true;
     const std::uint32_t r = explosionDraw() + 1;

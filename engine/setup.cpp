@@ -153,70 +153,78 @@ void Battle::abandonSetUp() {
     }
 }
 
+std::uint32_t Battle::buildSideGroups(int s) {
+    SideUnits& sd = side(s);
+    sd.groups.clear();
+    // One group per combat group of the side, each starting on a fresh 64-slot word so that a
+    // slot's word names its group.
+    std::uint64_t slot = 0;
+    for (const TCF& cf : m_cfList) {
+        if (cf.flotid != s)
+            continue;
+        CombatGroup g;
+        g.type = cf.shipid;
+        g.speed = cf.speed;
+        g.speedIndex = static_cast<std::uint32_t>(findSpeed(cf.speed));
+        g.attack = getAttack(cf.shipid, s, tech);
+        g.shield = getShield(cf.shipid, s, tech);
+        g.hull = getBr(cf.shipid, s, tech);
+        g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
+        g.explodeBound = cf.shipid <= 15 ? 50 : 30;
+        // p = 100 x hull / full is at least the largest explosion draw above this hull, with a
+        // margin far beyond the rounding error of the division.
+        g.safeHull = g.hull > 0 ? g.hull * g.explodeBound / 100.0 * (1 + 1e-9)
+                                : std::numeric_limits<double>::infinity();
+        for (int t = 1; t <= kTypeCount; ++t)
+            g.rapid[t] = rules::rapidFireEntry(cf.shipid, t);
+        slot = (slot + 63) / 64 * 64;
+        g.begin = static_cast<std::uint32_t>(slot);
+        slot += static_cast<std::uint64_t>(cf.count);
+        // The counts travel in signed 32-bit fields; a side beyond that is refused.
+        if (slot > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+            throw std::length_error("too many units on one side of a battle");
+        }
+        g.end = static_cast<std::uint32_t>(slot);
+        g.alive = static_cast<std::uint32_t>(cf.count);
+        sd.groups.push_back(g);
+    }
+    return static_cast<std::uint32_t>(slot);
+}
+
+bool Battle::fillUnits(SideUnits& sd, std::uint32_t slotCount) {
+    // In pieces with a look at the stop flag between them: the first touch of a huge battle's
+    // buffer takes most of a second. Growing constructs each new unit in turn; units already
+    // there are overwritten as a block.
+    sd.cells.reserve(slotCount);
+    while (sd.cells.size() < slotCount) {
+        sd.cells.resize(std::min<std::size_t>(slotCount, sd.cells.size() + kFillPiece));
+        if (setUpStopped())
+            return false;
+    }
+    sd.cells.resize(slotCount);
+    std::uint32_t filled = 0;
+    for (const CombatGroup& g : sd.groups) {
+        std::fill(sd.cells.begin() + filled, sd.cells.begin() + g.begin, UnitState{});
+        for (std::uint32_t from = g.begin; from < g.end; from += kFillPiece) {
+            const std::uint32_t to = std::min(g.end, from + kFillPiece);
+            std::fill(sd.cells.begin() + from, sd.cells.begin() + to, UnitState{g.shield, g.hull});
+            if (setUpStopped())
+                return false;
+        }
+        filled = g.end;
+    }
+    return true;
+}
+
 void Battle::buildFleets() {
     for (int s = 1; s <= 2; ++s) {
         SideUnits& sd = side(s);
-        sd.groups.clear();
-        // One group per combat group of the side, each starting on a fresh 64-slot word so
-        //    that a slot's word names its group.
-        std::uint64_t slot = 0;
-        for (const TCF& cf : m_cfList) {
-            if (cf.flotid != s)
-                continue;
-            CombatGroup g;
-            g.type = cf.shipid;
-            g.speed = cf.speed;
-            g.speedIndex = static_cast<std::uint32_t>(findSpeed(cf.speed));
-            g.attack = getAttack(cf.shipid, s, tech);
-            g.shield = getShield(cf.shipid, s, tech);
-            g.hull = getBr(cf.shipid, s, tech);
-            g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
-            g.explodeBound = cf.shipid <= 15 ? 50 : 30;
-            // p = 100 x hull / full is at least the largest explosion draw above this hull, with
-            // a margin far beyond the rounding error of the division.
-            g.safeHull = g.hull > 0 ? g.hull * g.explodeBound / 100.0 * (1 + 1e-9)
-                                    : std::numeric_limits<double>::infinity();
-            for (int t = 1; t <= kTypeCount; ++t)
-                g.rapid[t] = rules::rapidFireEntry(cf.shipid, t);
-            slot = (slot + 63) / 64 * 64;
-            g.begin = static_cast<std::uint32_t>(slot);
-            slot += static_cast<std::uint64_t>(cf.count);
-            // The counts travel in signed 32-bit fields; a side beyond that is refused.
-            if (slot > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-                throw std::length_error("too many units on one side of a battle");
-            }
-            g.end = static_cast<std::uint32_t>(slot);
-            g.alive = static_cast<std::uint32_t>(cf.count);
-            sd.groups.push_back(g);
+        const std::uint32_t slotCount = buildSideGroups(s);
+        if (!fillUnits(sd, slotCount)) {
+            abandonSetUp();
+            return;
         }
-        // Fresh units, in pieces with a look at the stop flag between them: the first touch of
-        // a huge battle's buffer takes most of a second. Growing constructs each new unit in
-        // turn; units already there are overwritten as a block.
-        const auto slotCount = static_cast<std::uint32_t>(slot);
-        sd.cells.reserve(slotCount);
-        while (sd.cells.size() < slotCount) {
-            sd.cells.resize(std::min<std::size_t>(slotCount, sd.cells.size() + kFillPiece));
-            if (setUpStopped()) {
-                abandonSetUp();
-                return;
-            }
-        }
-        sd.cells.resize(slotCount);
-        std::uint32_t filled = 0;
-        for (const CombatGroup& g : sd.groups) {
-            std::fill(sd.cells.begin() + filled, sd.cells.begin() + g.begin, UnitState{});
-            for (std::uint32_t from = g.begin; from < g.end; from += kFillPiece) {
-                const std::uint32_t to = std::min(g.end, from + kFillPiece);
-                std::fill(sd.cells.begin() + from, sd.cells.begin() + to,
-                          UnitState{g.shield, g.hull});
-                if (setUpStopped()) {
-                    abandonSetUp();
-                    return;
-                }
-            }
-            filled = g.end;
-        }
-        // The bitmap over them.
+        // The bitmap over the fresh units.
         sd.alive.resize(slotCount);
         sd.wordGroup.assign(slotCount / 64 + 1, 0);
         for (const CombatGroup& g : sd.groups)

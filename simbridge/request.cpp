@@ -12,7 +12,7 @@ RequestResult SimulationRequestHandler::accept(std::string_view address) {
         return result;
 
     // Read the whole set-up before touching the engine, so that a refused request leaves the
-    //    previous battle's inputs and survivors as they were.
+    // previous battle's inputs and survivors as they were.
     result.setup = readSetup(m_paramList);
     if (std::string refusal = sizeRefusal(result.setup); !refusal.empty()) {
         result.kind = RequestKind::Refused;

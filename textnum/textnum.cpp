@@ -1,3 +1,6 @@
+// Integers read from text, with the errors of text that is not one, and the roundings of the
+// figures.
+
 #include "textnum/textnum.h"
 
 #include <cfenv>
