@@ -58,7 +58,8 @@ class AliveSet {
         }
         m_nodes.assign(offset, Node{});
         // The counts of missing children equal the total, above every k.
-        m_fewLeaves = m_depth == 1 && leaves <= 4;
+        const std::uint32_t rootChildren = m_depth >= 2 ? sizes[m_depth - 2] : leaves;
+        m_fewAtRoot = m_depth >= 1 && rootChildren <= 4;
     }
 
     // No slots; each buffer larger than keepBytes is given back, the others kept for reuse.
@@ -246,31 +247,43 @@ class AliveSet {
                 idx[i] = idx[i] * 16 + c;
             }
         };
+        // A root over at most four children: three scalar compares give the child sooner than
+        // a vector's round trip.
+        const auto fewAtRoot = [&] {
+            const Node& root = nodes[0];
+            for (std::size_t i = 0; i < N; ++i) {
+                const std::uint32_t c = (root.before[1] <= k[i] ? 1u : 0u) +
+                                        (root.before[2] <= k[i] ? 1u : 0u) +
+                                        (root.before[3] <= k[i] ? 1u : 0u);
+                k[i] -= root.before[c];
+                idx[i] = c;
+            }
+        };
         // The usual depths are spelled out, so that each step is a load and a vector compare.
         switch (m_depth) {
             case 0:
                 break;
             case 1:
-                if (m_fewLeaves) {
-                    // Three scalar compares give the leaf sooner than a vector's round trip.
-                    const Node& root = nodes[0];
-                    for (std::size_t i = 0; i < N; ++i) {
-                        const std::uint32_t c = (root.before[1] <= k[i] ? 1u : 0u) +
-                                                (root.before[2] <= k[i] ? 1u : 0u) +
-                                                (root.before[3] <= k[i] ? 1u : 0u);
-                        k[i] -= root.before[c];
-                        idx[i] = c;
-                    }
+                if (m_fewAtRoot) {
+                    fewAtRoot();
                 } else {
                     down(0);
                 }
                 break;
             case 2:
-                down(1);
+                if (m_fewAtRoot) {
+                    fewAtRoot();
+                } else {
+                    down(1);
+                }
                 down(0);
                 break;
             case 3:
-                down(2);
+                if (m_fewAtRoot) {
+                    fewAtRoot();
+                } else {
+                    down(2);
+                }
                 down(1);
                 down(0);
                 break;
@@ -413,7 +426,7 @@ class AliveSet {
     std::vector<Node> m_nodes;                // all levels, root first
     std::array<std::uint32_t, 8> m_offset{};  // first node of each level, level 0 = above words
     std::uint32_t m_depth = 0;
-    bool m_fewLeaves = false;  // a single node over at most four leaves
+    bool m_fewAtRoot = false;  // a root over at most four children
     std::uint32_t m_slots = 0;
     std::uint32_t m_count = 0;
 };

@@ -104,13 +104,14 @@ TEST_P(AliveSetTest, MatchesAPlainListThroughRemovalsAndRebuilds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, AliveSetTest,
-    ::testing::Values(SetCase{"OneWord", 64, {{0, 64}}, 64},
-                      SetCase{"PartWordsAndGaps", 700, {{3, 64}, {128, 129}, {192, 650}}, 400},
-                      SetCase{"MostUnitsRemoved", 5000, {{0, 5000}}, 20000},
-                      SetCase{"OneNodeLevel", 60000, {{0, 30000}, {30016, 59999}}, 50000},
-                      SetCase{
-                          "ThreeNodeLevels", 1100000, {{0, 1000000}, {1000000, 1099000}}, 300000},
-                      SetCase{"FourNodeLevels", 17000000, {{64, 16900000}}, 20000}),
+    ::testing::Values(
+        SetCase{"OneWord", 64, {{0, 64}}, 64},
+        SetCase{"PartWordsAndGaps", 700, {{3, 64}, {128, 129}, {192, 650}}, 400},
+        SetCase{"MostUnitsRemoved", 5000, {{0, 5000}}, 20000},
+        SetCase{"OneNodeLevel", 60000, {{0, 30000}, {30016, 59999}}, 50000},
+        SetCase{"TwoNodeLevelsThreeAtTop", 150000, {{0, 100000}, {100100, 150000}}, 120000},
+        SetCase{"ThreeNodeLevels", 1100000, {{0, 1000000}, {1000000, 1099000}}, 300000},
+        SetCase{"FourNodeLevels", 17000000, {{64, 16900000}}, 20000}),
     fixtures::ByName());
 
 }  // namespace
