@@ -139,34 +139,34 @@ class Battle {
     bool fireTurn(std::size_t firing, std::uint32_t cursor, const CombatGroup& shooter,
                   Draws& draws);
     // The remaining turns of a speed group once only one side has units left to fire in it;
-    // gi is the shooters' first combat group, at or before the cursor's.
+    // groupIndex is the shooters' first combat group, at or before the cursor's.
     template <class Draws>
-    bool fireRest(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
-                  Draws& draws);
+    bool fireRest(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
+                  std::size_t groupIndex, Draws& draws);
     // fireRest for the generator, looking ahead to fetch targets early; any surprise from the
     // dome rules is left to the plain path.
     template <class Real>
-    bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
-                   Random& generator);
+    bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
+                   std::size_t groupIndex, Random& generator);
     // fireAhead for a stretch without rapid fire whose target groups react alike to each
     // shooter group; -1, having done nothing, for any other stretch; else as fireRest.
     template <class Real>
-    int fireLean(std::size_t firing, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
-                 Random& generator);
+    int fireLean(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
+                 std::size_t groupIndex, Random& generator);
     // Whether every further shot of the shooter's group goes to the other side's first unit, a
     // dome, and leaves it exactly as it is.
     bool unchangedDome(const CombatGroup& shooter, SideUnits& def) const;
     // Whether every value the shots work with stays a whole number far inside double's range.
     bool wholeValues() const;
-    // A destroyed unit (in slot, of target group tg) leaves its side's list and its groups'
+    // A destroyed unit (in slot, of the target group) leaves its side's list and its groups'
     // counts at once.
-    void remove(SideUnits& def, std::size_t defIndex, CombatGroup& tg, std::uint32_t slot);
-    // One hit on the unit in slot pos of the other side; true when the shooter fires again.
+    void remove(SideUnits& def, std::size_t defIndex, CombatGroup& target, std::uint32_t slot);
+    // One hit on the unit in a slot of the other side; true when the shooter fires again.
     template <class Draws>
-    bool hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex, std::uint32_t pos,
+    bool hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex, std::uint32_t slot,
              Draws& draws);
     template <class Draws>
-    std::uint32_t chooseTarget(SideUnits& sd, Draws& draws);
+    std::uint32_t chooseTarget(SideUnits& units, Draws& draws);
     std::int32_t regenShields();
     // The report's counts of units present at a round's start, and after it of those destroyed.
     void startReport(std::int32_t round);

@@ -40,9 +40,9 @@ class AheadStretch {
           m_shooters(m_att.groups.data()),
           m_maskGroup(m_att.groups.size()) {}
 
-    // The shots of the living shooters from `cursor` on, `gi` their group at or before the
-    // cursor's; false when the other side is gone or the battle is stopped.
-    bool fight(std::uint32_t cursor, std::size_t gi);
+    // The shots of the living shooters from `cursor` on, `groupIndex` their group at or before
+    // the cursor's; false when the other side is gone or the battle is stopped.
+    bool fight(std::uint32_t cursor, std::size_t groupIndex);
 
   private:
     // A search the batch left for later, to run side by side with the others (resolve).
@@ -261,7 +261,7 @@ std::uint32_t AheadStretch<Real>::take(std::uint32_t bound, std::uint64_t at,
 }
 
 template <class Real>
-bool AheadStretch<Real>::fight(std::uint32_t cursor, std::size_t gi) {
+bool AheadStretch<Real>::fight(std::uint32_t cursor, std::size_t groupIndex) {
     Battle& b = m_battle;
     const auto forecast = [this](Foreseen& p) { return this->forecast(p); };
     const auto resolve = [this] { this->resolve(); };
@@ -275,13 +275,13 @@ bool AheadStretch<Real>::fight(std::uint32_t cursor, std::size_t gi) {
         // A forecast made for other words or another shooter than the real shot's is lost.
         if (m_ahead.empty() || m_ahead.front().at != m_draws.position() ||
             m_ahead.front().shooter != cursor)
-            restartForecasts(cursor, gi);
+            restartForecasts(cursor, groupIndex);
         m_ahead.topUp(forecast, resolve);
         // Without a forecast (the generator's look-ahead ran out in a long run of rejected
         // words) the search starts from the first slot, before which no unit lies.
         none.killMark = m_ahead.kills;
         const Foreseen& e = m_ahead.empty() ? none : m_ahead.pop();
-        const CombatGroup& shooter = m_shooters[gi];
+        const CombatGroup& shooter = m_shooters[groupIndex];
         // The real shot: its own draws, its exact target, the hit.
         const std::uint64_t at = m_draws.position();
         const std::uint32_t pos =
@@ -306,28 +306,28 @@ bool AheadStretch<Real>::fight(std::uint32_t cursor, std::size_t gi) {
             continue;
         if (again == e.again && !m_ahead.empty()) {
             cursor = m_ahead.front().shooter;
-            gi = m_ahead.front().group;
+            groupIndex = m_ahead.front().group;
             continue;
         }
         cursor = m_att.alive.nextAlive(cursor + 1, m_limit);
         if (cursor >= m_limit)
             return true;
-        while (m_shooters[gi].end <= cursor)
-            ++gi;
+        while (m_shooters[groupIndex].end <= cursor)
+            ++groupIndex;
     }
 }
 
 template <class Real>
-bool Battle::fireAhead(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
-                       Random& generator) {
-    cursor = m_sides[f].alive.nextAlive(cursor, limit);
+bool Battle::fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
+                       std::size_t groupIndex, Random& generator) {
+    cursor = m_sides[firing].alive.nextAlive(cursor, limit);
     if (cursor >= limit)
         return true;
-    while (m_sides[f].groups[gi].end <= cursor)
-        ++gi;
+    while (m_sides[firing].groups[groupIndex].end <= cursor)
+        ++groupIndex;
     Random draws = generator;
-    AheadStretch<Real> stretch(*this, f, limit, draws);
-    const bool more = stretch.fight(cursor, gi);
+    AheadStretch<Real> stretch(*this, firing, limit, draws);
+    const bool more = stretch.fight(cursor, groupIndex);
     generator = draws;
     return more;
 }

@@ -228,11 +228,11 @@ bool LeanStretch<Real>::fight() {
 }
 
 template <class Real>
-int Battle::fireLean(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
-                     Random& generator) {
+int Battle::fireLean(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
+                     std::size_t groupIndex, Random& generator) {
     Random draws = generator;
-    LeanStretch<Real> stretch(*this, f, draws);
-    if (!stretch.plan(cursor, limit, gi))
+    LeanStretch<Real> stretch(*this, firing, draws);
+    if (!stretch.plan(cursor, limit, groupIndex))
         return -1;
     const bool more = stretch.fight();
     generator = draws;

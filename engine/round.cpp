@@ -77,23 +77,23 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
 }
 
 template <class Draws>
-std::uint32_t Battle::chooseTarget(SideUnits& sd, Draws& draws) {
-    const std::uint32_t n = sd.alive.size();
+std::uint32_t Battle::chooseTarget(SideUnits& units, Draws& draws) {
+    const std::uint32_t n = units.alive.size();
     if (n == 0)
         return kNoTarget;
     // Domes are tried only at the first two places of the list.
-    sd.frontSlot = sd.alive.nextAlive(sd.frontSlot, sd.alive.slotCount());
-    const std::uint32_t first = sd.frontSlot;
-    const std::size_t gi0 = sd.wordGroup[first / 64];
-    const CombatGroup& g0 = sd.groups[gi0];
+    units.frontSlot = units.alive.nextAlive(units.frontSlot, units.alive.slotCount());
+    const std::uint32_t first = units.frontSlot;
+    const std::size_t gi0 = units.wordGroup[first / 64];
+    const CombatGroup& g0 = units.groups[gi0];
     if (g0.speed == kLargeDomeSpeed) {
         const auto r = draws.below(101);
-        if (rules::domeDraws(sd.cells[first].shield, sd.largeDomeFull, r))
+        if (rules::domeDraws(units.cells[first].shield, units.largeDomeFull, r))
             return m_domePick = true, first;
     }
     if (g0.speed == kSmallDomeSpeed) {
         const auto r = draws.below(101);
-        if (rules::domeDraws(sd.cells[first].shield, sd.smallDomeFull, r))
+        if (rules::domeDraws(units.cells[first].shield, units.smallDomeFull, r))
             return m_domePick = true, first;
     }
     if (n >= 2) {
@@ -101,94 +101,97 @@ std::uint32_t Battle::chooseTarget(SideUnits& sd, Draws& draws) {
         if (g0.alive < 2) {
             do {
                 ++gi1;
-            } while (sd.groups[gi1].alive == 0);
+            } while (units.groups[gi1].alive == 0);
         }
-        if (sd.groups[gi1].speed == kSmallDomeSpeed) {
+        if (units.groups[gi1].speed == kSmallDomeSpeed) {
             const auto r = draws.below(101);
-            const std::uint32_t second = sd.alive.select(1);
-            if (rules::domeDraws(sd.cells[second].shield, sd.smallDomeFull, r))
+            const std::uint32_t second = units.alive.select(1);
+            if (rules::domeDraws(units.cells[second].shield, units.smallDomeFull, r))
                 return m_domePick = true, second;
         }
     }
     // Otherwise any living unit, uniformly.
     m_domePick = false;
-    return sd.alive.select(draws.below(n));
+    return units.alive.select(draws.below(n));
 }
 
 template <class Draws>
 bool Battle::hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex,
-                 std::uint32_t pos, Draws& draws) {
-    CombatGroup& tg = def.groups[def.wordGroup[pos / 64]];
-    UnitState& cell = def.cells[pos];
+                 std::uint32_t slot, Draws& draws) {
+    CombatGroup& target = def.groups[def.wordGroup[slot / 64]];
+    UnitState& cell = def.cells[slot];
     // Damage and the explosion test; a survivor keeps its new state.
-    const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
-    const bool destroyed = m_wholeValues
-                               ? rules::strike<double>(shooter.attack, cell, tg, explosionDraw)
-                               : rules::strike<Extended>(shooter.attack, cell, tg, explosionDraw);
+    const auto explosionDraw = [&] { return draws.below(target.explodeBound); };
+    const bool destroyed =
+        m_wholeValues ? rules::strike<double>(shooter.attack, cell, target, explosionDraw)
+                      : rules::strike<Extended>(shooter.attack, cell, target, explosionDraw);
     // A destroyed unit leaves its list at once.
     if (destroyed)
-        remove(def, defIndex, tg, pos);
+        remove(def, defIndex, target, slot);
     // Rapid fire on the type hit, destroyed or not.
-    const std::int32_t v = shooter.rapid[static_cast<std::size_t>(tg.type)];
+    const std::int32_t v = shooter.rapid[static_cast<std::size_t>(target.type)];
     if (v < 2)
         return false;
     return draws.below(static_cast<std::uint32_t>(v)) + 1 < static_cast<std::uint32_t>(v);
 }
 
 template <class Draws>
-bool Battle::fireTurn(std::size_t f, std::uint32_t cursor, const CombatGroup& shooter,
+bool Battle::fireTurn(std::size_t firing, std::uint32_t cursor, const CombatGroup& shooter,
                       Draws& draws) {
-    SideUnits& def = m_sides[f ^ 1];
+    SideUnits& def = m_sides[firing ^ 1];
     for (;;) {
         if (m_shots >= m_nextCheck && checkpoint()) [[unlikely]]
             return false;
-        const std::uint32_t pos = chooseTarget(def, draws);
-        if (pos == kNoTarget)
+        const std::uint32_t slot = chooseTarget(def, draws);
+        if (slot == kNoTarget)
             return false;
         ++m_shots;
         if constexpr (requires { draws.shot(1, std::size_t{}, std::size_t{}); }) {
-            draws.shot(static_cast<int>(f + 1), m_sides[f].alive.rank(cursor), def.alive.rank(pos));
+            draws.shot(static_cast<int>(firing + 1), m_sides[firing].alive.rank(cursor),
+                       def.alive.rank(slot));
         }
         if (m_observer != nullptr) [[unlikely]] {
             if (m_wholeValues) {
-                countShot<double>(f, shooter, def.cells[pos]);
+                countShot<double>(firing, shooter, def.cells[slot]);
             } else {
-                countShot<Extended>(f, shooter, def.cells[pos]);
+                countShot<Extended>(firing, shooter, def.cells[slot]);
             }
         }
-        if (!hit(shooter, def, f ^ 1, pos, draws))
+        if (!hit(shooter, def, firing ^ 1, slot, draws))
             return true;
     }
 }
 
 template <class Draws>
-bool Battle::fireRest(std::size_t f, std::uint32_t cursor, std::uint32_t limit, std::size_t gi,
-                      Draws& draws) {
-    SideUnits& att = m_sides[f];
+bool Battle::fireRest(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
+                      std::size_t groupIndex, Draws& draws) {
+    SideUnits& att = m_sides[firing];
     // An observed battle counts every shot on its way, which only the plain path does.
     const bool fast = m_observer == nullptr;
     if constexpr (std::is_same_v<Draws, Random>) {
-        if (fast && !m_sides[f ^ 1].hasDomes()) {
-            const int lean = m_wholeValues ? fireLean<double>(f, cursor, limit, gi, draws)
-                                           : fireLean<Extended>(f, cursor, limit, gi, draws);
+        if (fast && !m_sides[firing ^ 1].hasDomes()) {
+            const int lean = m_wholeValues
+                                 ? fireLean<double>(firing, cursor, limit, groupIndex, draws)
+                                 : fireLean<Extended>(firing, cursor, limit, groupIndex, draws);
             if (lean >= 0)
                 return lean == 1;
-            return m_wholeValues ? fireAhead<double>(f, cursor, limit, gi, draws)
-                                 : fireAhead<Extended>(f, cursor, limit, gi, draws);
+            return m_wholeValues ? fireAhead<double>(firing, cursor, limit, groupIndex, draws)
+                                 : fireAhead<Extended>(firing, cursor, limit, groupIndex, draws);
         }
     }
     for (cursor = att.alive.nextAlive(cursor, limit); cursor < limit;
          cursor = att.alive.nextAlive(cursor + 1, limit)) {
-        while (att.groups[gi].end <= cursor)
-            ++gi;
-        if (!fireTurn(f, cursor, att.groups[gi], draws))
+        while (att.groups[groupIndex].end <= cursor)
+            ++groupIndex;
+        if (!fireTurn(firing, cursor, att.groups[groupIndex], draws))
             return false;
         if constexpr (std::is_same_v<Draws, Random>) {
             // A dome that takes every shot of this group and comes out of each unchanged leaves
             // nothing to the group's other units but their draws.
-            const std::uint32_t end = std::min(att.groups[gi].end, limit);
-            if (fast && cursor + 1 < end && unchangedDome(att.groups[gi], m_sides[f ^ 1])) {
-                const SideUnits& def = m_sides[f ^ 1];
+            const std::uint32_t end = std::min(att.groups[groupIndex].end, limit);
+            if (fast && cursor + 1 < end &&
+                unchangedDome(att.groups[groupIndex], m_sides[firing ^ 1])) {
+                const SideUnits& def = m_sides[firing ^ 1];
                 const std::uint32_t bound =
                     def.groups[def.wordGroup[def.frontSlot / 64]].explodeBound;
                 // In pieces that end at the checkpoints, so that a watched battle still

@@ -12,12 +12,12 @@ namespace tavrel {
 inline constexpr std::uint32_t kNoTarget = ~std::uint32_t{0};
 
 [[gnu::always_inline]] inline void Battle::remove(SideUnits& def, std::size_t defIndex,
-                                                  CombatGroup& tg, std::uint32_t slot) {
+                                                  CombatGroup& target, std::uint32_t slot) {
     def.alive.erase(slot);
-    --tg.alive;
-    TSpeed& gs = m_speedList[tg.speedIndex];
-    --gs.count;
-    --(defIndex == 1 ? gs.count2 : gs.count1);
+    --target.alive;
+    TSpeed& speed = m_speedList[target.speedIndex];
+    --speed.count;
+    --(defIndex == 1 ? speed.count2 : speed.count1);
 }
 
 }  // namespace tavrel
