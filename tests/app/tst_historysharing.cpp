@@ -161,8 +161,20 @@ bool TstHistorySharing::fight(const char* query, int runs) {
 
 void TstHistorySharing::expectPageHolds(const tavrel::BattleSetup& setup) {
     WebBrowser* simulator = m_form->WebBrowser1;
-    WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
-    for (const auto& [key, value] : expectedFields(setup)) {
+    const auto fields = expectedFields(setup);
+    // Opening a set-up is a navigation that may not have begun when this is called, so the page
+    // still complete is no sign of it: wait until its fields hold the set-up, then say which
+    // field does not.
+    waitFor([&] {
+        if (simulator->ReadyState() != WebBrowser::kComplete)
+            return false;
+        for (const auto& [key, value] : fields) {
+            if (simulator->getFieldValue(key) != value)
+                return false;
+        }
+        return true;
+    });
+    for (const auto& [key, value] : fields) {
         const QString shown = simulator->getFieldValue(key);
         QVERIFY2(shown == value, qPrintable(key + QStringLiteral(" shows ") + shown +
                                             QStringLiteral(", not ") + value));
