@@ -14,7 +14,7 @@
 #include "app/runstatus.h"
 #include "app/simulationrunner.h"
 #include "simbridge/batch.h"
-#include "simbridge/params.h"
+#include "simbridge/setup.h"
 #include "tests/browser/webtesting.h"
 
 using namespace tavrel;
@@ -24,9 +24,7 @@ Q_DECLARE_METATYPE(std::shared_ptr<const tavrel::BattleStatistics>)
 namespace {
 
 tavrel::BattleSetup setupOf(const QString& query) {
-    tavrel::ParamList params;
-    params.replace(tavrel::splitParams(query.toStdString(), "&"));
-    return tavrel::readSetup(params);
+    return tavrel::setupFromAddress(query.toStdString());
 }
 
 // Many battles of a set-up whose battles take a while: long enough for every check made

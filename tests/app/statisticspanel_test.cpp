@@ -12,18 +12,12 @@
 #include <numeric>
 
 #include "app/statisticspanel.h"
-#include "simbridge/params.h"
+#include "simbridge/setup.h"
 
 using namespace Qt::StringLiterals;
 using namespace tavrel;
 
 namespace {
-
-tavrel::BattleSetup setupOf(const char* query) {
-    tavrel::ParamList params;
-    params.replace(tavrel::splitParams(query, "&"));
-    return tavrel::readSetup(params);
-}
 
 // Bar values of the chart's one series.
 QList<qreal> bars(QChart* chart) {
@@ -71,7 +65,7 @@ QString rowCaption(QTableWidget* table, int row) {
 
 // 1200 of type 13 against one of type 1, in three battles that lose 0, 617 and 1200 of them.
 tavrel::BattleStatistics threeBattles() {
-    tavrel::BattleSample sample(setupOf("sim=1&KLS=1200&SH2=1"), 3);
+    tavrel::BattleSample sample(tavrel::setupFromAddress("sim=1&KLS=1200&SH2=1"), 3);
     const std::array<std::int32_t, 3> left{1200, 583, 0};
     const std::array<std::int32_t, 3> rounds{1, 6, 10};
     for (int b = 0; b < 3; ++b) {
@@ -89,7 +83,7 @@ tavrel::BattleStatistics threeBattles() {
 // battles of five shuttles a side, all over in round 1; the first wins of them the attacker's,
 // the rest the defender's.
 tavrel::BattleStatistics battlesWon(int battles, int wins) {
-    tavrel::BattleSample sample(setupOf("sim=1&SH=5&SH2=5"), battles);
+    tavrel::BattleSample sample(tavrel::setupFromAddress("sim=1&SH=5&SH2=5"), battles);
     for (int b = 0; b < battles; ++b) {
         tavrel::ShipCounts left1{}, left2{};
         (b < wins ? left1 : left2)[1] = 5;
@@ -184,7 +178,7 @@ void StatisticsPanelTest::showsEveryPart() {
 void StatisticsPanelTest::aNewBatchReplacesTheOldFigures() {
     StatisticsPanel panel(QStringLiteral("."));
     panel.showStatistics(threeBattles());
-    tavrel::BattleSample one(setupOf("sim=1&SH=5"), 1);
+    tavrel::BattleSample one(tavrel::setupFromAddress("sim=1&SH=5"), 1);
     tavrel::ShipCounts left1{}, left2{};
     left1[1] = 5;
     one.record(0, 1, 1, left1, left2);

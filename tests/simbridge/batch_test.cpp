@@ -7,16 +7,10 @@
 
 #include "simbridge/statistics.h"
 
-#include "simbridge/params.h"
+#include "simbridge/setup.h"
 
 namespace tavrel {
 namespace {
-
-BattleSetup setupOf(const char* query) {
-    ParamList params;
-    params.replace(splitParams(query, "&"));
-    return readSetup(params);
-}
 
 void expectSameTally(const Tally& a, const Tally& b) {
     EXPECT_EQ(a.runs, b.runs);
@@ -30,7 +24,7 @@ void expectSameTally(const Tally& a, const Tally& b) {
 
 TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
     // An even battle with rapid fire, whose outcome varies from run to run.
-    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&I2=25&SH2=4");
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4");
     const BatchResult one = runBatch(setup, 203, 1, 99);
     EXPECT_EQ(one.tally.runs, 203);
     // All three outcomes occur, or equal tallies would prove little.
@@ -46,12 +40,12 @@ TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
 }
 
 TEST(RunBatch, SeedChangesTheBattles) {
-    const BattleSetup setup = setupOf("sim=1&I=40&RB2=30&LP2=1");
+    const BattleSetup setup = setupFromAddress("sim=1&I=40&RB2=30&LP2=1");
     EXPECT_NE(runBatch(setup, 20, 2, 1).draws, runBatch(setup, 20, 2, 2).draws);
 }
 
 TEST(RunBatch, RunsAreTalliedOnce) {
-    const BatchResult r = runBatch(setupOf("sim=1&SH=5"), 1000, 7, 3);
+    const BatchResult r = runBatch(setupFromAddress("sim=1&SH=5"), 1000, 7, 3);
     EXPECT_EQ(r.tally.runs, 1000);
     EXPECT_EQ(r.tally.wins, 1000);
     EXPECT_EQ(r.tally.rounds, 1000);
@@ -61,7 +55,7 @@ TEST(RunBatch, RunsAreTalliedOnce) {
 // Battle K fought alone ends as battle K of a request did, survivors and losses alike, whatever
 // the request's size and threads.
 TEST(FightBattle, EqualsThatBattleOfTheBatch) {
-    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
     constexpr std::int32_t kRuns = 240;
     constexpr std::uint64_t kSeed = 9091;
     BattleSample batch(setup, kRuns);
@@ -87,7 +81,7 @@ TEST(FightBattle, EqualsThatBattleOfTheBatch) {
 
 // The battles named in a request's statistics are the ones fought again.
 TEST(FightBattle, NamedBattlesHaveTheirLosses) {
-    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&I2=25&SH2=4");
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4");
     BattleSample batch(setup, 500);
     runBatch(setup, 500, 6, 3, &batch);
     const BattleStatistics st = summarize(batch, 3);
@@ -103,7 +97,7 @@ TEST(FightBattle, NamedBattlesHaveTheirLosses) {
 }
 
 TEST(FightBattle, NumbersStartAtOne) {
-    const BattleSetup setup = setupOf("sim=1&SH=1&SH2=1");
+    const BattleSetup setup = setupFromAddress("sim=1&SH=1&SH2=1");
     EXPECT_THROW(fightBattle(setup, 1, 0), std::invalid_argument);
     EXPECT_THROW(fightBattle(setup, 1, -3), std::invalid_argument);
 }

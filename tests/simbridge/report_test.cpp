@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "simbridge/params.h"
+#include "simbridge/setup.h"
 #include "simbridge/statistics.h"
 
 namespace tavrel {
 namespace {
-
-BattleSetup setupOf(const char* query) {
-    ParamList params;
-    params.replace(splitParams(query, "&"));
-    return readSetup(params);
-}
 
 // Two rounds: 5 SH and 2 KLS against 3 RB2; the SH go in round 1, one RB2 in each round.
 BattleReport twoRounds() {
@@ -93,7 +87,7 @@ TEST(ReportJson, EveryRoundAndSide) {
 // A battle reported again is battle K of its batch: its rounds follow on from each other, and
 // they add up to the battle's losses and survivors there.
 TEST(ReportBattle, RoundsAddUpToThatBattleOfTheBatch) {
-    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&KORV=2&I2=25&SH2=4&RB2=3&MK2=1");
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&KORV=2&I2=25&SH2=4&RB2=3&MK2=1");
     constexpr std::int32_t kRuns = 120;
     constexpr std::uint64_t kSeed = 404;
     BattleSample batch(setup, kRuns);

@@ -8,16 +8,10 @@
 #include <vector>
 
 #include "simbridge/batch.h"
-#include "simbridge/params.h"
+#include "simbridge/setup.h"
 
 namespace tavrel {
 namespace {
-
-BattleSetup setupOf(const char* query) {
-    ParamList params;
-    params.replace(splitParams(query, "&"));
-    return readSetup(params);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Wilson score interval
@@ -99,7 +93,7 @@ TEST(PercentileErrors, NoValues) {
 }
 
 TEST(SampleErrors, NoBattles) {
-    EXPECT_THROW(BattleSample(setupOf("sim=1&SH=1"), 0), std::invalid_argument);
+    EXPECT_THROW(BattleSample(setupFromAddress("sim=1&SH=1"), 0), std::invalid_argument);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,7 +106,7 @@ struct HandBattle {
 };
 
 BattleSample sampleOf(const std::vector<HandBattle>& battles) {
-    BattleSample sample(setupOf("sim=1&KLS=10&I2=4&RB2=3"),
+    BattleSample sample(setupFromAddress("sim=1&KLS=10&I2=4&RB2=3"),
                         static_cast<std::int64_t>(battles.size()));
     for (std::size_t i = 0; i < battles.size(); ++i) {
         ShipCounts left1{}, left2{};
@@ -181,7 +175,7 @@ TEST(Summarize, DebrisAndCollectors) {
 TEST(Summarize, CollectorsForNinetyFivePerCentSkipTheWorstBattle) {
     // 20 battles, battle k losing 17 k of type 1 (4000 a unit in both resources): debris
     // 20400 k, so k + 1 collectors from k = 1 on, none for k = 0.
-    const BattleSetup setup = setupOf("sim=1&SH=400");
+    const BattleSetup setup = setupFromAddress("sim=1&SH=400");
     BattleSample sample(setup, 20);
     for (int k = 0; k < 20; ++k) {
         ShipCounts left1{}, left2{};
@@ -195,7 +189,7 @@ TEST(Summarize, CollectorsForNinetyFivePerCentSkipTheWorstBattle) {
 }
 
 TEST(Summarize, NegativeLossesNeedNoCollectors) {
-    BattleSample sample(setupOf("sim=1&SH=-5&I2=1"), 1);
+    BattleSample sample(setupFromAddress("sim=1&SH=-5&I2=1"), 1);
     ShipCounts left1{}, left2{};
     left2[3] = 1;
     sample.record(0, 1, -1, left1, left2);
@@ -311,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, NamingTest, ::testing::Values(
 // Samples of real batches
 
 TEST(BatchSample, AgreesWithTheTallyAndDoesNotDependOnThreads) {
-    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&I2=25&SH2=4");
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4");
     BattleSample one(setup, 301);
     const BatchResult tally = runBatch(setup, 301, 1, 42, &one);
     const BattleStatistics a = summarize(one, 42);
@@ -338,7 +332,7 @@ TEST(BatchSample, AgreesWithTheTallyAndDoesNotDependOnThreads) {
 }
 
 TEST(BatchSample, StopFlagEndsTheBatchEarly) {
-    const BattleSetup setup = setupOf("sim=1&I=25&SH=4&I2=25&SH2=4");
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4");
     BatchControl control;
     control.stop = true;
     const BatchResult r = runBatch(setup, 1000, 4, 1, nullptr, &control);
