@@ -172,37 +172,24 @@ class AliveSet {
         std::uint32_t w = slot >> 6;
         m_words[w] &= ~(std::uint64_t{1} << (slot & 63));
         --m_count;
-        // Every count after the unit's child drops by one: a window into a run of zeros followed
-        // by ones gives that step without a comparison per entry.
-        Leaf& leaf = m_leaves[w >> 6];
-        const std::uint16_t* leafStep = kLeafStep.data() + 63 - (w & 63);
-#if defined(TAVREL_AVX512BW)
-        for (std::uint32_t i = 0; i < 64; i += 32) {
-            _mm512_store_si512(leaf.before + i, _mm512_sub_epi16(_mm512_load_si512(leaf.before + i),
-                                                                 _mm512_loadu_si512(leafStep + i)));
-        }
-#elif defined(TAVREL_AVX2)
-        for (std::uint32_t i = 0; i < 64; i += 16) {
-            auto* p = reinterpret_cast<__m256i*>(leaf.before + i);
-            const auto* q = reinterpret_cast<const __m256i*>(leafStep + i);
-            _mm256_store_si256(p, _mm256_sub_epi16(_mm256_load_si256(p), _mm256_loadu_si256(q)));
-        }
-#else
-        for (std::uint32_t i = 0; i < 64; ++i)
-            leaf.before[i] = static_cast<std::uint16_t>(leaf.before[i] - leafStep[i]);
-#endif
-#if !defined(TAVREL_AVX512BW) && !defined(TAVREL_AVX2)  // the wide searches read no eighths
-        const std::uint16_t* eighthStep = kLeafStep.data() + 63 - ((w & 63) >> 3);
-        for (std::uint32_t j = 0; j < 8; ++j)
-            leaf.eighths[j] = static_cast<std::uint16_t>(leaf.eighths[j] - eighthStep[j]);
-#endif
+        dropInLeaf(m_leaves[w >> 6], w);
         w >>= 6;
         for (std::uint32_t l = 0; l < m_depth; ++l) {
-            const std::uint32_t* nodeStep = kNodeStep.data() + 15 - (w & 15);
+            const std::uint32_t child = w & 15;
             w >>= 4;
-            subtract(m_nodes[m_offset[l] + w], nodeStep);
+            dropInNode(m_nodes[m_offset[l] + w], child);
         }
     }
+
+    // The tree's depth: levels of nodes above the leaves.
+    std::uint32_t depth() const { return m_depth; }
+    // Whether the root has at most four children.
+    bool fewAtRoot() const { return m_fewAtRoot; }
+
+    template <std::uint32_t Depth, bool FewAtRoot>
+    class Walker;
+    // Walker's depth when it is read at run time.
+    static constexpr std::uint32_t kAnyDepth = ~std::uint32_t{0};
 
     // First living slot at or after from, or limit when there is none before limit.
     std::uint32_t nextAlive(std::uint32_t from, std::uint32_t limit) const {
@@ -247,14 +234,10 @@ class AliveSet {
                 idx[i] = idx[i] * 16 + c;
             }
         };
-        // A root over at most four children: three scalar compares give the child sooner than
-        // a vector's round trip.
         const auto fewAtRoot = [&] {
             const Node& root = nodes[0];
             for (std::size_t i = 0; i < N; ++i) {
-                const std::uint32_t c = (root.before[1] <= k[i] ? 1u : 0u) +
-                                        (root.before[2] <= k[i] ? 1u : 0u) +
-                                        (root.before[3] <= k[i] ? 1u : 0u);
+                const std::uint32_t c = firstFew(root, k[i]);
                 k[i] -= root.before[c];
                 idx[i] = c;
             }
@@ -300,6 +283,13 @@ class AliveSet {
         }
         for (std::size_t i = 0; i < N; ++i)
             k[i] = idx[i] * 64 + bits::selectInWord(m_words[idx[i]], k[i]);
+    }
+
+    // The child of a root over at most four children that holds the k-th living unit: three
+    // scalar compares give it sooner than a vector's round trip.
+    static std::uint32_t firstFew(const Node& root, std::uint32_t k) {
+        return (root.before[1] <= k ? 1u : 0u) + (root.before[2] <= k ? 1u : 0u) +
+               (root.before[3] <= k ? 1u : 0u);
     }
 
     // The last child whose units start at or before the k-th: before[] never falls, and
@@ -382,6 +372,37 @@ class AliveSet {
 #endif
     }
 
+    // A unit of word w (of the leaf's 64) is gone: every count after its word drops by one. A
+    // window into a run of zeros followed by ones gives that step without a comparison per entry.
+    static void dropInLeaf(Leaf& leaf, std::uint32_t w) {
+        const std::uint16_t* leafStep = kLeafStep.data() + 63 - (w & 63);
+#if defined(TAVREL_AVX512BW)
+        for (std::uint32_t i = 0; i < 64; i += 32) {
+            _mm512_store_si512(leaf.before + i, _mm512_sub_epi16(_mm512_load_si512(leaf.before + i),
+                                                                 _mm512_loadu_si512(leafStep + i)));
+        }
+#elif defined(TAVREL_AVX2)
+        for (std::uint32_t i = 0; i < 64; i += 16) {
+            auto* p = reinterpret_cast<__m256i*>(leaf.before + i);
+            const auto* q = reinterpret_cast<const __m256i*>(leafStep + i);
+            _mm256_store_si256(p, _mm256_sub_epi16(_mm256_load_si256(p), _mm256_loadu_si256(q)));
+        }
+#else
+        for (std::uint32_t i = 0; i < 64; ++i)
+            leaf.before[i] = static_cast<std::uint16_t>(leaf.before[i] - leafStep[i]);
+#endif
+#if !defined(TAVREL_AVX512BW) && !defined(TAVREL_AVX2)  // the wide searches read no eighths
+        const std::uint16_t* eighthStep = kLeafStep.data() + 63 - ((w & 63) >> 3);
+        for (std::uint32_t j = 0; j < 8; ++j)
+            leaf.eighths[j] = static_cast<std::uint16_t>(leaf.eighths[j] - eighthStep[j]);
+#endif
+    }
+
+    // A unit below the node's child `child` is gone.
+    static void dropInNode(Node& node, std::uint32_t child) {
+        subtract(node, kNodeStep.data() + 15 - child);
+    }
+
     // node.before[i] -= step[i] for all 16 entries.
     static void subtract(Node& node, const std::uint32_t* step) {
 #if defined(TAVREL_AVX512F)
@@ -428,6 +449,128 @@ class AliveSet {
     std::uint32_t m_depth = 0;
     bool m_fewAtRoot = false;  // a root over at most four children
     std::uint32_t m_slots = 0;
+    std::uint32_t m_count = 0;
+};
+
+// A hot loop's hold on a set: the tree's shape and the living count in locals, which the compiler
+// keeps in registers, where the set's own members would be read again after every store into its
+// counts. Depth (levels of nodes) and a root over at most four children are fixed at compile
+// time, or read at run time for kAnyDepth. Nothing else may use the set while a walker holds it;
+// the walker writes the count back when it goes.
+template <std::uint32_t Depth, bool FewAtRoot>
+class AliveSet::Walker {
+  public:
+    explicit Walker(AliveSet& set)
+        : m_set(set),
+          m_words(set.m_words.data()),
+          m_leaves(set.m_leaves.data()),
+          m_nodes(set.m_nodes.data()),
+          m_count(set.m_count) {
+        for (std::uint32_t l = 0; l < kLevels; ++l)
+            m_levels[l] = set.m_nodes.data() + set.m_offset[l];
+    }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+    ~Walker() { m_set.m_count = m_count; }
+
+    std::uint32_t size() const { return m_count; }
+
+    // AliveSet::select.
+    [[gnu::always_inline]] std::uint32_t select(std::uint32_t k) const {
+        const std::uint32_t w = findWord(k);
+        return w * 64 + bits::selectInWord(m_words[w], k);
+    }
+
+    // The k-th living unit and the one after it (k + 1 < size()). The second is most often in
+    // the same word, and then found alongside the first instead of after it.
+    [[gnu::always_inline]] void selectPair(std::uint32_t k, std::uint32_t& first,
+                                           std::uint32_t& second) const {
+        const std::uint32_t rank = k;
+        const std::uint32_t w = findWord(k);
+        const std::uint64_t x = m_words[w];
+#if defined(TAVREL_FAST_PDEP)
+        // Both bits in one deposit; the second is missing when the word holds no unit after the
+        // first (then k = 63 shifts it out, or it finds no bit to land on).
+        const std::uint64_t both = _pdep_u64(std::uint64_t{3} << k, x);
+        const std::uint64_t after = both & (both - 1);
+        first = w * 64 + static_cast<std::uint32_t>(std::countr_zero(both));
+#else
+        first = w * 64 + bits::selectInWord(x, k);
+        const std::uint64_t after = x & (~std::uint64_t{1} << (first & 63));
+#endif
+        if (after != 0) [[likely]] {
+            second = w * 64 + static_cast<std::uint32_t>(std::countr_zero(after));
+        } else {
+            second = selectElsewhere(rank + 1);
+        }
+    }
+
+    // AliveSet::erase.
+    void erase(std::uint32_t slot) {
+        std::uint32_t w = slot >> 6;
+        m_words[w] &= ~(std::uint64_t{1} << (slot & 63));
+        --m_count;
+        dropInLeaf(m_leaves[w >> 6], w);
+        w >>= 6;
+        if constexpr (Depth == kAnyDepth) {
+            for (std::uint32_t l = 0; l < m_set.m_depth; ++l) {
+                const std::uint32_t child = w & 15;
+                w >>= 4;
+                dropInNode(m_nodes[m_set.m_offset[l] + w], child);
+            }
+        } else {
+            for (std::uint32_t l = 0; l < Depth; ++l) {
+                const std::uint32_t child = w & 15;
+                w >>= 4;
+                dropInNode(m_levels[l][w], child);
+            }
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t kLevels = Depth == kAnyDepth ? 0 : Depth;
+
+    // select() out of line, for the rare second unit in another word: inlined, the compiler
+    // would search for it on every call to pick the answer without a branch.
+    [[gnu::noinline]] std::uint32_t selectElsewhere(std::uint32_t k) const {
+        return select(k);
+    }
+
+    // The word that holds the k-th living unit; k becomes the unit's place among the word's.
+    [[gnu::always_inline]] std::uint32_t findWord(std::uint32_t& k) const {
+        const std::uint32_t depth = Depth == kAnyDepth ? m_set.m_depth : Depth;
+        const bool few = Depth == kAnyDepth ? m_set.m_fewAtRoot : FewAtRoot;
+        std::uint32_t idx = 0;
+        if (depth > 0) {
+            const Node& root = m_nodes[0];  // stored first
+            idx = few ? firstFew(root, k) : lastNotAbove(root, k);
+            k -= root.before[idx];
+            for (std::uint32_t l = depth - 1; l-- > 0;) {
+                const Node& node = level(l)[idx];
+                const std::uint32_t c = lastNotAbove(node, k);
+                k -= node.before[c];
+                idx = idx * 16 + c;
+            }
+        }
+        const Leaf& leaf = m_leaves[idx];
+        const std::uint32_t c = lastNotAbove(leaf, k);
+        k -= leaf.before[c];
+        return idx * 64 + c;
+    }
+
+    const Node* level(std::uint32_t l) const {
+        if constexpr (Depth == kAnyDepth) {
+            return m_nodes + m_set.m_offset[l];
+        } else {
+            return m_levels[l];
+        }
+    }
+
+    AliveSet& m_set;
+    std::uint64_t* const m_words;
+    Leaf* const m_leaves;
+    Node* const m_nodes;
+    std::array<Node*, kLevels> m_levels{};
     std::uint32_t m_count = 0;
 };
 

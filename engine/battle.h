@@ -161,6 +161,8 @@ class Battle {
     // A destroyed unit (in slot, of the target group) leaves its side's list and its groups'
     // counts at once.
     void remove(SideUnits& def, std::size_t defIndex, CombatGroup& target, std::uint32_t slot);
+    // The counts of the target's groups after one of its units is destroyed.
+    void countLoss(std::size_t defIndex, CombatGroup& target);
     // One hit on the unit in a slot of the other side; true when the shooter fires again.
     template <class Draws>
     bool hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex, std::uint32_t slot,
@@ -189,9 +191,9 @@ class Battle {
     std::function<void(std::uint64_t shots)>* m_onCheckpoint = nullptr;
     bool m_wholeValues = false;  // shots may be worked out in double, see wholeValues()
     // A lean stretch looks ahead only at a target side of at least this many slots (measured
-    // with engine_bench on AMD EPYC, AVX2: below it the search without forecasts is faster);
-    // tests move it to send small battles through either path.
-    static constexpr std::uint32_t kLookAheadFrom = 16384;
+    // on AMD EPYC, AVX2: below it the search without forecasts is faster, from scenario A x 0.01
+    // to x 0.4; at x 0.5 both are alike); tests move it to send battles through either path.
+    static constexpr std::uint32_t kLookAheadFrom = std::uint32_t{1} << 19;
     std::uint32_t m_lookAheadFrom = kLookAheadFrom;
     RoundObserver* m_observer = nullptr;
     RoundReport m_report;     // of the round being fought, when observed

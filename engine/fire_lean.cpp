@@ -1,11 +1,14 @@
-// The lean look-ahead path: a stretch without rapid fire, one side firing, whose target groups
-// react alike to each shooter group.
+// The lean path: a stretch without rapid fire, one side firing, whose target groups react alike
+// to each shooter group.
 //
 // Then a shot draws its target, and its explosion test when the hull is left above 0, and
 // nothing else; which unit fires matters only through its group's attack, and the shots of each
-// group are counted in advance. Every real draw is still made as the plain path makes it; a
-// forecast of the coming targets, read from the generator's next words, only gives each search
-// a candidate close to the answer and fetches the unit early.
+// group are counted in advance. Every real draw is still made as the plain path makes it.
+//
+// On a side small enough for the caches each shot finds the next one's target while it fires,
+// for either of its outcomes (fightDirect). On a larger side a forecast of the coming targets,
+// read from the generator's next words, gives each search a candidate close to the answer and
+// fetches the unit early.
 
 #include <algorithm>
 #include <array>
@@ -51,6 +54,19 @@ class LeanStretch {
         std::uint32_t shots = 0;
         bool sure = false;  // every hit destroys its target without an explosion draw
     };
+    // fight() without forecasts, on a walker over the targets' living set (`tree`).
+    template <class Tree>
+    bool fightDirect(Tree& tree);
+    template <std::uint32_t Depth, bool FewAtRoot>
+    bool fightDirectOn() {
+        AliveSet::Walker<Depth, FewAtRoot> tree(m_alive);
+        return fightDirect(tree);
+    }
+    // Up to `run` shots of one shooter group, without a look at the control; the number fired,
+    // fewer when the other side is gone.
+    template <class Tree>
+    std::uint32_t fireRun(Tree& tree, Random::Cursor& draws, const Shooters& shooters,
+                          std::uint32_t run);
     // A shot still to come: the generator position of its target draw, the draw as the
     // forecast expects it, and the target candidate it gives.
     struct Coming {
@@ -77,8 +93,8 @@ class LeanStretch {
     CombatGroup* const m_targets;
     const std::uint8_t* const m_wordGroup;
     const bool m_oneGroup;
-    // Targets few enough to stay in the cache: each shot searches its own, without forecasts,
-    // whose bookkeeping then costs more than the fetches it hides.
+    // Targets few enough to stay in the caches: no forecasts, whose bookkeeping then costs more
+    // than the fetches it hides.
     const bool m_direct;
 
     std::array<Shooters, kTypeCount> m_plan{};
@@ -197,7 +213,103 @@ std::uint32_t LeanStretch<Real>::aim(std::uint32_t units, bool& sure) {
 }
 
 template <class Real>
+template <class Tree>
+bool LeanStretch<Real>::fightDirect(Tree& tree) {
+    Battle& b = m_battle;
+    Random::Cursor draws(m_draws);
+    std::uint32_t group = m_group, left = m_left;
+    for (;;) {
+        if (b.m_shots >= b.m_nextCheck) [[unlikely]] {
+            draws.sync();
+            if (b.checkpoint())
+                return false;
+        }
+        while (left == 0) {
+            if (++group >= m_groups)
+                return true;
+            left = m_plan[group].shots;
+        }
+        if (tree.size() == 0)
+            return false;  // the other side is gone: the round is over
+        // The group's shots up to the next look at the control, in one run.
+        const auto run =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(left, b.m_nextCheck - b.m_shots));
+        const std::uint32_t fired = fireRun(tree, draws, m_plan[group], run);
+        b.m_shots += fired;
+        left -= fired;
+    }
+}
+
+template <class Real>
+template <class Tree>
+std::uint32_t LeanStretch<Real>::fireRun(Tree& tree, Random::Cursor& draws,
+                                         const Shooters& shooters, std::uint32_t run) {
+    UnitState* const cells = m_cells;
+    const double attack = shooters.attack;
+    // Words between a shot's target draw and the next shot's: its explosion draw, if any.
+    const std::uint32_t between = shooters.sure ? 0 : 1;
+    std::uint32_t pos = tree.select(draws.below(tree.size()));
+    for (std::uint32_t shot = 1;; ++shot) {
+        const std::uint32_t units = tree.size();
+        // The next shot's target draw, read now from the word after this shot's explosion
+        // draw, gives its target on the tree as it stands before this shot: `low` when this
+        // shot destroys a unit before it, `high` when it destroys none. Neither waits for this
+        // shot's outcome, so a wrong guess at that outcome costs only the choice between them.
+        std::uint32_t low = 0, high = 0;
+        bool sameRank = false, found = false;
+        if (shot < run && units >= 2) {
+            const std::uint32_t w = draws.peek(between);
+            const std::uint64_t mAll = static_cast<std::uint64_t>(w) * units;
+            const std::uint64_t mLess = mAll - w;
+            // A word that either bound might reject is left to the plain draw (and a few more).
+            found = std::min(static_cast<std::uint32_t>(mAll), static_cast<std::uint32_t>(mLess)) >=
+                    units;
+            const auto k = static_cast<std::uint32_t>(mLess >> 32);
+            sameRank = k == static_cast<std::uint32_t>(mAll >> 32);
+            tree.selectPair(k, low, high);
+            __builtin_prefetch(cells + low, 1);
+        }
+        const std::uint64_t wordNext = draws.position() + between;
+        CombatGroup& tg = m_oneGroup ? m_targets[0] : m_targets[m_wordGroup[pos / 64]];
+        const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
+        const bool destroyed = rules::strike<Real>(attack, cells[pos], tg, explosionDraw);
+        if (destroyed) {
+            tree.erase(pos);
+            m_battle.countLoss(m_defIndex, tg);
+            if (tree.size() == 0)
+                return shot;
+        }
+        if (shot == run)
+            return run;
+        if (found && draws.position() == wordNext) {
+            // Without a loss the target is the high one; with one, the low one unless the loss
+            // lay after it. Worked out without a branch: which one it is, is a coin toss.
+            const bool takeLow = (destroyed & (low < pos)) | (!destroyed & sameRank);
+            const std::uint32_t lowMask = 0u - static_cast<std::uint32_t>(takeLow);
+            pos = (low & lowMask) | (high & ~lowMask);
+            draws.takePeeked();
+        } else {
+            pos = tree.select(draws.below(tree.size()));
+        }
+    }
+}
+
+template <class Real>
 bool LeanStretch<Real>::fight() {
+    if (m_direct) {
+        // The tree's shape chooses the walker; deeper trees than these read it at run time.
+        const bool few = m_alive.fewAtRoot();
+        switch (m_alive.depth()) {
+            case 0:
+                return fightDirectOn<0, false>();
+            case 1:
+                return few ? fightDirectOn<1, true>() : fightDirectOn<1, false>();
+            case 2:
+                return few ? fightDirectOn<2, true>() : fightDirectOn<2, false>();
+            default:
+                return fightDirectOn<AliveSet::kAnyDepth, false>();
+        }
+    }
     Battle& b = m_battle;
     for (;;) {
         if (b.m_shots >= b.m_nextCheck && b.checkpoint()) [[unlikely]]

@@ -145,6 +145,8 @@ class Random {
         ++m_draws;
     }
 
+    class Cursor;
+
   private:
     friend struct RandomProbe;
 
@@ -224,6 +226,75 @@ class Random {
     std::uint64_t m_draws = 0;
     // kLookAheadWords, or fewer in tests that drive the battle's look-ahead to its limits.
     std::uint32_t m_lookAhead = kLookAheadWords;
+};
+
+// Random's draws for a hot loop: the position and the draw count live in the cursor, which the
+// compiler keeps in registers, where the generator's own fields would go through memory after
+// every store of the loop. Nothing else may draw from the generator until sync(); the cursor
+// syncs when it goes.
+class Random::Cursor {
+  public:
+    explicit Cursor(Random& generator)
+        : m_generator(generator),
+          m_pos(generator.m_pos),
+          m_end(generator.m_end),
+          m_drawsLessWords(generator.m_draws - generator.m_pos) {}
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    ~Cursor() { sync(); }
+
+    // Random::below, draw for draw.
+    std::uint32_t below(std::uint32_t n) {
+        std::uint64_t m = static_cast<std::uint64_t>(take()) * n;
+        auto low = static_cast<std::uint32_t>(m);
+        if (low < n) [[unlikely]] {
+            const std::uint32_t threshold = (0u - n) % n;
+            while (low < threshold) {
+                m = static_cast<std::uint64_t>(take()) * n;
+                low = static_cast<std::uint32_t>(m);
+                --m_drawsLessWords;  // a rejected word makes no draw
+            }
+        }
+        return static_cast<std::uint32_t>(m >> 32);
+    }
+
+    // The word `ahead` places after the next one (ahead < kLookAheadWords), generated if need
+    // be; a guess at a coming draw that may be wrong, for fetching its target early.
+    std::uint32_t peek(std::uint32_t ahead) {
+        const std::uint64_t at = m_pos + ahead;
+        if (at >= m_end) [[unlikely]]
+            refill();
+        return m_generator.m_buf[at % kBuffer];
+    }
+
+    // Makes the next draw from the word that peek(0) gave, which the caller found accepted.
+    void takePeeked() { ++m_pos; }
+    std::uint64_t position() const { return m_pos; }
+
+    // Hands the position and the draw count back to the generator.
+    void sync() {
+        m_generator.m_pos = m_pos;
+        m_generator.m_end = m_end;
+        m_generator.m_draws = m_drawsLessWords + m_pos;
+    }
+
+  private:
+    std::uint32_t take() {
+        if (m_pos >= m_end) [[unlikely]]
+            refill();
+        return m_generator.m_buf[m_pos++ % kBuffer];
+    }
+    [[gnu::noinline]] void refill() {
+        sync();
+        m_generator.refill();
+        m_end = m_generator.m_end;
+    }
+
+    Random& m_generator;
+    std::uint64_t m_pos = 0, m_end = 0;
+    // Draws made less words used, which changes only when a word is rejected: the draw count
+    // follows from the position without a count of its own (wrapping, as unsigned numbers do).
+    std::uint64_t m_drawsLessWords = 0;
 };
 
 }  // namespace tavrel

@@ -11,13 +11,18 @@ namespace tavrel {
 // chooseTarget's answer when the other side has no unit left.
 inline constexpr std::uint32_t kNoTarget = ~std::uint32_t{0};
 
-[[gnu::always_inline]] inline void Battle::remove(SideUnits& def, std::size_t defIndex,
-                                                  CombatGroup& target, std::uint32_t slot) {
-    def.alive.erase(slot);
+// The counts of a target group and its speed group after one of its units is destroyed.
+[[gnu::always_inline]] inline void Battle::countLoss(std::size_t defIndex, CombatGroup& target) {
     --target.alive;
     TSpeed& speed = m_speedList[target.speedIndex];
     --speed.count;
     --(defIndex == 1 ? speed.count2 : speed.count1);
+}
+
+[[gnu::always_inline]] inline void Battle::remove(SideUnits& def, std::size_t defIndex,
+                                                  CombatGroup& target, std::uint32_t slot) {
+    def.alive.erase(slot);
+    countLoss(defIndex, target);
 }
 
 }  // namespace tavrel

@@ -1,5 +1,6 @@
-// The living-unit set against a plain sorted list of slots: every look-up, after runs of
-// removals, at sizes that give the count tree one to four levels of nodes above its leaves.
+// The living-unit set and its walkers against a plain sorted list of slots: every look-up, after
+// runs of removals, at sizes that give the count tree no node level or one to four of them above
+// its leaves, with few or many children at the root.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,58 @@ void expectSame(const AliveSet& set, const std::vector<std::uint32_t>& living, R
     }
 }
 
+// Runs f on the walker that a hot loop picks for the set's shape, or on the one that reads the
+// shape at run time.
+template <class F>
+void withWalker(AliveSet& set, bool anyDepth, F f) {
+    const bool few = set.fewAtRoot();
+    if (anyDepth || set.depth() > 2) {
+        AliveSet::Walker<AliveSet::kAnyDepth, false> w(set);
+        return f(w);
+    }
+    switch (set.depth()) {
+        case 0: {
+            AliveSet::Walker<0, false> w(set);
+            return f(w);
+        }
+        case 1: {
+            if (few) {
+                AliveSet::Walker<1, true> w(set);
+                return f(w);
+            }
+            AliveSet::Walker<1, false> w(set);
+            return f(w);
+        }
+        default: {
+            if (few) {
+                AliveSet::Walker<2, true> w(set);
+                return f(w);
+            }
+            AliveSet::Walker<2, false> w(set);
+            return f(w);
+        }
+    }
+}
+
+// Both walkers find what the list holds, one unit alone and a unit with the next, wherever the
+// next one lies: in the same word, or words further on.
+void expectWalkersSame(AliveSet& set, const std::vector<std::uint32_t>& living, Random& r) {
+    const auto n = static_cast<std::uint32_t>(living.size());
+    for (const bool anyDepth : {false, true}) {
+        withWalker(set, anyDepth, [&](auto& walker) {
+            ASSERT_EQ(walker.size(), n);
+            for (std::uint32_t probe = 0; probe < 200 && n > 1; ++probe) {
+                const std::uint32_t k = probe < 10 ? probe % (n - 1) : r.below(n - 1);
+                ASSERT_EQ(walker.select(k), living[k]) << "k " << k;
+                std::uint32_t first = 0, second = 0;
+                walker.selectPair(k, first, second);
+                ASSERT_EQ(first, living[k]) << "pair at k " << k;
+                ASSERT_EQ(second, living[k + 1]) << "pair at k " << k;
+            }
+        });
+    }
+}
+
 TEST_P(AliveSetTest, MatchesAPlainListThroughRemovalsAndRebuilds) {
     const SetCase& c = GetParam();
     AliveSet set;
@@ -79,17 +132,28 @@ TEST_P(AliveSetTest, MatchesAPlainListThroughRemovalsAndRebuilds) {
     set.rebuild();
     Random r(c.slots * 31 + c.removals);
     expectSame(set, living, r);
+    expectWalkersSame(set, living, r);
     // Removals in four rounds, checking after each; a rebuild from the bitmap must agree with
-    // the counts the removals left.
+    // the counts the removals left. Every other removal goes through a walker, which must leave
+    // the set as erase() does: the one for the shape in even rounds, the other in odd ones.
     for (int round = 0; round < 4 && !living.empty(); ++round) {
         std::vector<bool> gone(living.size(), false);
+        std::vector<std::uint32_t> byWalker;
         for (std::uint32_t i = 0; i < c.removals / 4; ++i) {
             const std::uint32_t k = r.below(static_cast<std::uint32_t>(living.size()));
             if (!gone[k]) {
                 gone[k] = true;
-                set.erase(living[k]);
+                if (i % 2 == 0) {
+                    set.erase(living[k]);
+                } else {
+                    byWalker.push_back(living[k]);
+                }
             }
         }
+        withWalker(set, round % 2 == 1, [&](auto& walker) {
+            for (const std::uint32_t slot : byWalker)
+                walker.erase(slot);
+        });
         std::size_t kept = 0;
         for (std::size_t i = 0; i < living.size(); ++i) {
             if (!gone[i])
@@ -97,6 +161,7 @@ TEST_P(AliveSetTest, MatchesAPlainListThroughRemovalsAndRebuilds) {
         }
         living.resize(kept);
         expectSame(set, living, r);
+        expectWalkersSame(set, living, r);
         set.rebuild();
         expectSame(set, living, r);
     }
@@ -110,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"MostUnitsRemoved", 5000, {{0, 5000}}, 20000},
         SetCase{"OneNodeLevel", 60000, {{0, 30000}, {30016, 59999}}, 50000},
         SetCase{"TwoNodeLevelsThreeAtTop", 150000, {{0, 100000}, {100100, 150000}}, 120000},
+        SetCase{"TwoNodeLevelsSevenAtTop", 400000, {{0, 399000}}, 200000},
         SetCase{"ThreeNodeLevels", 1100000, {{0, 1000000}, {1000000, 1099000}}, 300000},
         SetCase{"FourNodeLevels", 17000000, {{64, 16900000}}, 20000}),
     fixtures::ByName());

@@ -234,20 +234,24 @@ TEST(BattleDifferential, NarrowLookAheadMatchesThePlainModel) {
 }
 
 // Battles whose defender lies just below and above the sizes where the count tree over the
-// living units gains a level (4 096 and 65 536 slots) and where lean stretches start to look
-// ahead (BattleProbe::kLookAheadFrom), fought by both look-ahead paths: the corvettes' rapid fire
-// on the rocket batteries takes the general one, the fighters' shots the lean one.
+// living units gains a level (4 032 and 65 472 slots) or its root gets more than four children
+// (16 320), each fought with the switch to looking ahead just above its size and at it, so by
+// both ways of each lean stretch and at both sides of the switch: the corvettes' rapid fire on
+// the rocket batteries takes the general path, the fighters' shots the lean one.
 TEST(BattleDifferential, SidesAroundTheSizeSwitchesMatchThePlainModel) {
-    constexpr std::array<std::int32_t, 6> sizes{
-        4095, 4097, BattleProbe::kLookAheadFrom - 1, BattleProbe::kLookAheadFrom, 65535, 65537};
+    constexpr std::array<std::int32_t, 6> sizes{4032, 4033, 16320, 16321, 65472, 65473};
     Battle engine;
     for (const std::int32_t n : sizes) {
         BattleSetup s;
         s.ships1[5] = n / 16;  // rapid fire on type 16
         s.ships1[3] = n / 4;
         s.ships2[16] = n;
-        const std::string diff = fightBoth(engine, s, static_cast<std::uint64_t>(n));
-        ASSERT_EQ(diff, "") << n << " units: " << describe(s);
+        for (const std::int32_t from : {n + 1, n}) {
+            BattleProbe::setLookAheadFrom(engine, static_cast<std::uint32_t>(from));
+            const std::string diff = fightBoth(engine, s, static_cast<std::uint64_t>(n));
+            ASSERT_EQ(diff, "") << n << " units, looking ahead from " << from << ": "
+                                << describe(s);
+        }
     }
 }
 

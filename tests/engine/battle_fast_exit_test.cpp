@@ -2,14 +2,17 @@
 // look-ahead that runs out, a forecast that misses its shot, a kill nobody foresaw, foreseen kills
 // that use up the targets or lie before a later candidate, target groups that react differently,
 // shooters that run out. Each battle is small enough to follow shot by shot, and ends as the plain
-// model ends it on the same words.
+// model ends it on the same words, whether its lean stretches look ahead or find each next target
+// during the shot before.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/battle.h"
@@ -40,13 +43,16 @@ struct Draw {
 struct ExitCase {
     std::string name;
     std::vector<Units> side1, side2;
-    std::vector<Draw> draws;     // every draw of the battle, in order
-    bool forecastSmall = false;  // lean stretches look ahead however few their targets
+    std::vector<Draw> draws;  // every draw of the battle, in order
     std::int32_t rounds = 0;
     Outcome outcome = Outcome::Draw;
     std::uint64_t shots = 0;
     std::vector<Units> left1, left2;  // survivors
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<std::uint32_t> wordsOf(const std::vector<Draw>& draws) {
     std::vector<std::uint32_t> words;
@@ -83,7 +89,7 @@ const std::vector<ExitCase> kExits = {
     // shooters are.
     {"LeanForeseenKillsLeaveNoTarget", {{kRR, 4}}, {{kKOL, 2}},
      {{1, 2}, {0, 1}},
-     true, 1, Outcome::AttackerWins, 2, {{kRR, 4}}, {}},
+     1, Outcome::AttackerWins, 2, {{kRR, 4}}, {}},
     // Lean: the second shot's target draw lies past a run of rejected words longer than the
     // look-ahead, so no forecast is made and the shot searches on its own. Two KOL are left to
     // fire (no harm to RR's shield) and fall in round 2.
@@ -91,7 +97,7 @@ const std::vector<ExitCase> kExits = {
      {{3, 4}, {0, 3, kLongRun},
       {0, 2}, {0, 50}, {1, 2}, {0, 50},
       {1, 2}, {0, 1}},
-     true, 2, Outcome::AttackerWins, 6, {{kRR, 2}}, {}},
+     2, Outcome::AttackerWins, 6, {{kRR, 2}}, {}},
     // Lean: RR leaves a PP at 1100 of 3000 hull, destroyed when the explosion draw is 36 or
     // more. The first explosion draw rejects a word, the second shot's forecast is read one
     // word too early and misses; in round 2 the damaged PP dies without an explosion draw, and
@@ -100,7 +106,7 @@ const std::vector<ExitCase> kExits = {
      {{0, 3}, {10, 50, 1}, {1, 3}, {49, 50},
       {0, 2}, {0, 50}, {1, 2}, {0, 50},
       {0, 2}, {0, 1}, {49, 50}},
-     true, 2, Outcome::AttackerWins, 6, {{kRR, 2}}, {}},
+     2, Outcome::AttackerWins, 6, {{kRR, 2}}, {}},
     // Lean: the first shot's explosion destroys PP 0 while the forecasts of the next two wait;
     // their target draws were read with three targets, the real ones have two, and the second
     // shot's target is found past the kill made since its forecast.
@@ -108,38 +114,46 @@ const std::vector<ExitCase> kExits = {
      {{0, 3}, {49, 50}, {1, 2}, {0, 50}, {0, 2}, {0, 50},
       {0, 3}, {0, 50}, {1, 3}, {0, 50},
       {0, 2}, {0, 1}},
-     true, 2, Outcome::AttackerWins, 7, {{kRR, 3}}, {}},
+     2, Outcome::AttackerWins, 7, {{kRR, 3}}, {}},
     // Lean: every shot destroys the first living KOL; each forecast's candidate lies on a unit
     // that an earlier foreseen shot destroys, and steps past it.
     {"LeanForeseenKillBeforeTheCandidate", {{kRR, 3}}, {{kKOL, 4}},
      {{0, 4}, {0, 3}, {0, 2},
       {0, 3}, {0, 50},
       {0, 1}},
-     true, 2, Outcome::AttackerWins, 5, {{kRR, 3}}, {}},
+     2, Outcome::AttackerWins, 5, {{kRR, 3}}, {}},
+    // Lean: each RR surely destroys a KOL. The word after the first shot's target draw would be
+    // thrown away, so the second shot's target is not found during the first; the plain draw
+    // rejects it and takes the next.
+    {"LeanNextTargetWordRejected", {{kRR, 3}}, {{kKOL, 4}},
+     {{0, 4}, {0, 3, 1}, {0, 2},
+      {0, 3}, {0, 50},
+      {0, 1}},
+     2, Outcome::AttackerWins, 5, {{kRR, 3}}, {}},
     // General: rapid fire on ED. The first target draw lies past a run of rejected words longer
     // than the look-ahead, so the shot is fought without a forecast; rapid fire (draws 0 of 5)
     // lets the one RR destroy all three ED.
     {"AheadLookAheadRunsOut", {{kRR, 1}}, {{kED, 3}},
      {{2, 3, kLongRun}, {0, 5}, {1, 2}, {0, 5}, {0, 1}, {0, 5}},
-     false, 1, Outcome::AttackerWins, 3, {{kRR, 1}}, {}},
+     1, Outcome::AttackerWins, 3, {{kRR, 1}}, {}},
     // General: the same, with the run of rejected words inside the first shot's rapid-fire draw:
     // the forecast has its target but not its next draws.
     {"AheadLookAheadRunsOutInARapidFireDraw", {{kRR, 1}}, {{kED, 3}},
      {{2, 3}, {0, 5, kLongRun}, {1, 2}, {0, 5}, {0, 1}, {0, 5}},
-     false, 1, Outcome::AttackerWins, 3, {{kRR, 1}}, {}},
+     1, Outcome::AttackerWins, 3, {{kRR, 1}}, {}},
     // General: SHT leaves ED 0 at hull 60 (an explosion draw of 30 or more destroys it), fires
     // again, and destroys it without the explosion draw the forecast expected: its rapid-fire
     // draw comes a word early, so the forecast's value is not taken, and the forecast made for
     // the third shot is lost.
     {"AheadForecastsLostToAnUnforeseenKill", {{kSHT, 1}}, {{kED, 2}},
      {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {0, 1}, {49, 50}, {0, 5}},
-     false, 1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
+     1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
     // General: the same, but where the real rapid-fire draw gives 0 (fire again) the foreseen
     // one, a word later, read 4 (stop); taking it over would end SHT's turn. The third shot's
     // target draw, below 1, takes any word: this one is that 4 of 5.
     {"AheadForeseenDrawTakenOnlyInItsPlace", {{kSHT, 1}}, {{kED, 2}},
      {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {4, 5}, {49, 50}, {0, 5}},
-     false, 1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
+     1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
     // General, targets unlike (as below): the first shot's explosion destroys PP 0 unforeseen.
     // The second shot's forecast drew below 4 at the very word where the real draw is below 3:
     // 2 (KOL) there, 1 (PP 2) here; PP 2 survives at hull 1100. Round 2 takes KOL and PP 2
@@ -150,40 +164,42 @@ const std::vector<ExitCase> kExits = {
       {2, 3}, {1, 2},
       {0, 2}, {0, 50},
       {0, 1}, {49, 50}},
-     false, 3, Outcome::AttackerWins, 9, {{kRR, 2}}, {}},
+     3, Outcome::AttackerWins, 9, {{kRR, 2}}, {}},
     // General: two foreseen kills take both ED; the third forecast has no target left.
     {"AheadForeseenKillsLeaveNoTarget", {{kRR, 1}}, {{kED, 2}},
      {{1, 2}, {0, 5}, {0, 1}, {0, 5}},
-     false, 1, Outcome::AttackerWins, 2, {{kRR, 1}}, {}},
+     1, Outcome::AttackerWins, 2, {{kRR, 1}}, {}},
     // General: neither RR fires again (draw 4 of 5), the forecasts stop at the last shooter and
     // three ED are left; in round 2 one RR destroys them with rapid fire.
     {"AheadShootersRunOut", {{kRR, 2}}, {{kED, 5}},
      {{0, 5}, {4, 5}, {0, 4}, {4, 5},
       {0, 2}, {0, 50}, {1, 2}, {0, 50}, {0, 2}, {0, 50},
       {0, 3}, {0, 5}, {0, 2}, {0, 5}, {0, 1}, {0, 5}},
-     false, 2, Outcome::AttackerWins, 8, {{kRR, 2}}, {}},
+     2, Outcome::AttackerWins, 8, {{kRR, 2}}, {}},
     // General: RR fires again on ED but not on KOL, so each forecast looks its target up before
     // its next draws: ED (the second target) first, then KOL with no rapid-fire draw.
     {"AheadTargetGroupsDiffer", {{kRR, 1}}, {{kKOL, 1}, {kED, 1}},
      {{1, 2}, {0, 5}, {0, 1}},
-     false, 1, Outcome::AttackerWins, 2, {{kRR, 1}}, {}},
+     1, Outcome::AttackerWins, 2, {{kRR, 1}}, {}},
     // Without rapid fire, but RR surely destroys KOL and not PP (an explosion draw of 36 or more
     // destroys one), so the stretch is not lean: the general path looks each target up. PP, the
     // faster, comes first in the list.
     {"AheadTargetsReactUnlike", {{kRR, 2}}, {{kPP, 1}, {kKOL, 1}},
      {{0, 2}, {49, 50}, {0, 1}},
-     true, 1, Outcome::AttackerWins, 2, {{kRR, 2}}, {}},
+     1, Outcome::AttackerWins, 2, {{kRR, 2}}, {}},
 };
 // clang-format on
 
-class BattleFastExits : public testing::TestWithParam<ExitCase> {};
+// Each battle is fought twice: with lean stretches looking ahead however few their targets, and
+// with the targets of these small battles found shot by shot, as usual.
+class BattleFastExits : public testing::TestWithParam<std::tuple<ExitCase, bool>> {};
 
 TEST_P(BattleFastExits, EndsAsScriptedAndAsThePlainModel) {
-    const ExitCase& c = GetParam();
+    const auto& [c, forecasts] = GetParam();
     Battle battle;
     battle.ships1 = countsOf(c.side1);
     battle.ships2 = countsOf(c.side2);
-    if (c.forecastSmall)
+    if (forecasts)
         BattleProbe::setLookAheadFrom(battle, 0);
     Random engineDraws = scripted(c);
     const BattleResult fought = battle.simulate(engineDraws);
@@ -220,8 +236,12 @@ TEST_P(BattleFastExits, EndsAsScriptedAndAsThePlainModel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exits, BattleFastExits, testing::ValuesIn(kExits),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Exits, BattleFastExits,
+                         testing::Combine(testing::ValuesIn(kExits), testing::Bool()),
+                         [](const auto& param) {
+                             return std::get<0>(param.param).name +
+                                    (std::get<1>(param.param) ? "Forecasts" : "ShotByShot");
+                         });
 
 // The words set by hand are the ones the draws take, rejected words included, and the
 // generator goes on from its seed after them.
