@@ -54,19 +54,16 @@ class LeanStretch {
         std::uint32_t shots = 0;
         bool sure = false;  // every hit destroys its target without an explosion draw
     };
-    // fight() without forecasts, on a walker over the targets' living set (`tree`).
+    // fight() without forecasts, on a walker over the targets' living set (Tree), a local of
+    // its own so that its fields stay in registers.
     template <class Tree>
-    bool fightDirect(Tree& tree);
-    template <std::uint32_t Depth, bool FewAtRoot>
-    bool fightDirectOn() {
-        AliveSet::Walker<Depth, FewAtRoot> tree(m_alive);
-        return fightDirect(tree);
-    }
+    bool fightDirect();
     // Up to `run` shots of one shooter group, without a look at the control; the number fired,
     // fewer when the other side is gone.
     template <class Tree>
-    std::uint32_t fireRun(Tree& tree, Random::Cursor& draws, const Shooters& shooters,
-                          std::uint32_t run);
+    [[gnu::always_inline]] inline std::uint32_t fireRun(Tree& tree, Random::Cursor& draws,
+                                                        const Shooters& shooters,
+                                                        std::uint32_t run);
     // A shot still to come: the generator position of its target draw, the draw as the
     // forecast expects it, and the target candidate it gives.
     struct Coming {
@@ -214,8 +211,9 @@ std::uint32_t LeanStretch<Real>::aim(std::uint32_t units, bool& sure) {
 
 template <class Real>
 template <class Tree>
-bool LeanStretch<Real>::fightDirect(Tree& tree) {
+bool LeanStretch<Real>::fightDirect() {
     Battle& b = m_battle;
+    Tree tree(m_alive);
     Random::Cursor draws(m_draws);
     std::uint32_t group = m_group, left = m_left;
     for (;;) {
@@ -301,13 +299,15 @@ bool LeanStretch<Real>::fight() {
         const bool few = m_alive.fewAtRoot();
         switch (m_alive.depth()) {
             case 0:
-                return fightDirectOn<0, false>();
+                return fightDirect<AliveSet::Walker<0, false>>();
             case 1:
-                return few ? fightDirectOn<1, true>() : fightDirectOn<1, false>();
+                return few ? fightDirect<AliveSet::Walker<1, true>>()
+                           : fightDirect<AliveSet::Walker<1, false>>();
             case 2:
-                return few ? fightDirectOn<2, true>() : fightDirectOn<2, false>();
+                return few ? fightDirect<AliveSet::Walker<2, true>>()
+                           : fightDirect<AliveSet::Walker<2, false>>();
             default:
-                return fightDirectOn<AliveSet::kAnyDepth, false>();
+                return fightDirect<AliveSet::Walker<AliveSet::kAnyDepth, false>>();
         }
     }
     Battle& b = m_battle;
