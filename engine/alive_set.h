@@ -169,16 +169,8 @@ class AliveSet {
     }
 
     void erase(std::uint32_t slot) {
-        std::uint32_t w = slot >> 6;
-        m_words[w] &= ~(std::uint64_t{1} << (slot & 63));
-        --m_count;
-        dropInLeaf(m_leaves[w >> 6], w);
-        w >>= 6;
-        for (std::uint32_t l = 0; l < m_depth; ++l) {
-            const std::uint32_t child = w & 15;
-            w >>= 4;
-            dropInNode(m_nodes[m_offset[l] + w], child);
-        }
+        eraseIn(m_words.data(), m_leaves.data(), m_count, m_depth, slot,
+                [this](std::uint32_t l) { return m_nodes.data() + m_offset[l]; });
     }
 
     // The tree's depth: levels of nodes above the leaves.
@@ -372,6 +364,23 @@ class AliveSet {
 #endif
     }
 
+    // The unit in a slot is gone: its bit, the count and the counts of every level above it,
+    // whose nodes level(l) gives for l = 0 (just above the leaves) to depth - 1 (the root).
+    template <class Level>
+    static void eraseIn(std::uint64_t* words, Leaf* leaves, std::uint32_t& count,
+                        std::uint32_t depth, std::uint32_t slot, Level level) {
+        std::uint32_t w = slot >> 6;
+        words[w] &= ~(std::uint64_t{1} << (slot & 63));
+        --count;
+        dropInLeaf(leaves[w >> 6], w);
+        w >>= 6;
+        for (std::uint32_t l = 0; l < depth; ++l) {
+            const std::uint32_t child = w & 15;
+            w >>= 4;
+            dropInNode(level(l)[w], child);
+        }
+    }
+
     // A unit of word w (of the leaf's 64) is gone: every count after its word drops by one. A
     // window into a run of zeros followed by ones gives that step without a comparison per entry.
     static void dropInLeaf(Leaf& leaf, std::uint32_t w) {
@@ -507,24 +516,8 @@ class AliveSet::Walker {
 
     // AliveSet::erase.
     void erase(std::uint32_t slot) {
-        std::uint32_t w = slot >> 6;
-        m_words[w] &= ~(std::uint64_t{1} << (slot & 63));
-        --m_count;
-        dropInLeaf(m_leaves[w >> 6], w);
-        w >>= 6;
-        if constexpr (Depth == kAnyDepth) {
-            for (std::uint32_t l = 0; l < m_set.m_depth; ++l) {
-                const std::uint32_t child = w & 15;
-                w >>= 4;
-                dropInNode(m_nodes[m_set.m_offset[l] + w], child);
-            }
-        } else {
-            for (std::uint32_t l = 0; l < Depth; ++l) {
-                const std::uint32_t child = w & 15;
-                w >>= 4;
-                dropInNode(m_levels[l][w], child);
-            }
-        }
+        eraseIn(m_words, m_leaves, m_count, Depth == kAnyDepth ? m_set.m_depth : Depth, slot,
+                [this](std::uint32_t l) { return level(l); });
     }
 
   private:
@@ -558,7 +551,7 @@ class AliveSet::Walker {
         return idx * 64 + c;
     }
 
-    const Node* level(std::uint32_t l) const {
+    Node* level(std::uint32_t l) const {
         if constexpr (Depth == kAnyDepth) {
             return m_nodes + m_set.m_offset[l];
         } else {
