@@ -54,6 +54,8 @@ class LeanStretch {
         std::uint32_t shots = 0;
         bool sure = false;  // every hit destroys its target without an explosion draw
     };
+    // fight() with forecasts.
+    bool fightAhead();
     // fight() without forecasts, on a walker over the targets' living set (Tree), a local of
     // its own so that its fields stay in registers.
     template <class Tree>
@@ -310,6 +312,11 @@ bool LeanStretch<Real>::fight() {
                 return fightDirect<AliveSet::Walker<AliveSet::kAnyDepth, false>>();
         }
     }
+    return fightAhead();
+}
+
+template <class Real>
+bool LeanStretch<Real>::fightAhead() {
     Battle& b = m_battle;
     for (;;) {
         if (b.m_shots >= b.m_nextCheck && b.checkpoint()) [[unlikely]]
