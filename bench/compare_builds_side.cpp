@@ -3,9 +3,9 @@
 // program. SIDE_FN names the entry point.
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 
+#include "bench/scenario_a.h"
 #include "engine/battle.h"
 
 namespace {
@@ -21,22 +21,9 @@ tavrel::TTech combat(std::int32_t level) {
 // `battles` battles of scenario A x scale on one Battle, from consecutive seeds; ns per shot.
 extern "C" double SIDE_FN(double scale, int battles, std::uint64_t seed) {
     static tavrel::Battle battle;  // kept, as a thread of a many-battle run keeps its own
-    const auto times = [scale](double n) {
-        return static_cast<std::int32_t>(std::lround(n * scale));
-    };
     battle.tech.tech1 = combat(10);
     battle.tech.tech2 = combat(10);
-    battle.ships1 = {};
-    battle.ships2 = {};
-    battle.ships1[3] = times(1000000);
-    battle.ships2[16] = times(200000);
-    battle.ships2[17] = times(100000);
-    battle.ships2[18] = times(20000);
-    battle.ships2[19] = times(5000);
-    battle.ships2[20] = times(5000);
-    battle.ships2[21] = times(1000);
-    battle.ships2[22] = 1;
-    battle.ships2[23] = 1;
+    tavrel::bench::scenarioACounts(scale, battle.ships1, battle.ships2);
     std::uint64_t shots = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < battles; ++i) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/heap_count.h"
+#include "bench/scenario_a.h"
 #include "engine/battle.h"
 #include "literal_battle.h"
 
@@ -35,24 +36,12 @@ tavrel::TTech combat(std::int32_t level) {
     return t;
 }
 
-// A: a million fighters against a wall of defences behind both domes, levels 10; scaled, every
-// count but the domes' is multiplied by `scale` (bench/compare_peer gives the peer the same).
+// A (bench/scenario_a.h), levels 10 on both sides.
 Scenario scenarioA(double scale) {
-    const auto times = [scale](double n) {
-        return static_cast<std::int32_t>(std::lround(n * scale));
-    };
     Scenario s;
     s.tech.tech1 = combat(10);
     s.tech.tech2 = combat(10);
-    s.ships1[3] = times(1000000);
-    s.ships2[16] = times(200000);
-    s.ships2[17] = times(100000);
-    s.ships2[18] = times(20000);
-    s.ships2[19] = times(5000);
-    s.ships2[20] = times(5000);
-    s.ships2[21] = times(1000);
-    s.ships2[22] = 1;
-    s.ships2[23] = 1;
+    tavrel::bench::scenarioACounts(scale, s.ships1, s.ships2);
     return s;
 }
 
