@@ -330,8 +330,7 @@ bool LeanStretch<Real>::fightAhead() {
         if (units == 0)
             return false;  // the other side is gone: the round is over
         bool sure = false;
-        const std::uint32_t pos =
-            m_direct ? m_alive.select(m_draws.below(units)) : aim(units, sure);
+        const std::uint32_t pos = aim(units, sure);
         // With a single target group its values need not wait for the target's slot.
         CombatGroup& tg = m_oneGroup ? m_targets[0] : m_targets[m_wordGroup[pos / 64]];
         ++b.m_shots;
