@@ -32,16 +32,8 @@ class Random {
     // A uniform integer 0..n-1; n must be at least 1.
     std::uint32_t below(std::uint32_t n) {
         ++m_draws;
-        std::uint64_t m = static_cast<std::uint64_t>(take()) * n;
-        auto low = static_cast<std::uint32_t>(m);
-        if (low < n) {
-            const std::uint32_t threshold = (0u - n) % n;
-            while (low < threshold) {
-                m = static_cast<std::uint64_t>(take()) * n;
-                low = static_cast<std::uint32_t>(m);
-            }
-        }
-        return static_cast<std::uint32_t>(m >> 32);
+        return drawBelow(
+            n, [this] { return take(); }, [] {});
     }
 
     // Makes `count` pairs of draws, below(first) then below(second), whose values go unused.
@@ -154,6 +146,24 @@ class Random {
     static constexpr std::uint32_t kBuffer = 128;
     static_assert(kLookAheadWords + 2 <= kBuffer && (kBuffer & (kBuffer - 1)) == 0);
 
+    // A uniform integer 0..n-1 from the words take() gives, Lemire's way: a word whose product
+    // with n falls in the biased low part is thrown away (rejected() is told) for the next.
+    template <class Take, class Rejected>
+    [[gnu::always_inline]] static std::uint32_t drawBelow(std::uint32_t n, Take take,
+                                                          Rejected rejected) {
+        std::uint64_t m = static_cast<std::uint64_t>(take()) * n;
+        auto low = static_cast<std::uint32_t>(m);
+        if (low < n) [[unlikely]] {
+            const std::uint32_t threshold = (0u - n) % n;
+            while (low < threshold) {
+                m = static_cast<std::uint64_t>(take()) * n;
+                low = static_cast<std::uint32_t>(m);
+                rejected();
+            }
+        }
+        return static_cast<std::uint32_t>(m >> 32);
+    }
+
     static std::uint64_t rotl(std::uint64_t x, int k) {
         return (x << k) | (x >> (64 - k));
     }
@@ -245,17 +255,9 @@ class Random::Cursor {
 
     // Random::below, draw for draw.
     std::uint32_t below(std::uint32_t n) {
-        std::uint64_t m = static_cast<std::uint64_t>(take()) * n;
-        auto low = static_cast<std::uint32_t>(m);
-        if (low < n) [[unlikely]] {
-            const std::uint32_t threshold = (0u - n) % n;
-            while (low < threshold) {
-                m = static_cast<std::uint64_t>(take()) * n;
-                low = static_cast<std::uint32_t>(m);
-                --m_drawsLessWords;  // a rejected word makes no draw
-            }
-        }
-        return static_cast<std::uint32_t>(m >> 32);
+        // A rejected word makes no draw.
+        return drawBelow(
+            n, [this] { return take(); }, [this] { --m_drawsLessWords; });
     }
 
     // The word `ahead` places after the next one (ahead < kLookAheadWords), generated if need
