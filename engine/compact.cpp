@@ -120,6 +120,9 @@ std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, s
 }  // namespace
 
 void SideUnits::compact() {
+    if (!changed)
+        return;
+    changed = false;
     // Moving the survivors pays only once the holes take a good share of the slots; until then
     // the shields are restored where the units stand. Their order, all that the searches
     // see, is the same either way. A dead unit's shield is written too; no one reads it.

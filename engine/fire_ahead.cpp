@@ -327,6 +327,7 @@ bool Battle::fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t l
         ++groupIndex;
     Random draws = generator;
     AheadStretch<Real> stretch(*this, firing, limit, draws);
+    m_sides[firing ^ 1].changed = true;  // shots that leave the units as they were are rare here
     const bool more = stretch.fight(cursor, groupIndex);
     generator = draws;
     return more;

@@ -352,6 +352,7 @@ int Battle::fireLean(std::size_t firing, std::uint32_t cursor, std::uint32_t lim
     LeanStretch<Real> stretch(*this, firing, draws);
     if (!stretch.plan(cursor, limit, groupIndex))
         return -1;
+    m_sides[firing ^ 1].changed = true;  // shots that leave the units as they were are rare here
     const bool more = stretch.fight();
     generator = draws;
     return more ? 1 : 0;

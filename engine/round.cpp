@@ -120,11 +120,15 @@ bool Battle::hit(const CombatGroup& shooter, SideUnits& def, std::size_t defInde
                  std::uint32_t slot, Draws& draws) {
     CombatGroup& target = def.groups[def.wordGroup[slot / 64]];
     UnitState& cell = def.cells[slot];
+    const UnitState before = cell;
     // Damage and the explosion test; a survivor keeps its new state.
     const auto explosionDraw = [&] { return draws.below(target.explodeBound); };
     const bool destroyed =
         m_wholeValues ? rules::strike<double>(shooter.attack, cell, target, explosionDraw)
                       : rules::strike<Extended>(shooter.attack, cell, target, explosionDraw);
+    // A hit that a shield takes and the shield's gain makes good changes nothing.
+    if (destroyed || cell.shield != before.shield || cell.hull != before.hull)
+        def.changed = true;
     // A destroyed unit leaves its list at once.
     if (destroyed)
         remove(def, defIndex, target, slot);

@@ -234,6 +234,7 @@ void Battle::buildFleets() {
         sd.smallDomeFull = getShield(22, s, tech);
         sd.largeDomeFull = getShield(23, s, tech);
         sd.frontSlot = 0;
+        sd.changed = false;
     }
     m_wholeValues = wholeValues();
     for (SideUnits& sd : m_sides) {

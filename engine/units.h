@@ -65,6 +65,9 @@ struct SideUnits {
     AliveSet alive;
     double smallDomeFull = 0, largeDomeFull = 0;
     std::uint32_t frontSlot = 0;  // no living unit before it
+    // A shot has changed a unit since the shields were last restored: until then every shield is
+    // full and no unit has left, so compact() has nothing to do.
+    bool changed = false;
 
     void mapWords();
     bool hasDomes() const;
