@@ -196,6 +196,9 @@ class Battle {
     static constexpr std::uint32_t kLookAheadFrom = std::uint32_t{1} << 19;
     std::uint32_t m_lookAheadFrom = kLookAheadFrom;
     RoundObserver* m_observer = nullptr;
+    // A battle lasts at most ten rounds; tests and benchmarks may end it sooner (test_support.h).
+    static constexpr std::int32_t kRounds = 10;
+    std::int32_t m_lastRound = kRounds;
     RoundReport m_report;     // of the round being fought, when observed
     bool m_domePick = false;  // chooseTarget's last target was drawn by a dome's test
 };

@@ -66,7 +66,7 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
         if (m_observer != nullptr)
             finishReport();
         result.outcome = static_cast<Outcome>(regenShields());
-        if (result.outcome != Outcome::Draw || result.rounds == 10)
+        if (result.outcome != Outcome::Draw || result.rounds >= m_lastRound)
             break;
     }
     result.stopped = m_stopped;

@@ -129,6 +129,13 @@ struct BattleProbe {
     // Lean stretches look ahead from this many target slots on, unless set otherwise.
     static constexpr std::uint32_t kLookAheadFrom = Battle::kLookAheadFrom;
     static void setLookAheadFrom(Battle& b, std::uint32_t slots) { b.m_lookAheadFrom = slots; }
+    // Ends the coming battles after `rounds` rounds (1 .. 10) at most, as a simulator that
+    // fights fewer rounds would: a benchmark compares the same rounds of a battle with it.
+    static void setLastRound(Battle& b, std::int32_t rounds) {
+        if (rounds < 1 || rounds > Battle::kRounds)
+            throw std::out_of_range("a battle lasts 1 to 10 rounds");
+        b.m_lastRound = rounds;
+    }
     // Where a side's units live: the same address after a second battle means no new buffer.
     static const void* unitStorage(const Battle& b, int side) {
         return b.m_sides[static_cast<std::size_t>(side - 1)].cells.data();

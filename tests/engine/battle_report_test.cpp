@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,55 @@ TEST(RoundReports, DomeDrawsAndShotsWithoutHullDamage) {
     EXPECT_EQ(dome.shots, 1u);
     EXPECT_EQ(dome.domeDrawn, 0u);
     EXPECT_EQ(dome.noHullDamage, 1u);  // an attack of 1 against a fighter's shield of 10
+}
+
+// A battle ended early stands where the full battle stood after as many rounds: its shots are
+// those of its rounds, its survivors those that began the next one. The full battle is observed
+// (the plain path), the shortened one is not (the fast paths), and it is a draw over ten rounds.
+TEST(LastRound, EndsTheBattleAsItStoodAfterThatRound) {
+    const Counts fighters = counts({{3, 3000}});
+    const Counts defence = counts({{16, 600}, {17, 300}, {18, 60}, {19, 15}, {22, 1}, {23, 1}});
+    TechLevels tech;
+    tech.tech1.attack = tech.tech1.shield = tech.tech1.br = 10;
+    tech.tech2 = tech.tech1;
+    Battle full;
+    full.tech = tech;
+    full.ships1 = fighters;
+    full.ships2 = defence;
+    Recorder recorder;
+    full.observe(&recorder);
+    Random whole(44);
+    const BattleResult all = full.simulate(whole);
+    ASSERT_EQ(all.rounds, 10);
+    ASSERT_EQ(all.outcome, Outcome::Draw);
+    ASSERT_EQ(recorder.rounds.size(), 10u);
+
+    for (const std::int32_t last : {1, 6, 9}) {
+        Battle shortened;
+        shortened.tech = tech;
+        shortened.ships1 = fighters;
+        shortened.ships2 = defence;
+        BattleProbe::setLastRound(shortened, last);
+        Random rng(44);
+        const BattleResult r = shortened.simulate(rng);
+        EXPECT_EQ(r.rounds, last);
+        EXPECT_EQ(r.outcome, Outcome::Draw);
+        std::uint64_t shots = 0;
+        for (std::int32_t i = 0; i < last; ++i) {
+            const auto& sides = recorder.rounds[static_cast<std::size_t>(i)].sides;
+            shots += sides[0].shots + sides[1].shots;
+        }
+        EXPECT_EQ(shortened.shots(), shots) << last << " rounds";
+        const auto& next = recorder.rounds[static_cast<std::size_t>(last)].sides;
+        EXPECT_EQ(shortened.survivors(1), next[0].present) << last << " rounds";
+        EXPECT_EQ(shortened.survivors(2), next[1].present) << last << " rounds";
+    }
+}
+
+TEST(LastRound, OnlyOneToTenRounds) {
+    Battle battle;
+    for (const std::int32_t rounds : {0, 11, -1})
+        EXPECT_THROW(BattleProbe::setLastRound(battle, rounds), std::out_of_range) << rounds;
 }
 
 }  // namespace
