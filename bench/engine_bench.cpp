@@ -18,6 +18,7 @@
 #include "bench/heap_count.h"
 #include "bench/scenario_a.h"
 #include "engine/battle.h"
+#include "engine/test_support.h"
 #include "literal_battle.h"
 
 namespace {
@@ -75,10 +76,13 @@ void report(benchmark::State& state, const Scenario& s, std::uint64_t shots, dou
 }
 
 // `battles` battles in a row on one Battle object, as one thread of a many-battle run fights
-// them, each from its own seed; the figures are those of all of them together.
-void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles = 1) {
+// them, each from its own seed; the figures are those of all of them together. lastRound ends
+// each battle after that many rounds at most.
+void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles = 1,
+               std::int32_t lastRound = 10) {
     for (auto _ : state) {
         Battle battle;
+        tavrel::BattleProbe::setLastRound(battle, lastRound);
         battle.tech = s.tech;
         battle.ships1 = s.ships1;
         battle.ships2 = s.ships2;
@@ -126,6 +130,23 @@ void BM_EngineA_x01(benchmark::State& state) {
 void BM_EngineA_x10(benchmark::State& state) {
     runEngine(state, scenarioA(10));
 }
+// Scenario A over the six rounds that the peer simulator ogamesim fights, for bench/compare_peer:
+// the engine's later rounds cost more per shot (fewer shots that a dome takes unchanged, more
+// damaged targets to destroy), so a time per shot over ten rounds against one over six would not
+// compare the same battle.
+constexpr std::int32_t kPeerRounds = 6;
+void BM_EngineA_R6(benchmark::State& state) {
+    runEngine(state, scenarioA(1), 1, kPeerRounds);
+}
+void BM_EngineA_x001_R6(benchmark::State& state) {
+    runEngine(state, scenarioA(0.01), 100, kPeerRounds);
+}
+void BM_EngineA_x01_R6(benchmark::State& state) {
+    runEngine(state, scenarioA(0.1), 10, kPeerRounds);
+}
+void BM_EngineA_x10_R6(benchmark::State& state) {
+    runEngine(state, scenarioA(10), 1, kPeerRounds);
+}
 void BM_EngineB(benchmark::State& state) {
     runEngine(state, scenarioB());
 }
@@ -146,6 +167,10 @@ BENCHMARK(BM_EngineC)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_EngineA_x001)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineA_x01)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineA_x10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineA_R6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineA_x001_R6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineA_x01_R6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineA_x10_R6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The plain model takes a second a battle: once is enough to see the factor.
 BENCHMARK(BM_LiteralC)
     ->Iterations(1)
