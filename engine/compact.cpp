@@ -1,5 +1,6 @@
 // Closing the holes between rounds: the survivors of each combat group packed to the front of its
-// slots with their shields restored, by a scalar and a vector twin of one helper.
+// slots with their shields restored or, while the holes are few, only the shields restored where
+// the units stand; each by a scalar and a vector twin of one helper.
 
 #include <array>
 #include <bit>
@@ -117,6 +118,32 @@ std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, s
 }
 #endif
 
+// Every shield of the slots begin..end-1 back at `full`, the hulls as they are: the units stay
+// where they stand.
+void restoreScalar(UnitState* cells, std::uint32_t begin, std::uint32_t end, double full) {
+    for (std::uint32_t slot = begin; slot < end; ++slot)
+        cells[slot].shield = full;
+}
+
+#if defined(TAVREL_AVX2)
+// restoreScalar two units at a time: each vector holds two units, and the full shield is blended
+// into their shield lanes, where a scalar store per unit would cost four instructions.
+void restoreShields(UnitState* cells, std::uint32_t begin, std::uint32_t end, double full) {
+    static_assert(sizeof(UnitState) == 2 * sizeof(double));
+    const __m256d shields = _mm256_set1_pd(full);
+    std::uint32_t slot = begin;
+    for (; slot + 2 <= end; slot += 2) {
+        double* pair = &cells[slot].shield;
+        _mm256_storeu_pd(pair, _mm256_blend_pd(_mm256_loadu_pd(pair), shields, 0b0101));
+    }
+    restoreScalar(cells, slot, end, full);
+}
+#else
+void restoreShields(UnitState* cells, std::uint32_t begin, std::uint32_t end, double full) {
+    restoreScalar(cells, begin, end, full);
+}
+#endif
+
 }  // namespace
 
 void SideUnits::compact() {
@@ -130,10 +157,8 @@ void SideUnits::compact() {
     for (const CombatGroup& g : groups)
         span += g.end - g.begin;
     if (span - alive.size() <= span / kHoleShare) {
-        for (const CombatGroup& g : groups) {
-            for (std::uint32_t slot = g.begin; slot < g.end; ++slot)
-                cells[slot].shield = g.shield;
-        }
+        for (const CombatGroup& g : groups)
+            restoreShields(cells.data(), g.begin, g.end, g.shield);
         return;
     }
     // One forward pass over the words of each group; every group starts on a fresh word.
