@@ -7,15 +7,16 @@
 
 namespace {
 
-// Out of line, so that each is one call site of its own.
-[[gnu::noinline]] long fromFirst() {
+// Out of line and kept apart from any other function (no inlining, and no folding of the two
+// identical bodies into one, which -O3 would do), so that each is one call site of its own.
+[[gnu::noipa]] long fromFirst() {
     const long v = random();
     asm volatile("" ::
                      : "memory");  // keeps the call from becoming a jump, which would move its site
     return v;
 }
 
-[[gnu::noinline]] long fromSecond() {
+[[gnu::noipa]] long fromSecond() {
     const long v = random();
     asm volatile("" ::: "memory");
     return v;
