@@ -121,13 +121,14 @@ class Battle {
     // Publishes the shots and looks at the stop flag; true when the battle is to stop. Sets
     // the shot count of the next look.
     bool checkpoint();
-    // Units written between two looks at the stop flag while the units are set up: 16 MB.
+    // Units written between two looks at the stop flag while the units are set up: 8 or 16 MB.
     static constexpr std::uint32_t kFillPiece = std::uint32_t{1} << 20;
     bool setUpStopped() const;
     void abandonSetUp();
     // The combat groups of side s in slots; returns the side's slot count.
     std::uint32_t buildSideGroups(int s);
-    // Fresh units for the groups; false when a stop was asked meanwhile.
+    // Fresh units of the kind Value for the groups; false when a stop was asked meanwhile.
+    template <class Value>
     bool fillUnits(SideUnits& sd, std::uint32_t slotCount);
     // Shots between two looks at the control.
     static constexpr std::uint64_t kCheckShots = std::uint64_t{1} << 16;
@@ -156,7 +157,8 @@ class Battle {
     // Whether every further shot of the shooter's group goes to the other side's first unit, a
     // dome, and leaves it exactly as it is.
     bool unchangedDome(const CombatGroup& shooter, SideUnits& def) const;
-    // Whether every value the shots work with stays a whole number far inside double's range.
+    // Whether every value the shots work with stays a whole number far inside double's range,
+    // and every shield and hull one that a float holds.
     bool wholeValues() const;
     // A destroyed unit (in slot, of the target group) leaves its side's list and its groups'
     // counts at once.
@@ -175,7 +177,7 @@ class Battle {
     void finishReport();
     // Counts one shot of side `firing` at the unit in a slot, before it hits.
     template <class Real>
-    void countShot(std::size_t firing, const CombatGroup& shooter, const UnitState& target);
+    void countShot(std::size_t firing, const CombatGroup& shooter, const UnitState<double>& target);
 
     SideUnits& side(int s) { return m_sides[static_cast<std::size_t>(s - 1)]; }
     const SideUnits& side(int s) const { return m_sides[static_cast<std::size_t>(s - 1)]; }
@@ -189,7 +191,8 @@ class Battle {
     bool m_stopped = false;
     // Tests follow the checkpoints through this (test_support.h); null in the program.
     std::function<void(std::uint64_t shots)>* m_onCheckpoint = nullptr;
-    bool m_wholeValues = false;  // shots may be worked out in double, see wholeValues()
+    // Shots may be worked out in double and units kept as floats, see wholeValues().
+    bool m_wholeValues = false;
     // A lean stretch looks ahead only at a target side of at least this many slots (measured
     // on AMD EPYC, AVX2: below it the search without forecasts is faster, from scenario A x 0.01
     // to x 0.4; at x 0.5 both are alike); tests move it to send battles through either path.

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "engine/bits.h"
 #include "engine/units.h"
@@ -16,12 +17,13 @@ namespace {
 // The survivors among the 64 slots of word w, marked in `alive`, copied to dst on, each with its
 // shield at `full`; gives the slot after the last one written. Units only move towards the
 // front, so copying in place never overwrites a unit still to be read.
-std::uint32_t packScalar(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
-                         double full) {
+template <class Value>
+std::uint32_t packScalar(UnitState<Value>* cells, std::uint32_t w, std::uint64_t alive,
+                         std::uint32_t dst, Value full) {
     while (alive != 0) {
         const std::uint32_t src = w * 64 + static_cast<std::uint32_t>(std::countr_zero(alive));
         alive &= alive - 1;
-        cells[dst] = UnitState{full, cells[src].hull};
+        cells[dst] = UnitState<Value>{full, cells[src].hull};
         ++dst;
     }
     return dst;
@@ -44,9 +46,9 @@ constexpr auto kPairLanes = [] {
 // store. A store writes four units' room but never beyond the four just read, and every load
 // reads a whole four, so the word must lie wholly inside the cells (`whole`); else the scalar
 // twin does it.
-std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
-                       double full, bool whole) {
-    static_assert(sizeof(UnitState) == 2 * sizeof(double));
+std::uint32_t packWord(UnitState<double>* cells, std::uint32_t w, std::uint64_t alive,
+                       std::uint32_t dst, double full, bool whole) {
+    static_assert(sizeof(UnitState<double>) == 2 * sizeof(double));
     if (!whole)
         return packScalar(cells, w, alive, dst, full);
     const __m512d shields = _mm512_set1_pd(full);
@@ -86,9 +88,9 @@ constexpr auto kHullLanes = [] {
 // the full shield blended in, and two stores of two units each. The stores write four units'
 // room but never beyond the four just read, and every load reads a whole four, so the word must
 // lie wholly inside the cells (`whole`); else the scalar twin does it.
-std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
-                       double full, bool whole) {
-    static_assert(sizeof(UnitState) == 2 * sizeof(double));
+std::uint32_t packWord(UnitState<double>* cells, std::uint32_t w, std::uint64_t alive,
+                       std::uint32_t dst, double full, bool whole) {
+    static_assert(sizeof(UnitState<double>) == 2 * sizeof(double));
     if (!whole)
         return packScalar(cells, w, alive, dst, full);
     const __m256d shields = _mm256_set1_pd(full);
@@ -112,24 +114,73 @@ std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, s
     return dst;
 }
 #else
-std::uint32_t packWord(UnitState* cells, std::uint32_t w, std::uint64_t alive, std::uint32_t dst,
-                       double full, bool) {
+std::uint32_t packWord(UnitState<double>* cells, std::uint32_t w, std::uint64_t alive,
+                       std::uint32_t dst, double full, bool) {
+    return packScalar(cells, w, alive, dst, full);
+}
+#endif
+
+#if defined(TAVREL_AVX2)
+// For the units picked by a 4-bit mask, in order, the 32-bit lanes that hold them among four
+// units of two floats: the survivors' pairs of lanes moved to the front.
+constexpr auto kFloatPairLanes = [] {
+    std::array<std::array<std::int32_t, 8>, 16> lanes{};
+    for (unsigned m = 0; m < 16; ++m) {
+        unsigned t = 0;
+        for (unsigned i = 0; i < 4; ++i) {
+            if ((m >> i) & 1) {
+                lanes[m][2 * t] = static_cast<std::int32_t>(2 * i);
+                lanes[m][2 * t + 1] = static_cast<std::int32_t>(2 * i + 1);
+                ++t;
+            }
+        }
+    }
+    return lanes;
+}();
+
+// packScalar four units of floats at a time, on every machine with AVX2: the survivors moved to
+// the front of one vector by a permutation, the full shield blended in, one store. As with
+// doubles, the store never reaches beyond the four just read and the word must lie wholly
+// inside the cells (`whole`).
+std::uint32_t packWord(UnitState<float>* cells, std::uint32_t w, std::uint64_t alive,
+                       std::uint32_t dst, float full, bool whole) {
+    static_assert(sizeof(UnitState<float>) == 2 * sizeof(float));
+    if (!whole)
+        return packScalar(cells, w, alive, dst, full);
+    const __m256 shields = _mm256_set1_ps(full);
+    for (std::uint32_t j = 0; j < 64 && alive != 0; j += 4, alive >>= 4) {
+        const auto four = static_cast<std::uint32_t>(alive & 15);
+        if (four == 0)
+            continue;
+        const __m256 units = _mm256_loadu_ps(&cells[w * 64 + j].shield);
+        const __m256 packed = _mm256_permutevar8x32_ps(
+            units,
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFloatPairLanes[four].data())));
+        _mm256_storeu_ps(&cells[dst].shield, _mm256_blend_ps(packed, shields, 0b01010101));
+        dst += bits::popcount(four);
+    }
+    return dst;
+}
+#else
+std::uint32_t packWord(UnitState<float>* cells, std::uint32_t w, std::uint64_t alive,
+                       std::uint32_t dst, float full, bool) {
     return packScalar(cells, w, alive, dst, full);
 }
 #endif
 
 // Every shield of the slots begin..end-1 back at `full`, the hulls as they are: the units stay
 // where they stand.
-void restoreScalar(UnitState* cells, std::uint32_t begin, std::uint32_t end, double full) {
+template <class Value>
+void restoreScalar(UnitState<Value>* cells, std::uint32_t begin, std::uint32_t end, Value full) {
     for (std::uint32_t slot = begin; slot < end; ++slot)
         cells[slot].shield = full;
 }
 
 #if defined(TAVREL_AVX2)
-// restoreScalar two units at a time: each vector holds two units, and the full shield is blended
-// into their shield lanes, where a scalar store per unit would cost four instructions.
-void restoreShields(UnitState* cells, std::uint32_t begin, std::uint32_t end, double full) {
-    static_assert(sizeof(UnitState) == 2 * sizeof(double));
+// restoreScalar two units of doubles or four of floats at a time: the full shield is blended
+// into the shield lanes of a vector, where a scalar store per unit would cost four instructions.
+void restoreShields(UnitState<double>* cells, std::uint32_t begin, std::uint32_t end, double full) {
+    static_assert(sizeof(UnitState<double>) == 2 * sizeof(double));
     const __m256d shields = _mm256_set1_pd(full);
     std::uint32_t slot = begin;
     for (; slot + 2 <= end; slot += 2) {
@@ -138,28 +189,37 @@ void restoreShields(UnitState* cells, std::uint32_t begin, std::uint32_t end, do
     }
     restoreScalar(cells, slot, end, full);
 }
+
+void restoreShields(UnitState<float>* cells, std::uint32_t begin, std::uint32_t end, float full) {
+    static_assert(sizeof(UnitState<float>) == 2 * sizeof(float));
+    const __m256 shields = _mm256_set1_ps(full);
+    std::uint32_t slot = begin;
+    for (; slot + 4 <= end; slot += 4) {
+        float* four = &cells[slot].shield;
+        _mm256_storeu_ps(four, _mm256_blend_ps(_mm256_loadu_ps(four), shields, 0b01010101));
+    }
+    restoreScalar(cells, slot, end, full);
+}
 #else
-void restoreShields(UnitState* cells, std::uint32_t begin, std::uint32_t end, double full) {
+template <class Value>
+void restoreShields(UnitState<Value>* cells, std::uint32_t begin, std::uint32_t end, Value full) {
     restoreScalar(cells, begin, end, full);
 }
 #endif
 
-}  // namespace
-
-void SideUnits::compact() {
-    if (!changed)
-        return;
-    changed = false;
+// SideUnits::compact over units of one kind; true when the units moved.
+template <class Value>
+bool compactUnits(std::vector<CombatGroup>& groups, UnitVector<Value>& cells, AliveSet& alive) {
     // Moving the survivors pays only once the holes take a good share of the slots; until then
     // the shields are restored where the units stand. Their order, all that the searches
     // see, is the same either way. A dead unit's shield is written too; no one reads it.
     std::uint32_t span = 0;
     for (const CombatGroup& g : groups)
         span += g.end - g.begin;
-    if (span - alive.size() <= span / kHoleShare) {
+    if (span - alive.size() <= span / SideUnits::kHoleShare) {
         for (const CombatGroup& g : groups)
-            restoreShields(cells.data(), g.begin, g.end, g.shield);
-        return;
+            restoreShields(cells.data(), g.begin, g.end, static_cast<Value>(g.shield));
+        return false;
     }
     // One forward pass over the words of each group; every group starts on a fresh word.
     std::uint32_t next = 0;
@@ -168,7 +228,8 @@ void SideUnits::compact() {
         std::uint32_t dst = begin;
         for (std::uint32_t w = g.begin / 64; g.end > g.begin && w <= (g.end - 1) / 64; ++w) {
             const bool whole = w * 64 + 64 <= cells.size();
-            dst = packWord(cells.data(), w, alive.word(w), dst, g.shield, whole);
+            dst =
+                packWord(cells.data(), w, alive.word(w), dst, static_cast<Value>(g.shield), whole);
         }
         g.begin = begin;
         g.end = dst;
@@ -178,8 +239,21 @@ void SideUnits::compact() {
     for (const CombatGroup& g : groups)
         alive.setAliveRange(g.begin, g.end);
     alive.rebuild();
-    mapWords();
-    frontSlot = 0;
+    return true;
+}
+
+}  // namespace
+
+void SideUnits::compact() {
+    if (!changed)
+        return;
+    changed = false;
+    const bool moved = cells.narrow() ? compactUnits(groups, cells.units<float>(), alive)
+                                      : compactUnits(groups, cells.units<double>(), alive);
+    if (moved) {
+        mapWords();
+        frontSlot = 0;
+    }
 }
 
 }  // namespace tavrel

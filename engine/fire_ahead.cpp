@@ -34,7 +34,7 @@ class AheadStretch {
           m_limit(limit),
           m_draws(draws),
           m_alive(m_def.alive),
-          m_cells(m_def.cells.data()),
+          m_cells(m_def.cells.template data<Real>()),
           m_targets(m_def.groups.data()),
           m_wordGroup(m_def.wordGroup.data()),
           m_shooters(m_att.groups.data()),
@@ -71,7 +71,7 @@ class AheadStretch {
     std::uint32_t m_limit = 0;
     Random& m_draws;
     AliveSet& m_alive;
-    UnitState* const m_cells;
+    UnitOf<Real>* const m_cells;
     CombatGroup* const m_targets;
     const std::uint8_t* const m_wordGroup;
     const CombatGroup* const m_shooters;

@@ -35,7 +35,7 @@ class LeanStretch {
           m_defIndex(firing ^ 1),
           m_draws(draws),
           m_alive(m_def.alive),
-          m_cells(m_def.cells.data()),
+          m_cells(m_def.cells.template data<Real>()),
           m_targets(m_def.groups.data()),
           m_wordGroup(m_def.wordGroup.data()),
           m_oneGroup(m_def.groups.size() == 1),
@@ -88,7 +88,7 @@ class LeanStretch {
     std::size_t m_defIndex = 0;
     Random& m_draws;
     AliveSet& m_alive;
-    UnitState* const m_cells;
+    UnitOf<Real>* const m_cells;
     CombatGroup* const m_targets;
     const std::uint8_t* const m_wordGroup;
     const bool m_oneGroup;
@@ -244,7 +244,7 @@ template <class Real>
 template <class Tree>
 std::uint32_t LeanStretch<Real>::fireRun(Tree& tree, Random::Cursor& draws,
                                          const Shooters& shooters, std::uint32_t run) {
-    UnitState* const cells = m_cells;
+    UnitOf<Real>* const cells = m_cells;
     const double attack = shooters.attack;
     // Words between a shot's target draw and the next shot's: its explosion draw, if any.
     const std::uint32_t between = shooters.sure ? 0 : 1;

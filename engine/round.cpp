@@ -88,12 +88,12 @@ std::uint32_t Battle::chooseTarget(SideUnits& units, Draws& draws) {
     const CombatGroup& g0 = units.groups[gi0];
     if (g0.speed == kLargeDomeSpeed) {
         const auto r = draws.below(101);
-        if (rules::domeDraws(units.cells[first].shield, units.largeDomeFull, r))
+        if (rules::domeDraws(units.cells.at(first).shield, units.largeDomeFull, r))
             return m_domePick = true, first;
     }
     if (g0.speed == kSmallDomeSpeed) {
         const auto r = draws.below(101);
-        if (rules::domeDraws(units.cells[first].shield, units.smallDomeFull, r))
+        if (rules::domeDraws(units.cells.at(first).shield, units.smallDomeFull, r))
             return m_domePick = true, first;
     }
     if (n >= 2) {
@@ -106,7 +106,7 @@ std::uint32_t Battle::chooseTarget(SideUnits& units, Draws& draws) {
         if (units.groups[gi1].speed == kSmallDomeSpeed) {
             const auto r = draws.below(101);
             const std::uint32_t second = units.alive.select(1);
-            if (rules::domeDraws(units.cells[second].shield, units.smallDomeFull, r))
+            if (rules::domeDraws(units.cells.at(second).shield, units.smallDomeFull, r))
                 return m_domePick = true, second;
         }
     }
@@ -119,16 +119,20 @@ template <class Draws>
 bool Battle::hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex,
                  std::uint32_t slot, Draws& draws) {
     CombatGroup& target = def.groups[def.wordGroup[slot / 64]];
-    UnitState& cell = def.cells[slot];
-    const UnitState before = cell;
     // Damage and the explosion test; a survivor keeps its new state.
     const auto explosionDraw = [&] { return draws.below(target.explodeBound); };
+    const auto strike = [&](auto* cells) {
+        auto& cell = cells[slot];
+        const auto before = cell;
+        using Real = RealOf<typename std::remove_reference_t<decltype(cell)>::value_type>;
+        const bool destroyed = rules::strike<Real>(shooter.attack, cell, target, explosionDraw);
+        // A hit that a shield takes and the shield's gain makes good changes nothing.
+        if (destroyed || cell.shield != before.shield || cell.hull != before.hull)
+            def.changed = true;
+        return destroyed;
+    };
     const bool destroyed =
-        m_wholeValues ? rules::strike<double>(shooter.attack, cell, target, explosionDraw)
-                      : rules::strike<Extended>(shooter.attack, cell, target, explosionDraw);
-    // A hit that a shield takes and the shield's gain makes good changes nothing.
-    if (destroyed || cell.shield != before.shield || cell.hull != before.hull)
-        def.changed = true;
+        m_wholeValues ? strike(def.cells.data<double>()) : strike(def.cells.data<Extended>());
     // A destroyed unit leaves its list at once.
     if (destroyed)
         remove(def, defIndex, target, slot);
@@ -156,9 +160,9 @@ bool Battle::fireTurn(std::size_t firing, std::uint32_t cursor, const CombatGrou
         }
         if (m_observer != nullptr) [[unlikely]] {
             if (m_wholeValues) {
-                countShot<double>(firing, shooter, def.cells[slot]);
+                countShot<double>(firing, shooter, def.cells.at(slot));
             } else {
-                countShot<Extended>(firing, shooter, def.cells[slot]);
+                countShot<Extended>(firing, shooter, def.cells.at(slot));
             }
         }
         if (!hit(shooter, def, firing ^ 1, slot, draws))
@@ -225,7 +229,7 @@ bool Battle::unchangedDome(const CombatGroup& shooter, SideUnits& def) const {
     const double full = dome.speed == kLargeDomeSpeed   ? def.largeDomeFull
                         : dome.speed == kSmallDomeSpeed ? def.smallDomeFull
                                                         : 0;
-    const UnitState& cell = def.cells[def.frontSlot];
+    const UnitState<double> cell = def.cells.at(def.frontSlot);
     if (!(full > 0) || cell.shield != full)
         return false;
     // No rapid fire, and a hit leaves shield and hull as they were, above any explosion.
@@ -324,7 +328,7 @@ void Battle::finishReport() {
 }
 
 template <class Real>
-void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState& target) {
+void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState<double>& target) {
     SideRound& side = m_report.sides[f];
     ++side.shots;
     side.domeDrawn += m_domePick ? 1 : 0;

@@ -37,8 +37,8 @@ inline bool domeDraws(double shield, double full, std::uint32_t r) {
 // The shield and hull after a hit, before the explosion test, formed in Real: Extended, or
 // double in a battle where that gives the same bits (Battle::wholeValues). The shield takes the
 // shot first, the hull what passes it.
-template <class Real>
-void damage(double attack, const UnitState& unit, Real& shield, double& hull) {
+template <class Real, class Value>
+void damage(double attack, const UnitState<Value>& unit, Real& shield, double& hull) {
     shield = unit.shield;
     hull = unit.hull;
     if (attack >= unit.shield) {
@@ -68,8 +68,10 @@ Real restoredShield(Real shield, const CombatGroup& g) {
 // One hit: damage, explosion test and, for a survivor, its new shield and hull; true when the
 // unit is destroyed. explosionDraw() makes the explosion draw, 0 .. explodeBound - 1, when the
 // test needs one.
-template <class Real, class ExplosionDraw>
-bool strike(double attack, UnitState& unit, const CombatGroup& target,
+// A survivor's values fit the unit's Value: they lie between 0 and the full ones (see
+// Battle::wholeValues for floats).
+template <class Real, class Value, class ExplosionDraw>
+bool strike(double attack, UnitState<Value>& unit, const CombatGroup& target,
             ExplosionDraw explosionDraw) {
     // Damage.
     Real shield = 0;
@@ -85,8 +87,8 @@ bool strike(double attack, UnitState& unit, const CombatGroup& target,
                              : r > hullShare<Real>(hull, target.hull))
         return true;
     // A survivor's shield gains a hundredth of its full value while it still stands.
-    unit.shield = static_cast<double>(restoredShield(shield, target));
-    unit.hull = hull;
+    unit.shield = static_cast<Value>(restoredShield(shield, target));
+    unit.hull = static_cast<Value>(hull);
     return false;
 }
 

@@ -74,12 +74,18 @@ bool Battle::wholeValues() const {
     // precision, but it is only compared with a whole draw r <= 50: a share that is not whole
     // is at least 1 / |full| > 2^-40 away from r, beyond where either rounding could reach r,
     // so both roundings compare alike.
-    constexpr double kLimit = 0x1p40;
-    const auto whole = [](double v) { return std::trunc(v) == v && std::fabs(v) <= kLimit; };
+    //
+    // A survivor's shield and hull lie between 0 and the full ones (or at a full one below 0),
+    // so with full values within 2^24 every unit's values are whole numbers that a float holds.
+    constexpr double kLimit = 0x1p40, kUnitLimit = 0x1p24;
+    const auto within = [](double v, double limit) {
+        return std::trunc(v) == v && std::fabs(v) <= limit;
+    };
+    const auto whole = [&](double v) { return within(v, kLimit); };
     for (const SideUnits& sd : m_sides) {
         for (const CombatGroup& g : sd.groups) {
-            if (!(g.attack >= 0) || !whole(g.attack) || !whole(g.shield) || !whole(g.hull) ||
-                !whole(static_cast<double>(g.shieldBonus)) ||
+            if (!(g.attack >= 0) || !whole(g.attack) || !within(g.shield, kUnitLimit) ||
+                !within(g.hull, kUnitLimit) || !whole(static_cast<double>(g.shieldBonus)) ||
                 static_cast<Extended>(static_cast<double>(g.shieldBonus)) != g.shieldBonus) {
                 return false;
             }
@@ -191,23 +197,27 @@ std::uint32_t Battle::buildSideGroups(int s) {
     return static_cast<std::uint32_t>(slot);
 }
 
+template <class Value>
 bool Battle::fillUnits(SideUnits& sd, std::uint32_t slotCount) {
     // In pieces with a look at the stop flag between them: the first touch of a huge battle's
     // buffer takes most of a second. Growing constructs each new unit in turn; units already
     // there are overwritten as a block.
-    sd.cells.reserve(slotCount);
-    while (sd.cells.size() < slotCount) {
-        sd.cells.resize(std::min<std::size_t>(slotCount, sd.cells.size() + kFillPiece));
+    sd.cells.useNarrow(std::is_same_v<Value, float>);
+    UnitVector<Value>& cells = sd.cells.units<Value>();
+    cells.reserve(slotCount);
+    while (cells.size() < slotCount) {
+        cells.resize(std::min<std::size_t>(slotCount, cells.size() + kFillPiece));
         if (setUpStopped())
             return false;
     }
-    sd.cells.resize(slotCount);
+    cells.resize(slotCount);
     std::uint32_t filled = 0;
     for (const CombatGroup& g : sd.groups) {
-        std::fill(sd.cells.begin() + filled, sd.cells.begin() + g.begin, UnitState{});
+        std::fill(cells.begin() + filled, cells.begin() + g.begin, UnitState<Value>{});
+        const UnitState<Value> full{static_cast<Value>(g.shield), static_cast<Value>(g.hull)};
         for (std::uint32_t from = g.begin; from < g.end; from += kFillPiece) {
             const std::uint32_t to = std::min(g.end, from + kFillPiece);
-            std::fill(sd.cells.begin() + from, sd.cells.begin() + to, UnitState{g.shield, g.hull});
+            std::fill(cells.begin() + from, cells.begin() + to, full);
             if (setUpStopped())
                 return false;
         }
@@ -217,10 +227,13 @@ bool Battle::fillUnits(SideUnits& sd, std::uint32_t slotCount) {
 }
 
 void Battle::buildFleets() {
+    // Both sides' groups first: their values decide the kind of every unit.
+    std::array<std::uint32_t, 2> slotCounts{buildSideGroups(1), buildSideGroups(2)};
+    m_wholeValues = wholeValues();
     for (int s = 1; s <= 2; ++s) {
         SideUnits& sd = side(s);
-        const std::uint32_t slotCount = buildSideGroups(s);
-        if (!fillUnits(sd, slotCount)) {
+        const std::uint32_t slotCount = slotCounts[static_cast<std::size_t>(s - 1)];
+        if (!(m_wholeValues ? fillUnits<float>(sd, slotCount) : fillUnits<double>(sd, slotCount))) {
             abandonSetUp();
             return;
         }
@@ -236,7 +249,6 @@ void Battle::buildFleets() {
         sd.frontSlot = 0;
         sd.changed = false;
     }
-    m_wholeValues = wholeValues();
     for (SideUnits& sd : m_sides) {
         for (CombatGroup& g : sd.groups) {
             if (m_wholeValues) {
@@ -278,6 +290,14 @@ std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int s) const {
     return left;
 }
 
+void UnitCells::trim(std::size_t keepBytes) {
+    if (m_floats.capacity() * sizeof(UnitState<float>) > keepBytes)
+        UnitVector<float>{}.swap(m_floats);
+    if (m_doubles.capacity() * sizeof(UnitState<double>) > keepBytes)
+        UnitVector<double>{}.swap(m_doubles);
+    clear();
+}
+
 void Battle::trimMemory(std::size_t keepBytes) {
     const auto trim = [keepBytes](auto& v) {
         using V = std::remove_reference_t<decltype(v)>;
@@ -287,7 +307,7 @@ void Battle::trimMemory(std::size_t keepBytes) {
     };
     for (SideUnits& sd : m_sides) {
         trim(sd.groups);
-        trim(sd.cells);
+        sd.cells.trim(keepBytes);
         trim(sd.wordGroup);
         sd.alive.trimMemory(keepBytes);
         sd.frontSlot = 0;

@@ -109,16 +109,16 @@ struct BattleProbe {
             throw std::out_of_range("no unit at this position");
         const std::uint32_t slot = sd.alive.select(static_cast<std::uint32_t>(pos));
         const CombatGroup& g = sd.groups[sd.wordGroup[slot / 64]];
-        return TFlotItem{g.speed, g.type, g.attack, sd.cells[slot].shield, sd.cells[slot].hull};
+        const UnitState<double> unit = sd.cells.at(slot);
+        return TFlotItem{g.speed, g.type, g.attack, unit.shield, unit.hull};
     }
     // Bytes reserved by every per-battle buffer of both sides and the group lists.
     static std::size_t bufferBytes(const Battle& b) {
         std::size_t bytes =
             b.m_cfList.capacity() * sizeof(TCF) + b.m_speedList.capacity() * sizeof(TSpeed);
         for (const SideUnits& sd : b.m_sides) {
-            bytes += sd.groups.capacity() * sizeof(CombatGroup) +
-                     sd.cells.capacity() * sizeof(UnitState) + sd.wordGroup.capacity() +
-                     sd.alive.bufferBytes();
+            bytes += sd.groups.capacity() * sizeof(CombatGroup) + sd.cells.bufferBytes() +
+                     sd.wordGroup.capacity() + sd.alive.bufferBytes();
         }
         return bytes;
     }
@@ -136,9 +136,11 @@ struct BattleProbe {
             throw std::out_of_range("a battle lasts 1 to 10 rounds");
         b.m_lastRound = rounds;
     }
+    // Whether a side keeps its units as floats rather than doubles.
+    static bool unitsAsFloats(const Battle& b, int side) { return b.side(side).cells.narrow(); }
     // Where a side's units live: the same address after a second battle means no new buffer.
     static const void* unitStorage(const Battle& b, int side) {
-        return b.m_sides[static_cast<std::size_t>(side - 1)].cells.data();
+        return b.m_sides[static_cast<std::size_t>(side - 1)].cells.storage();
     }
 };
 

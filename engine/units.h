@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/alive_set.h"
@@ -31,9 +32,79 @@ struct UnitAllocator {
     bool operator==(const UnitAllocator&) const = default;
 };
 
-// What a shot changes in one unit. Everything else belongs to the unit's combat group.
+// What a shot changes in one unit, held as Value (float or double). Everything else belongs to
+// the unit's combat group.
+template <class Value>
 struct UnitState {
-    double shield = 0, hull = 0;
+    using value_type = Value;
+    Value shield = 0, hull = 0;
+};
+
+// The units of a battle whose shots are worked out in Real. A battle is worked out in double only
+// when every shield and hull it can reach is a whole number that a float holds
+// (Battle::wholeValues), so it keeps them as floats: half the memory that each hit at a random
+// unit brings in. Any other battle keeps doubles and works in extended precision.
+template <class Real>
+using UnitOf = UnitState<std::conditional_t<std::is_same_v<Real, double>, float, double>>;
+
+// The precision a battle that keeps its units as Value works its shots out in.
+template <class Value>
+using RealOf = std::conditional_t<std::is_same_v<Value, float>, double, Extended>;
+
+template <class Value>
+using UnitVector = std::vector<UnitState<Value>, UnitAllocator<UnitState<Value>>>;
+
+// Every slot's shield and hull, all floats or all doubles as the battle's values allow; the
+// buffer of the other kind is given back when the kind changes.
+class UnitCells {
+  public:
+    // The units, of the kind the battle works out in Real.
+    template <class Real>
+    UnitOf<Real>* data() {
+        return units<typename UnitOf<Real>::value_type>().data();
+    }
+    bool narrow() const { return m_narrow; }
+    std::size_t size() const { return m_narrow ? m_floats.size() : m_doubles.size(); }
+    // A unit of either kind, as doubles.
+    UnitState<double> at(std::uint32_t slot) const {
+        if (m_narrow)
+            return {m_floats[slot].shield, m_floats[slot].hull};
+        return m_doubles[slot];
+    }
+    // Takes up the kind; the other kind's buffer is given back.
+    void useNarrow(bool narrow) {
+        m_narrow = narrow;
+        if (narrow)
+            UnitVector<double>{}.swap(m_doubles);
+        else
+            UnitVector<float>{}.swap(m_floats);
+    }
+    template <class Value>
+    UnitVector<Value>& units() {
+        if constexpr (std::is_same_v<Value, float>)
+            return m_floats;
+        else
+            return m_doubles;
+    }
+    void clear() {
+        m_floats.clear();
+        m_doubles.clear();
+    }
+    // Gives the buffers back once they hold more than keepBytes.
+    void trim(std::size_t keepBytes);
+    std::size_t bufferBytes() const {
+        return m_floats.capacity() * sizeof(UnitState<float>) +
+               m_doubles.capacity() * sizeof(UnitState<double>);
+    }
+    const void* storage() const {
+        return m_narrow ? static_cast<const void*>(m_floats.data())
+                        : static_cast<const void*>(m_doubles.data());
+    }
+
+  private:
+    UnitVector<float> m_floats;
+    UnitVector<double> m_doubles;
+    bool m_narrow = false;
 };
 
 // The units of one type on one side, with the values they share.
@@ -60,8 +131,8 @@ struct CombatGroup {
 // the round; the holes are closed between rounds.
 struct SideUnits {
     std::vector<CombatGroup> groups;
-    std::vector<UnitState, UnitAllocator<UnitState>> cells;  // one per slot
-    std::vector<std::uint8_t> wordGroup;                     // group of every 64-slot word
+    UnitCells cells;                      // one per slot
+    std::vector<std::uint8_t> wordGroup;  // group of every 64-slot word
     AliveSet alive;
     double smallDomeFull = 0, largeDomeFull = 0;
     std::uint32_t frontSlot = 0;  // no living unit before it

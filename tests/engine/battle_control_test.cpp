@@ -202,7 +202,7 @@ TEST(BattleMemory, TrimGivesBackLargeBuffersAndEmptiesTheLists) {
     Battle b = battleOf(300000, 20000);
     fight(b, 1);
     const std::size_t before = BattleProbe::bufferBytes(b);
-    EXPECT_GT(before, std::size_t{300000} * 16);  // side 1's units alone
+    EXPECT_GT(before, std::size_t{300000} * 8);  // side 1's units alone, as floats
     b.trimMemory(std::size_t{1} << 20);
     const std::size_t after = BattleProbe::bufferBytes(b);
     EXPECT_LT(after, std::size_t{1} << 20);

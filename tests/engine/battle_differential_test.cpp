@@ -212,6 +212,49 @@ TEST(BattleDifferential, WholeValueBattlesMatchThePlainModel) {
     }
 }
 
+// Deathstars whose full hull or shield lies just within or just beyond 2^24, up to which a float
+// holds every whole number: the engine keeps its units as floats only within, and matches the
+// model on both sides of the line. With shields at 0 the light fighters' odd attacks leave odd
+// hulls behind, which beyond the line a float would round. A worn shield that high gains back a
+// hundredth of 2^24 with every hit, so the kind of the units is checked as well.
+struct FloatLimitCase {
+    const char* name;
+    std::int32_t attackLevel, hullLevel, shieldLevel;
+    bool floats;
+};
+
+class UnitsAroundTheFloatLimit : public testing::TestWithParam<FloatLimitCase> {};
+
+TEST_P(UnitsAroundTheFloatLimit, MatchThePlainModel) {
+    const FloatLimitCase& c = GetParam();
+    BattleSetup s;
+    for (TTech* t : {&s.tech.tech1, &s.tech.tech2}) {
+        t->attack = c.attackLevel;
+        t->br = c.hullLevel;
+        t->shield = c.shieldLevel;
+    }
+    s.ships1[1] = 40;
+    s.ships1[13] = 2;
+    s.ships2[13] = 5;
+    Battle engine;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        chooseLeanPath(engine, seed);
+        const std::string diff = fightBoth(engine, s, seed * 31);
+        ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
+        EXPECT_EQ(BattleProbe::unitsAsFloats(engine, 1), c.floats);
+        EXPECT_EQ(BattleProbe::unitsAsFloats(engine, 2), c.floats);
+    }
+}
+
+// Deathstar hull 900 000 x (1 + level / 10), shield 50 000 x (1 + level / 10).
+INSTANTIATE_TEST_SUITE_P(
+    Engine, UnitsAroundTheFloatLimit,
+    testing::Values(FloatLimitCase{"HullWithin", 0, 176, -10, true},     // 16 740 000
+                    FloatLimitCase{"HullBeyond", 0, 177, -10, false},    // 16 830 000
+                    FloatLimitCase{"ShieldWithin", 0, 0, 3344, true},    // 16 770 000
+                    FloatLimitCase{"ShieldBeyond", 0, 0, 3346, false}),  // 16 780 000
+    [](const testing::TestParamInfo<FloatLimitCase>& row) { return row.param.name; });
+
 // A look-ahead narrowed to a few words runs out all the time: forecasts that stop short,
 // batches with no forecast at all, shots the forecast did not expect. Every exit of both
 // look-ahead paths is taken many times, in extended precision and in double.
