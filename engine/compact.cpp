@@ -248,8 +248,8 @@ void SideUnits::compact() {
     if (!changed)
         return;
     changed = false;
-    const bool moved = cells.narrow() ? compactUnits(groups, cells.units<float>(), alive)
-                                      : compactUnits(groups, cells.units<double>(), alive);
+    const bool moved = cells.holdsFloats() ? compactUnits(groups, cells.units<float>(), alive)
+                                           : compactUnits(groups, cells.units<double>(), alive);
     if (moved) {
         mapWords();
         frontSlot = 0;

@@ -202,7 +202,7 @@ bool Battle::fillUnits(SideUnits& sd, std::uint32_t slotCount) {
     // In pieces with a look at the stop flag between them: the first touch of a huge battle's
     // buffer takes most of a second. Growing constructs each new unit in turn; units already
     // there are overwritten as a block.
-    sd.cells.useNarrow(std::is_same_v<Value, float>);
+    sd.cells.useFloats(std::is_same_v<Value, float>);
     UnitVector<Value>& cells = sd.cells.units<Value>();
     cells.reserve(slotCount);
     while (cells.size() < slotCount) {

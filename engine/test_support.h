@@ -137,7 +137,9 @@ struct BattleProbe {
         b.m_lastRound = rounds;
     }
     // Whether a side keeps its units as floats rather than doubles.
-    static bool unitsAsFloats(const Battle& b, int side) { return b.side(side).cells.narrow(); }
+    static bool unitsAsFloats(const Battle& b, int side) {
+        return b.side(side).cells.holdsFloats();
+    }
     // Where a side's units live: the same address after a second battle means no new buffer.
     static const void* unitStorage(const Battle& b, int side) {
         return b.m_sides[static_cast<std::size_t>(side - 1)].cells.storage();

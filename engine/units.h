@@ -63,18 +63,18 @@ class UnitCells {
     UnitOf<Real>* data() {
         return units<typename UnitOf<Real>::value_type>().data();
     }
-    bool narrow() const { return m_narrow; }
-    std::size_t size() const { return m_narrow ? m_floats.size() : m_doubles.size(); }
+    bool holdsFloats() const { return m_floatsInUse; }
+    std::size_t size() const { return m_floatsInUse ? m_floats.size() : m_doubles.size(); }
     // A unit of either kind, as doubles.
     UnitState<double> at(std::uint32_t slot) const {
-        if (m_narrow)
+        if (m_floatsInUse)
             return {m_floats[slot].shield, m_floats[slot].hull};
         return m_doubles[slot];
     }
     // Takes up the kind; the other kind's buffer is given back.
-    void useNarrow(bool narrow) {
-        m_narrow = narrow;
-        if (narrow)
+    void useFloats(bool floats) {
+        m_floatsInUse = floats;
+        if (floats)
             UnitVector<double>{}.swap(m_doubles);
         else
             UnitVector<float>{}.swap(m_floats);
@@ -97,14 +97,14 @@ class UnitCells {
                m_doubles.capacity() * sizeof(UnitState<double>);
     }
     const void* storage() const {
-        return m_narrow ? static_cast<const void*>(m_floats.data())
-                        : static_cast<const void*>(m_doubles.data());
+        return m_floatsInUse ? static_cast<const void*>(m_floats.data())
+                             : static_cast<const void*>(m_doubles.data());
     }
 
   private:
     UnitVector<float> m_floats;
     UnitVector<double> m_doubles;
-    bool m_narrow = false;
+    bool m_floatsInUse = false;
 };
 
 // The units of one type on one side, with the values they share.
