@@ -29,6 +29,22 @@ std::uint32_t packScalar(UnitState<Value>* cells, std::uint32_t w, std::uint64_t
     return dst;
 }
 
+// The vector twins' walk over a word four slots at a time: packFour(j, four, dst) writes the
+// survivors among slots j..j+3 of the word, marked in the 4-bit mask `four`, from dst on.
+// Gives the slot after the last one written.
+template <class PackFour>
+[[gnu::always_inline]] inline std::uint32_t packFours(std::uint64_t alive, std::uint32_t dst,
+                                                      PackFour packFour) {
+    for (std::uint32_t j = 0; j < 64 && alive != 0; j += 4, alive >>= 4) {
+        const auto four = static_cast<std::uint32_t>(alive & 15);
+        if (four == 0)
+            continue;
+        packFour(j, four, dst);
+        dst += bits::popcount(four);
+    }
+    return dst;
+}
+
 #if defined(TAVREL_AVX512F)
 // The vector lanes of the units picked by a 4-bit mask: two lanes, shield and hull, per unit.
 constexpr auto kPairLanes = [] {
@@ -44,24 +60,16 @@ constexpr auto kPairLanes = [] {
 
 // packScalar four units at a time: the survivors among them packed to the front of one vector
 // store. A store writes four units' room but never beyond the four just read, and every load
-// reads a whole four, so the word must lie wholly inside the cells (`whole`); else the scalar
-// twin does it.
+// reads a whole four, so the word must lie wholly inside the cells.
 std::uint32_t packWord(UnitState<double>* cells, std::uint32_t w, std::uint64_t alive,
-                       std::uint32_t dst, double full, bool whole) {
+                       std::uint32_t dst, double full) {
     static_assert(sizeof(UnitState<double>) == 2 * sizeof(double));
-    if (!whole)
-        return packScalar(cells, w, alive, dst, full);
     const __m512d shields = _mm512_set1_pd(full);
-    for (std::uint32_t j = 0; j < 64 && alive != 0; j += 4, alive >>= 4) {
-        const auto four = static_cast<std::uint32_t>(alive & 15);
-        if (four == 0)
-            continue;
+    return packFours(alive, dst, [&](std::uint32_t j, std::uint32_t four, std::uint32_t to) {
         const __m512d units = _mm512_loadu_pd(&cells[w * 64 + j].shield);
         const __m512d packed = _mm512_maskz_compress_pd(kPairLanes[four], units);
-        _mm512_storeu_pd(&cells[dst].shield, _mm512_mask_blend_pd(0x55, packed, shields));
-        dst += bits::popcount(four);
-    }
-    return dst;
+        _mm512_storeu_pd(&cells[to].shield, _mm512_mask_blend_pd(0x55, packed, shields));
+    });
 }
 #elif defined(TAVREL_AVX2)
 // For the units picked by a 4-bit mask, in order, the 32-bit lanes of their hulls in the vector
@@ -87,17 +95,12 @@ constexpr auto kHullLanes = [] {
 // packScalar four units at a time: their hulls packed by one permutation per pair of survivors,
 // the full shield blended in, and two stores of two units each. The stores write four units'
 // room but never beyond the four just read, and every load reads a whole four, so the word must
-// lie wholly inside the cells (`whole`); else the scalar twin does it.
+// lie wholly inside the cells.
 std::uint32_t packWord(UnitState<double>* cells, std::uint32_t w, std::uint64_t alive,
-                       std::uint32_t dst, double full, bool whole) {
+                       std::uint32_t dst, double full) {
     static_assert(sizeof(UnitState<double>) == 2 * sizeof(double));
-    if (!whole)
-        return packScalar(cells, w, alive, dst, full);
     const __m256d shields = _mm256_set1_pd(full);
-    for (std::uint32_t j = 0; j < 64 && alive != 0; j += 4, alive >>= 4) {
-        const auto four = static_cast<std::uint32_t>(alive & 15);
-        if (four == 0)
-            continue;
+    return packFours(alive, dst, [&](std::uint32_t j, std::uint32_t four, std::uint32_t to) {
         const double* src = &cells[w * 64 + j].shield;
         const __m256d hulls = _mm256_unpackhi_pd(_mm256_loadu_pd(src), _mm256_loadu_pd(src + 4));
         const auto& lanes = kHullLanes[four];
@@ -107,15 +110,13 @@ std::uint32_t packWord(UnitState<double>* cells, std::uint32_t w, std::uint64_t 
         const __m256d second = _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(
             _mm256_castpd_si256(hulls),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[1].data()))));
-        _mm256_storeu_pd(&cells[dst].shield, _mm256_blend_pd(first, shields, 0b0101));
-        _mm256_storeu_pd(&cells[dst].shield + 4, _mm256_blend_pd(second, shields, 0b0101));
-        dst += bits::popcount(four);
-    }
-    return dst;
+        _mm256_storeu_pd(&cells[to].shield, _mm256_blend_pd(first, shields, 0b0101));
+        _mm256_storeu_pd(&cells[to].shield + 4, _mm256_blend_pd(second, shields, 0b0101));
+    });
 }
 #else
 std::uint32_t packWord(UnitState<double>* cells, std::uint32_t w, std::uint64_t alive,
-                       std::uint32_t dst, double full, bool) {
+                       std::uint32_t dst, double full) {
     return packScalar(cells, w, alive, dst, full);
 }
 #endif
@@ -141,29 +142,22 @@ constexpr auto kFloatPairLanes = [] {
 // packScalar four units of floats at a time, on every machine with AVX2: the survivors moved to
 // the front of one vector by a permutation, the full shield blended in, one store. As with
 // doubles, the store never reaches beyond the four just read and the word must lie wholly
-// inside the cells (`whole`).
+// inside the cells.
 std::uint32_t packWord(UnitState<float>* cells, std::uint32_t w, std::uint64_t alive,
-                       std::uint32_t dst, float full, bool whole) {
+                       std::uint32_t dst, float full) {
     static_assert(sizeof(UnitState<float>) == 2 * sizeof(float));
-    if (!whole)
-        return packScalar(cells, w, alive, dst, full);
     const __m256 shields = _mm256_set1_ps(full);
-    for (std::uint32_t j = 0; j < 64 && alive != 0; j += 4, alive >>= 4) {
-        const auto four = static_cast<std::uint32_t>(alive & 15);
-        if (four == 0)
-            continue;
+    return packFours(alive, dst, [&](std::uint32_t j, std::uint32_t four, std::uint32_t to) {
         const __m256 units = _mm256_loadu_ps(&cells[w * 64 + j].shield);
         const __m256 packed = _mm256_permutevar8x32_ps(
             units,
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFloatPairLanes[four].data())));
-        _mm256_storeu_ps(&cells[dst].shield, _mm256_blend_ps(packed, shields, 0b01010101));
-        dst += bits::popcount(four);
-    }
-    return dst;
+        _mm256_storeu_ps(&cells[to].shield, _mm256_blend_ps(packed, shields, 0b01010101));
+    });
 }
 #else
 std::uint32_t packWord(UnitState<float>* cells, std::uint32_t w, std::uint64_t alive,
-                       std::uint32_t dst, float full, bool) {
+                       std::uint32_t dst, float full) {
     return packScalar(cells, w, alive, dst, full);
 }
 #endif
@@ -227,9 +221,11 @@ bool compactUnits(std::vector<CombatGroup>& groups, UnitVector<Value>& cells, Al
         const std::uint32_t begin = (next + 63) / 64 * 64;
         std::uint32_t dst = begin;
         for (std::uint32_t w = g.begin / 64; g.end > g.begin && w <= (g.end - 1) / 64; ++w) {
-            const bool whole = w * 64 + 64 <= cells.size();
-            dst =
-                packWord(cells.data(), w, alive.word(w), dst, static_cast<Value>(g.shield), whole);
+            // The vector twins read the word's 64 units whole; the last word may end early.
+            const Value full = static_cast<Value>(g.shield);
+            dst = w * 64 + 64 <= cells.size()
+                      ? packWord(cells.data(), w, alive.word(w), dst, full)
+                      : packScalar(cells.data(), w, alive.word(w), dst, full);
         }
         g.begin = begin;
         g.end = dst;
