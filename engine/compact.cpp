@@ -219,10 +219,10 @@ bool compactUnits(std::vector<CombatGroup>& groups, UnitVector<Value>& cells, Al
     std::uint32_t next = 0;
     for (CombatGroup& g : groups) {
         const std::uint32_t begin = (next + 63) / 64 * 64;
+        const Value full = static_cast<Value>(g.shield);
         std::uint32_t dst = begin;
         for (std::uint32_t w = g.begin / 64; g.end > g.begin && w <= (g.end - 1) / 64; ++w) {
             // The vector twins read the word's 64 units whole; the last word may end early.
-            const Value full = static_cast<Value>(g.shield);
             dst = w * 64 + 64 <= cells.size()
                       ? packWord(cells.data(), w, alive.word(w), dst, full)
                       : packScalar(cells.data(), w, alive.word(w), dst, full);

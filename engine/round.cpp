@@ -121,18 +121,17 @@ bool Battle::hit(const CombatGroup& shooter, SideUnits& def, std::size_t defInde
     CombatGroup& target = def.groups[def.wordGroup[slot / 64]];
     // Damage and the explosion test; a survivor keeps its new state.
     const auto explosionDraw = [&] { return draws.below(target.explodeBound); };
-    const auto strike = [&](auto* cells) {
-        auto& cell = cells[slot];
+    const auto strike = [&](auto real) {
+        using Real = decltype(real);
+        auto& cell = def.cells.data<Real>()[slot];
         const auto before = cell;
-        using Real = RealOf<typename std::remove_reference_t<decltype(cell)>::value_type>;
         const bool destroyed = rules::strike<Real>(shooter.attack, cell, target, explosionDraw);
         // A hit that a shield takes and the shield's gain makes good changes nothing.
         if (destroyed || cell.shield != before.shield || cell.hull != before.hull)
             def.changed = true;
         return destroyed;
     };
-    const bool destroyed =
-        m_wholeValues ? strike(def.cells.data<double>()) : strike(def.cells.data<Extended>());
+    const bool destroyed = m_wholeValues ? strike(double{}) : strike(Extended{});
     // A destroyed unit leaves its list at once.
     if (destroyed)
         remove(def, defIndex, target, slot);

@@ -290,14 +290,6 @@ std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int s) const {
     return left;
 }
 
-void UnitCells::trim(std::size_t keepBytes) {
-    if (m_floats.capacity() * sizeof(UnitState<float>) > keepBytes)
-        UnitVector<float>{}.swap(m_floats);
-    if (m_doubles.capacity() * sizeof(UnitState<double>) > keepBytes)
-        UnitVector<double>{}.swap(m_doubles);
-    clear();
-}
-
 void Battle::trimMemory(std::size_t keepBytes) {
     const auto trim = [keepBytes](auto& v) {
         using V = std::remove_reference_t<decltype(v)>;
@@ -307,7 +299,8 @@ void Battle::trimMemory(std::size_t keepBytes) {
     };
     for (SideUnits& sd : m_sides) {
         trim(sd.groups);
-        sd.cells.trim(keepBytes);
+        trim(sd.cells.units<float>());
+        trim(sd.cells.units<double>());
         trim(sd.wordGroup);
         sd.alive.trimMemory(keepBytes);
         sd.frontSlot = 0;

@@ -47,10 +47,6 @@ struct UnitState {
 template <class Real>
 using UnitOf = UnitState<std::conditional_t<std::is_same_v<Real, double>, float, double>>;
 
-// The precision a battle that keeps its units as Value works its shots out in.
-template <class Value>
-using RealOf = std::conditional_t<std::is_same_v<Value, float>, double, Extended>;
-
 template <class Value>
 using UnitVector = std::vector<UnitState<Value>, UnitAllocator<UnitState<Value>>>;
 
@@ -64,7 +60,6 @@ class UnitCells {
         return units<typename UnitOf<Real>::value_type>().data();
     }
     bool holdsFloats() const { return m_floatsInUse; }
-    std::size_t size() const { return m_floatsInUse ? m_floats.size() : m_doubles.size(); }
     // A unit of either kind, as doubles.
     UnitState<double> at(std::uint32_t slot) const {
         if (m_floatsInUse)
@@ -90,8 +85,6 @@ class UnitCells {
         m_floats.clear();
         m_doubles.clear();
     }
-    // Gives the buffers back once they hold more than keepBytes.
-    void trim(std::size_t keepBytes);
     std::size_t bufferBytes() const {
         return m_floats.capacity() * sizeof(UnitState<float>) +
                m_doubles.capacity() * sizeof(UnitState<double>);
