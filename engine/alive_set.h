@@ -33,7 +33,8 @@ class AliveSet {
         std::uint16_t eighths[8];
     };
 
-    // All slots dead; setAliveRange() and rebuild() bring units to life.
+    // All slots dead; setAliveRange() and rebuild() bring units to life. A smaller set keeps its
+    // buffers.
     void resize(std::uint32_t slotCount) {
         m_words.assign((slotCount + 63) / 64 + 1, 0);  // a spare word ends every scan
         m_slots = slotCount;
@@ -86,7 +87,6 @@ class AliveSet {
     std::uint32_t size() const { return m_count; }
 
     bool alive(std::uint32_t slot) const { return (m_words[slot >> 6] >> (slot & 63)) & 1; }
-    void clearAll() { std::fill(m_words.begin(), m_words.end(), std::uint64_t{0}); }
     // Brings the slots begin..end-1 to life; the counts follow with rebuild().
     void setAliveRange(std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t slot = begin; slot < end;) {
@@ -99,7 +99,7 @@ class AliveSet {
     }
     std::uint64_t word(std::uint32_t w) const { return m_words[w]; }
 
-    // Recomputes the counts after setAliveRange / clearAll.
+    // Recomputes the counts after setAliveRange.
     void rebuild() {
         // Totals of the level below, computed in place in a buffer kept from resize() so that
         // closing the holes between rounds allocates nothing.

@@ -231,7 +231,9 @@ bool compactUnits(std::vector<CombatGroup>& groups, UnitVector<Value>& cells, Al
         g.end = dst;
         next = dst;
     }
-    alive.clearAll();
+    // The set shrinks to the slots now used, so that its searches take no more steps than the
+    // survivors need. Shrinking keeps the buffers: nothing is allocated.
+    alive.resize(next);
     for (const CombatGroup& g : groups)
         alive.setAliveRange(g.begin, g.end);
     alive.rebuild();

@@ -136,6 +136,10 @@ struct BattleProbe {
             throw std::out_of_range("a battle lasts 1 to 10 rounds");
         b.m_lastRound = rounds;
     }
+    // Slots that a side's searches span: every unit set up, until closing the holes shrinks it.
+    static std::uint32_t slotsSearched(const Battle& b, int side) {
+        return b.side(side).alive.slotCount();
+    }
     // Whether a side keeps its units as floats rather than doubles.
     static bool unitsAsFloats(const Battle& b, int side) {
         return b.side(side).cells.holdsFloats();

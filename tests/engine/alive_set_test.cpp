@@ -165,6 +165,16 @@ TEST_P(AliveSetTest, MatchesAPlainListThroughRemovalsAndRebuilds) {
         set.rebuild();
         expectSame(set, living, r);
     }
+    // The survivors packed to the front of a set shrunk to them, as closing the holes does: the
+    // removed units' counts and bits must not linger in the buffers it keeps.
+    const auto n = static_cast<std::uint32_t>(living.size());
+    set.resize(n);
+    set.setAliveRange(0, n);
+    set.rebuild();
+    for (std::uint32_t i = 0; i < n; ++i)
+        living[i] = i;
+    expectSame(set, living, r);
+    expectWalkersSame(set, living, r);
 }
 
 INSTANTIATE_TEST_SUITE_P(
