@@ -248,6 +248,9 @@ std::uint32_t LeanStretch<Real>::fireRun(Tree& tree, Random::Cursor& draws,
     const double attack = shooters.attack;
     // Words between a shot's target draw and the next shot's: its explosion draw, if any.
     const std::uint32_t between = shooters.sure ? 0 : 1;
+    // The generator position at which the next shot's draw must start for the guess below to
+    // hold: never, when no guess was made.
+    constexpr std::uint64_t kNoGuess = ~std::uint64_t{0};
     std::uint32_t pos = tree.select(draws.below(tree.size()));
     for (std::uint32_t shot = 1;; ++shot) {
         const std::uint32_t units = tree.size();
@@ -256,20 +259,21 @@ std::uint32_t LeanStretch<Real>::fireRun(Tree& tree, Random::Cursor& draws,
         // shot destroys a unit before it, `high` when it destroys none. Neither waits for this
         // shot's outcome, so a wrong guess at that outcome costs only the choice between them.
         std::uint32_t low = 0, high = 0;
-        bool sameRank = false, found = false;
+        bool sameRank = false;
+        std::uint64_t guessAt = kNoGuess;
         if (shot < run && units >= 2) {
             const std::uint32_t w = draws.peek(between);
             const std::uint64_t mAll = static_cast<std::uint64_t>(w) * units;
             const std::uint64_t mLess = mAll - w;
-            // A word that either bound might reject is left to the plain draw (and a few more).
-            found = std::min(static_cast<std::uint32_t>(mAll), static_cast<std::uint32_t>(mLess)) >=
-                    units;
             const auto k = static_cast<std::uint32_t>(mLess >> 32);
             sameRank = k == static_cast<std::uint32_t>(mAll >> 32);
             tree.selectPair(k, low, high);
             __builtin_prefetch(cells + low, 1);
+            // A word that either bound might reject is left to the plain draw (and a few more).
+            if (std::min(static_cast<std::uint32_t>(mAll), static_cast<std::uint32_t>(mLess)) >=
+                units)
+                guessAt = draws.position() + between;
         }
-        const std::uint64_t wordNext = draws.position() + between;
         CombatGroup& tg = m_oneGroup ? m_targets[0] : m_targets[m_wordGroup[pos / 64]];
         const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
         const bool destroyed = rules::strike<Real>(attack, cells[pos], tg, explosionDraw);
@@ -281,12 +285,11 @@ std::uint32_t LeanStretch<Real>::fireRun(Tree& tree, Random::Cursor& draws,
         }
         if (shot == run)
             return run;
-        if (found && draws.position() == wordNext) {
-            // Without a loss the target is the high one; with one, the low one unless the loss
-            // lay after it. Worked out without a branch: which one it is, is a coin toss.
-            const bool takeLow = (destroyed & (low < pos)) | (!destroyed & sameRank);
-            const std::uint32_t lowMask = 0u - static_cast<std::uint32_t>(takeLow);
-            pos = (low & lowMask) | (high & ~lowMask);
+        if (draws.position() == guessAt) {
+            // With a loss the target is the low one unless the loss lay after it; without one,
+            // the low one when both counts give the same rank. Worked out without a branch:
+            // which one it is, is a coin toss.
+            pos = destroyed ? (low < pos ? low : high) : (sameRank ? low : high);
             draws.takePeeked();
         } else {
             pos = tree.select(draws.below(tree.size()));
