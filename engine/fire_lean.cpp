@@ -286,9 +286,9 @@ std::uint32_t LeanStretch<Real>::fireRun(Tree& tree, Random::Cursor& draws,
         if (shot == run)
             return run;
         if (draws.position() == guessAt) {
-            // With a loss the target is the low one unless the loss lay after it; without one,
-            // the low one when both counts give the same rank. Worked out without a branch:
-            // which one it is, is a coin toss.
+            // With a loss the target is the low one when it lies before the loss, else the high
+            // one; without a loss, the low one when both counts give the same rank. Selects, not
+            // branches: which one it is, is a coin toss.
             pos = destroyed ? (low < pos ? low : high) : (sameRank ? low : high);
             draws.takePeeked();
         } else {
