@@ -31,17 +31,17 @@ struct Scenario {
     Counts ships1{}, ships2{};
 };
 
-tavrel::TTech combat(std::int32_t level) {
-    tavrel::TTech t;
-    t.attack = t.br = t.shield = level;
+tavrel::Technology combat(std::int32_t level) {
+    tavrel::Technology t;
+    t.attack = t.hull = t.shield = level;
     return t;
 }
 
 // A (bench/scenario_a.h), levels 10 on both sides.
 Scenario scenarioA(double scale) {
     Scenario s;
-    s.tech.tech1 = combat(10);
-    s.tech.tech2 = combat(10);
+    s.tech.attacker = combat(10);
+    s.tech.defender = combat(10);
     tavrel::bench::scenarioACounts(scale, s.ships1, s.ships2);
     return s;
 }

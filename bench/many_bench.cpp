@@ -24,9 +24,9 @@
 
 namespace {
 
-tavrel::TTech combat(std::int32_t level) {
-    tavrel::TTech t;
-    t.attack = t.br = t.shield = level;
+tavrel::Technology combat(std::int32_t level) {
+    tavrel::Technology t;
+    t.attack = t.hull = t.shield = level;
     return t;
 }
 
@@ -34,8 +34,8 @@ tavrel::TTech combat(std::int32_t level) {
 // levels 10), its counts divided by divisor: 1, 10 or 100.
 tavrel::BattleSetup setupA(std::int32_t divisor) {
     tavrel::BattleSetup s;
-    s.tech.tech1 = combat(10);
-    s.tech.tech2 = combat(10);
+    s.tech.attacker = combat(10);
+    s.tech.defender = combat(10);
     s.ships1[3] = 1000000 / divisor;
     s.ships2[16] = 200000 / divisor;
     s.ships2[17] = 100000 / divisor;

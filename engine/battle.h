@@ -72,7 +72,7 @@ class RoundObserver {
 // Copyable, so that each thread of a batch simulation can own one.
 class Battle {
   public:
-    TechLevels tech;                                    // tech.tech1 / tech.tech2 (side 1 / 2)
+    TechLevels tech;  // tech.attacker / tech.defender (side 1 / 2)
     std::array<std::int32_t, kTypeCount + 1> ships1{};  // unit counts by type, index 1..23
     std::array<std::int32_t, kTypeCount + 1> ships2{};
 

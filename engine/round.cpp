@@ -319,8 +319,8 @@ void Battle::finishReport() {
             left[static_cast<std::size_t>(g.type)] += static_cast<std::int32_t>(g.alive);
         for (std::size_t t = 1; t <= kTypeCount; ++t) {
             side.destroyed[t] = side.present[t] - left[t];
-            side.lostT += std::int64_t{side.destroyed[t]} * shipStats[t].costT;
-            side.lostK += std::int64_t{side.destroyed[t]} * shipStats[t].costK;
+            side.lostT += std::int64_t{side.destroyed[t]} * unitStats[t].costT;
+            side.lostK += std::int64_t{side.destroyed[t]} * unitStats[t].costK;
         }
     }
     m_observer->roundFought(m_report);

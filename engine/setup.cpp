@@ -103,7 +103,7 @@ void Battle::buildGroups() {
         const auto& ships = side == 1 ? ships1 : ships2;
         for (int type = 1; type <= kTypeCount; ++type) {
             if (ships[type] >= 1) {
-                m_cfList.push_back({ships[type], side, type, getSpeed(type, side, tech)});
+                m_cfList.push_back({ships[type], side, type, unitSpeed(type, side, tech)});
             }
         }
     }
@@ -172,9 +172,9 @@ std::uint32_t Battle::buildSideGroups(int s) {
         g.type = cf.shipid;
         g.speed = cf.speed;
         g.speedIndex = static_cast<std::uint32_t>(findSpeed(cf.speed));
-        g.attack = getAttack(cf.shipid, s, tech);
-        g.shield = getShield(cf.shipid, s, tech);
-        g.hull = getBr(cf.shipid, s, tech);
+        g.attack = unitAttack(cf.shipid, s, tech);
+        g.shield = unitShield(cf.shipid, s, tech);
+        g.hull = unitHull(cf.shipid, s, tech);
         g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
         g.explodeBound = cf.shipid <= 15 ? 50 : 30;
         // p = 100 x hull / full is at least the largest explosion draw above this hull, with a
@@ -244,8 +244,8 @@ void Battle::buildFleets() {
             sd.alive.setAliveRange(g.begin, g.end);
         sd.alive.rebuild();
         sd.mapWords();
-        sd.smallDomeFull = getShield(22, s, tech);
-        sd.largeDomeFull = getShield(23, s, tech);
+        sd.smallDomeFull = unitShield(22, s, tech);
+        sd.largeDomeFull = unitShield(23, s, tech);
         sd.frontSlot = 0;
         sd.changed = false;
     }

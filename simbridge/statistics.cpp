@@ -98,8 +98,8 @@ void BattleSample::record(std::int64_t battle, std::int32_t rounds, std::int32_t
         // A negative count enters the losses with its negative value, as on the page.
         for (int t = 1; t <= kTypeCount; ++t) {
             const std::int64_t lost = static_cast<std::int64_t>(ships[t]) - left[t];
-            loss[0] += lost * shipStats[t].costT;
-            loss[1] += lost * shipStats[t].costK;
+            loss[0] += lost * unitStats[t].costT;
+            loss[1] += lost * unitStats[t].costK;
         }
     }
     std::int32_t* row = m_survivors.data() + static_cast<std::size_t>(battle) * m_columns.size();

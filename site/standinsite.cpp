@@ -50,8 +50,8 @@ QString hiddenField(const QString& name, const QString& value) {
 
 // The display name with the code beside it, or the bare code where the catalogue has no name.
 QString unitLabel(int type, const QString& key) {
-    const std::string_view name = shipName[static_cast<std::size_t>(type)];
-    const QString code = QString::fromLatin1(shipCode[static_cast<std::size_t>(type)]);
+    const std::string_view name = unitName[static_cast<std::size_t>(type)];
+    const QString code = QString::fromLatin1(unitCode[static_cast<std::size_t>(type)]);
     if (name.empty())
         return QStringLiteral("<label for=\"%1\">%2</label>").arg(key, code);
     return QStringLiteral("<label for=\"%1\">%2</label> <span class=\"code\">%3</span>")
@@ -85,7 +85,7 @@ QString unitRows(const ParamList& params, int side) {
             rows += QStringLiteral("<tr class=\"group\"><th colspan=\"3\">%1</th></tr>\n")
                         .arg(QString::fromUtf8(group));
         }
-        const QString key = QString::fromLatin1(shipCode[static_cast<std::size_t>(type)]) + suffix;
+        const QString key = QString::fromLatin1(unitCode[static_cast<std::size_t>(type)]) + suffix;
         rows += QStringLiteral(
                     "<tr><th>%2</th><td><input type=\"number\" id=\"%1\" name=\"%1\" data-key "
                     "min=\"0\" step=\"1\" value=\"%3\"></td>"

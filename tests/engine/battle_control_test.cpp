@@ -42,7 +42,7 @@ Battle make(const LongBattle& b, std::int32_t scale = 1) {
         (u.side == 1 ? battle.ships1 : battle.ships2)[static_cast<std::size_t>(u.type)] =
             std::max(1, u.count / scale);
     }
-    battle.tech.tech2.shield = b.shieldLevel2;
+    battle.tech.defender.shield = b.shieldLevel2;
     return battle;
 }
 

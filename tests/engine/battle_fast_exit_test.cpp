@@ -230,7 +230,7 @@ TEST_P(BattleFastExits, EndsAsScriptedAndAsThePlainModel) {
                       std::bit_cast<std::uint64_t>(flot[i].shield))
                 << side << ':' << i;
             EXPECT_EQ(std::bit_cast<std::uint64_t>(e.hull),
-                      std::bit_cast<std::uint64_t>(flot[i].br))
+                      std::bit_cast<std::uint64_t>(flot[i].hull))
                 << side << ':' << i;
         }
     }

@@ -145,8 +145,8 @@ TEST_P(RoundReportSums, RoundsAddUpToTheBattle) {
         std::int64_t costT = 0, costK = 0;
         for (std::size_t t = 1; t <= kTypeCount; ++t) {
             EXPECT_EQ(lost[t], start[t] - end[t]) << "side " << s + 1 << " type " << t;
-            costT += std::int64_t{start[t] - end[t]} * shipStats[t].costT;
-            costK += std::int64_t{start[t] - end[t]} * shipStats[t].costK;
+            costT += std::int64_t{start[t] - end[t]} * unitStats[t].costT;
+            costK += std::int64_t{start[t] - end[t]} * unitStats[t].costK;
         }
         EXPECT_EQ(lostT, costT) << "side " << s + 1;
         EXPECT_EQ(lostK, costK) << "side " << s + 1;
@@ -185,8 +185,8 @@ TEST(LastRound, EndsTheBattleAsItStoodAfterThatRound) {
     const Counts fighters = counts({{3, 3000}});
     const Counts defence = counts({{16, 600}, {17, 300}, {18, 60}, {19, 15}, {22, 1}, {23, 1}});
     TechLevels tech;
-    tech.tech1.attack = tech.tech1.shield = tech.tech1.br = 10;
-    tech.tech2 = tech.tech1;
+    tech.attacker.attack = tech.attacker.shield = tech.attacker.hull = 10;
+    tech.defender = tech.attacker;
     Battle full;
     full.tech = tech;
     full.ships1 = fighters;

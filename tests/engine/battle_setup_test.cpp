@@ -30,10 +30,10 @@ struct SetupCase {
 
 TechLevels drive(int side, std::int32_t B, std::int32_t A, std::int32_t P) {
     TechLevels t;
-    TTech& s = t.side(side);
-    s.B = B;
-    s.A = A;
-    s.P = P;
+    Technology& s = t.side(side);
+    s.drive1 = B;
+    s.drive2 = A;
+    s.drive3 = P;
     return t;
 }
 
@@ -75,9 +75,9 @@ TEST_P(BattleSetup, GroupsAndListsFollowSpeedOrder) {
             if (g.flotid != side)
                 continue;
             for (std::int32_t i = 0; i < g.count; ++i) {
-                expected.push_back({g.speed, g.shipid, getAttack(g.shipid, side, c.tech),
-                                    getShield(g.shipid, side, c.tech),
-                                    getBr(g.shipid, side, c.tech)});
+                expected.push_back({g.speed, g.shipid, unitAttack(g.shipid, side, c.tech),
+                                    unitShield(g.shipid, side, c.tech),
+                                    unitHull(g.shipid, side, c.tech)});
             }
         }
         ASSERT_EQ(b.flotSize(side), expected.size()) << "side " << side;

@@ -41,7 +41,7 @@ class LiteralBattle {
             for (int type = 1; type <= 23; ++type) {
                 const std::int32_t n = side == 1 ? ships1[type] : ships2[type];
                 if (n >= 1)
-                    cfList.push_back({n, side, type, getSpeed(type, side, m_tech)});
+                    cfList.push_back({n, side, type, unitSpeed(type, side, m_tech)});
             }
         }
         const int n = static_cast<int>(cfList.size());
@@ -77,9 +77,9 @@ class LiteralBattle {
                 Unit u;
                 u.speed = g.speed;
                 u.t = g.shipid;
-                u.attack = getAttack(g.shipid, side, m_tech);
-                u.shield = getShield(g.shipid, side, m_tech);
-                u.br = getBr(g.shipid, side, m_tech);
+                u.attack = unitAttack(g.shipid, side, m_tech);
+                u.shield = unitShield(g.shipid, side, m_tech);
+                u.hull = unitHull(g.shipid, side, m_tech);
                 for (std::int32_t c = 0; c < g.count; ++c)
                     flot(side).push_back(u);
             }
@@ -93,7 +93,7 @@ class LiteralBattle {
     // A dome without a positive full shield counts as worn down to 0 %.
     bool domeDraws(int domeType, int side, const Unit& dome) {
         const std::uint32_t r = m_draws.below(101);
-        const double full = getShield(domeType, side, m_tech);
+        const double full = unitShield(domeType, side, m_tech);
         Extended percent = 0;
         if (full > 0)
             percent = 100.0L * dome.shield / full;
@@ -116,7 +116,7 @@ class LiteralBattle {
     bool isDestroyed(int type, int side, double hull) {
         if (hull <= 0)
             return true;
-        const double p = static_cast<double>(100.0L * hull / getBr(type, side, m_tech));
+        const double p = static_cast<double>(100.0L * hull / unitHull(type, side, m_tech));
         std::uint32_t r;
         if (type <= 15) {
             r = m_draws.below(50) + 1;
@@ -183,7 +183,7 @@ class LiteralBattle {
                         const int targetType = target.t;
                         const Extended A = shooter.attack;
                         Extended S = target.shield;
-                        Extended H = target.br;
+                        Extended H = target.hull;
                         if (A >= S) {
                             H = (H - A) + S;
                             S = 0;
@@ -203,13 +203,13 @@ class LiteralBattle {
                                 groupStart[targetSide] -= 1;
                             delItem(flot(targetSide), pos);
                         } else {
-                            const double full = getShield(targetType, targetSide, m_tech);
+                            const double full = unitShield(targetType, targetSide, m_tech);
                             if (S > 0)
                                 S = S + roundHalfEven(full / 100.0L);
                             if (S > full)
                                 S = full;
                             target.shield = static_cast<double>(S);
-                            target.br = hull;
+                            target.hull = hull;
                         }
                         again = rapidFireAgain(shooter.t, targetType);
                     }
@@ -223,9 +223,9 @@ class LiteralBattle {
 
     std::int32_t regenShields() {
         for (Unit& u : flot1)
-            u.shield = getShield(u.t, 1, m_tech);
+            u.shield = unitShield(u.t, 1, m_tech);
         for (Unit& u : flot2)
-            u.shield = getShield(u.t, 2, m_tech);
+            u.shield = unitShield(u.t, 2, m_tech);
         if (!flot1.empty() && flot2.empty())
             return 1;
         if (!flot2.empty() && flot1.empty())

@@ -11,7 +11,7 @@ namespace tavrel::literal {
 // One combat unit, every field kept with the unit.
 struct Unit {
     std::int32_t speed = 0, t = 0;
-    double attack = 0, shield = 0, br = 0;
+    double attack = 0, shield = 0, hull = 0;
 };
 
 // A speed group with its unit counts.
