@@ -23,7 +23,7 @@ extern "C" double SIDE_FN(double scale, int battles, std::uint64_t seed) {
     static tavrel::Battle battle;  // kept, as a thread of a many-battle run keeps its own
     battle.tech.attacker = combat(10);
     battle.tech.defender = combat(10);
-    tavrel::bench::scenarioACounts(scale, battle.ships1, battle.ships2);
+    tavrel::bench::scenarioACounts(scale, battle.attackerCounts, battle.defenderCounts);
     std::uint64_t shots = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < battles; ++i) {

@@ -84,8 +84,8 @@ void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles 
         Battle battle;
         tavrel::BattleProbe::setLastRound(battle, lastRound);
         battle.tech = s.tech;
-        battle.ships1 = s.ships1;
-        battle.ships2 = s.ships2;
+        battle.attackerCounts = s.ships1;
+        battle.defenderCounts = s.ships2;
         const std::size_t base = tavrel::bench::resetHeapPeak();
         std::uint64_t shots = 0;
         tavrel::BattleResult fought;

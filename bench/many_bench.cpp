@@ -113,14 +113,14 @@ void BM_SetUp(benchmark::State& state) {
     const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
     tavrel::Battle battle;
     battle.tech = setup.tech;
-    battle.ships1 = setup.ships1;
-    battle.ships2 = setup.ships2;
+    battle.attackerCounts = setup.ships1;
+    battle.defenderCounts = setup.ships2;
     tavrel::Random rng(1);
     battle.simulate(rng);
     for (auto _ : state) {
-        tavrel::BattleProbe::buildGroups(battle);
-        battle.buildFleets();
-        benchmark::DoNotOptimize(battle.flotSize(1));
+        tavrel::BattleProbe::planGroups(battle);
+        battle.buildUnits();
+        benchmark::DoNotOptimize(battle.unitsAlive(1));
     }
 }
 
@@ -129,8 +129,8 @@ void BM_OneBattle(benchmark::State& state) {
     const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
     tavrel::Battle battle;
     battle.tech = setup.tech;
-    battle.ships1 = setup.ships1;
-    battle.ships2 = setup.ships2;
+    battle.attackerCounts = setup.ships1;
+    battle.defenderCounts = setup.ships2;
     std::uint64_t seed = 1;
     for (auto _ : state) {
         tavrel::Random rng(seed++);

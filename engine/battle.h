@@ -16,14 +16,16 @@
 
 namespace tavrel {
 
-// A combat group: all units of one type on one side.
-struct TCF {
-    std::int32_t count = 0, flotid = 0, shipid = 0, speed = 0;
+// The plan of a combat group, before its units are set up: all units of one type on one side
+// (1 or 2), at that side's speed of the type.
+struct CombatGroupPlan {
+    std::int32_t count = 0, side = 0, type = 0, speed = 0;
 };
 
-// A speed group: the units of both sides that share one speed and fire in the same stretch.
-struct TSpeed {
-    std::int32_t speed = 0, count = 0, count1 = 0, count2 = 0;
+// A speed group: the units of both sides that share one speed and fire in the same stretch; count
+// is both sides' units together.
+struct SpeedGroup {
+    std::int32_t speed = 0, count = 0, attackers = 0, defenders = 0;
 };
 
 // Who won a battle, as seen from side 1.
@@ -72,20 +74,20 @@ class RoundObserver {
 // Copyable, so that each thread of a batch simulation can own one.
 class Battle {
   public:
-    TechLevels tech;  // tech.attacker / tech.defender (side 1 / 2)
-    std::array<std::int32_t, kTypeCount + 1> ships1{};  // unit counts by type, index 1..23
-    std::array<std::int32_t, kTypeCount + 1> ships2{};
+    TechLevels tech;
+    std::array<std::int32_t, kTypeCount + 1> attackerCounts{};  // unit counts by type, 1..23
+    std::array<std::int32_t, kTypeCount + 1> defenderCounts{};
 
-    // Replaces the units of both sides with fresh ones for the groups of cfList.
-    void buildFleets();
+    // Replaces the units of both sides with fresh ones for the groups of groupPlans.
+    void buildUnits();
     // Index of the speed group with this speed, or -1.
-    std::int32_t findSpeed(std::int32_t speed) const;
+    std::int32_t findSpeedGroup(std::int32_t speed) const;
 
-    const std::vector<TCF>& cfList() const { return m_cfList; }
-    const std::vector<TSpeed>& speedList() const { return m_speedList; }
+    const std::vector<CombatGroupPlan>& groupPlans() const { return m_groupPlans; }
+    const std::vector<SpeedGroup>& speedGroups() const { return m_speedGroups; }
 
     // The living units of a side (1 or 2) in battle order.
-    std::size_t flotSize(int side) const;
+    std::size_t unitsAlive(int side) const;
 
     // Sets the battle up and fights it: up to 10 rounds, fewer when a side is destroyed. The
     // survivors stay in the unit lists. A stopped battle returns at once, its lists valid but
@@ -112,8 +114,8 @@ class Battle {
     template <class Real>
     friend class AheadStretch;
 
-    // Rebuilds cfList and speedList from the counts and the technology levels.
-    void buildGroups();
+    // Rebuilds groupPlans and speedGroups from the counts and the technology levels.
+    void planGroups();
     // simulate for any draw source with the generator's below(n); instantiated for Random only,
     // and for the tests' draw sources where they reach it (test_support.h).
     template <class Draws>
@@ -182,8 +184,8 @@ class Battle {
     SideUnits& side(int s) { return m_sides[static_cast<std::size_t>(s - 1)]; }
     const SideUnits& side(int s) const { return m_sides[static_cast<std::size_t>(s - 1)]; }
 
-    std::vector<TCF> m_cfList;
-    std::vector<TSpeed> m_speedList;
+    std::vector<CombatGroupPlan> m_groupPlans;
+    std::vector<SpeedGroup> m_speedGroups;
     std::array<SideUnits, 2> m_sides;
     std::uint64_t m_shots = 0;
     const BattleControl* m_control = nullptr;       // of the running simulate

@@ -38,9 +38,9 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
     m_control = &control;
     const bool watched = control.stop != nullptr || control.shots != nullptr;
     m_nextCheck = watched ? 0 : ~std::uint64_t{0};
-    m_speedList.clear();
-    buildGroups();
-    buildFleets();
+    m_speedGroups.clear();
+    planGroups();
+    buildUnits();
     BattleResult result;
     if (m_stopped) {
         // Stopped while the units were set up: no round has begun.
@@ -243,8 +243,8 @@ bool Battle::unchangedDome(const CombatGroup& shooter, SideUnits& def) const {
 
 template <class Draws>
 void Battle::fightRound(Draws& draws) {
-    for (std::size_t sg = 0; sg < m_speedList.size(); ++sg) {
-        if (m_speedList[sg].count == 0)
+    for (std::size_t sg = 0; sg < m_speedGroups.size(); ++sg) {
+        if (m_speedGroups[sg].count == 0)
             continue;
         // The slot range of each side's units of this speed group, and its first group.
         std::array<std::uint32_t, 2> cursor{}, limit{};

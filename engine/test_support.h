@@ -16,8 +16,8 @@
 namespace tavrel {
 
 // One living unit as a test reads it: its group's speed, type and attack, its shield and hull now.
-struct TFlotItem {
-    std::int32_t speed = 0, t = 0;
+struct LivingUnit {
+    std::int32_t speed = 0, type = 0;
     double attack = 0, shield = 0, hull = 0;
 };
 
@@ -101,21 +101,21 @@ struct BattleProbe {
         return b.run(draws, control);
     }
     // The first step of simulate alone: the groups from the counts and the technology levels.
-    static void buildGroups(Battle& b) { b.buildGroups(); }
+    static void planGroups(Battle& b) { b.planGroups(); }
     // The unit at a position among a side's (1 or 2) living units, in battle order.
-    static TFlotItem flotItem(const Battle& b, int side, std::size_t pos) {
+    static LivingUnit unitAt(const Battle& b, int side, std::size_t pos) {
         const SideUnits& sd = b.side(side);
         if (pos >= sd.alive.size())
             throw std::out_of_range("no unit at this position");
         const std::uint32_t slot = sd.alive.select(static_cast<std::uint32_t>(pos));
         const CombatGroup& g = sd.groups[sd.wordGroup[slot / 64]];
         const UnitState<double> unit = sd.cells.at(slot);
-        return TFlotItem{g.speed, g.type, g.attack, unit.shield, unit.hull};
+        return LivingUnit{g.speed, g.type, g.attack, unit.shield, unit.hull};
     }
     // Bytes reserved by every per-battle buffer of both sides and the group lists.
     static std::size_t bufferBytes(const Battle& b) {
-        std::size_t bytes =
-            b.m_cfList.capacity() * sizeof(TCF) + b.m_speedList.capacity() * sizeof(TSpeed);
+        std::size_t bytes = b.m_groupPlans.capacity() * sizeof(CombatGroupPlan) +
+                            b.m_speedGroups.capacity() * sizeof(SpeedGroup);
         for (const SideUnits& sd : b.m_sides) {
             bytes += sd.groups.capacity() * sizeof(CombatGroup) + sd.cells.bufferBytes() +
                      sd.wordGroup.capacity() + sd.alive.bufferBytes();

@@ -103,7 +103,7 @@ class UnitCells {
 // The units of one type on one side, with the values they share.
 struct CombatGroup {
     std::int32_t type = 0, speed = 0;
-    std::uint32_t speedIndex = 0;             // its entry of speedList
+    std::uint32_t speedIndex = 0;             // its entry of speedGroups
     double attack = 0, shield = 0, hull = 0;  // a unit's attack and its full shield and hull
     Extended shieldBonus = 0;                 // full shield / 100, halves to even
     double safeHull = 0;                      // above this a hit cannot make the unit explode

@@ -42,9 +42,9 @@ struct Fight {
         battle.tech.attacker = tech1;
         battle.tech.defender = tech2;
         for (const Units& u : side1)
-            battle.ships1[u.type] = u.count;
+            battle.attackerCounts[u.type] = u.count;
         for (const Units& u : side2)
-            battle.ships2[u.type] = u.count;
+            battle.defenderCounts[u.type] = u.count;
         const BattleResult fought = BattleProbe::simulate(battle, draws);
         rounds = fought.rounds;
         outcome = static_cast<std::int32_t>(fought.outcome);
@@ -85,9 +85,9 @@ TEST(BattleRounds, SidesAlternateWithinASpeedGroup) {
     // Every shot: a uniform target among the other side's units, then the explosion test.
     EXPECT_EQ(f.firstBounds(10), (std::vector<std::uint32_t>{3, 50, 2, 50, 3, 50, 2, 50, 2, 50}));
     for (int side = 1; side <= 2; ++side) {
-        for (std::size_t i = 0; i < f.battle.flotSize(side); ++i) {
-            EXPECT_EQ(BattleProbe::flotItem(f.battle, side, i).hull, 1600.0);
-            EXPECT_EQ(BattleProbe::flotItem(f.battle, side, i).shield, 10.0);
+        for (std::size_t i = 0; i < f.battle.unitsAlive(side); ++i) {
+            EXPECT_EQ(BattleProbe::unitAt(f.battle, side, i).hull, 1600.0);
+            EXPECT_EQ(BattleProbe::unitAt(f.battle, side, i).shield, 10.0);
         }
     }
 }
@@ -252,9 +252,9 @@ TEST_P(ShieldAddition, AddsAHundredthRoundedToEven) {
     ASSERT_EQ(unitAttack(3, fighters), c.full - 10);
     const Fight f({{3, 2}}, {{c.type, 1}}, {}, fighters, target);
     EXPECT_EQ(f.rounds, 10);
-    ASSERT_EQ(f.battle.flotSize(2), 1u);
-    EXPECT_EQ(BattleProbe::flotItem(f.battle, 2, 0).hull, c.hullAfterBattle);
-    EXPECT_EQ(BattleProbe::flotItem(f.battle, 2, 0).shield,
+    ASSERT_EQ(f.battle.unitsAlive(2), 1u);
+    EXPECT_EQ(BattleProbe::unitAt(f.battle, 2, 0).hull, c.hullAfterBattle);
+    EXPECT_EQ(BattleProbe::unitAt(f.battle, 2, 0).shield,
               c.full);  // restored after the last round
 }
 
@@ -288,9 +288,9 @@ TEST_P(OddLevels, StayFinite) {
     const Fight f({{3, 2}}, {{23, 1}, {1, 2}}, c.script, {}, c.defender);
     EXPECT_EQ(f.firstBounds(c.bounds.size()), c.bounds);
     for (int side = 1; side <= 2; ++side) {
-        for (std::size_t i = 0; i < f.battle.flotSize(side); ++i) {
-            EXPECT_TRUE(std::isfinite(BattleProbe::flotItem(f.battle, side, i).shield));
-            EXPECT_TRUE(std::isfinite(BattleProbe::flotItem(f.battle, side, i).hull));
+        for (std::size_t i = 0; i < f.battle.unitsAlive(side); ++i) {
+            EXPECT_TRUE(std::isfinite(BattleProbe::unitAt(f.battle, side, i).shield));
+            EXPECT_TRUE(std::isfinite(BattleProbe::unitAt(f.battle, side, i).hull));
         }
     }
 }
@@ -325,10 +325,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BattleCopies, FightAloneAndAlike) {
     Battle original;
     original.tech.attacker = combatLevels(3, 2, 1);
-    original.ships1[3] = 300;
-    original.ships1[5] = 40;
-    original.ships2[16] = 200;
-    original.ships2[22] = 1;
+    original.attackerCounts[3] = 300;
+    original.attackerCounts[5] = 40;
+    original.defenderCounts[16] = 200;
+    original.defenderCounts[22] = 1;
     Battle copy = original;
     Random a(77), b(77);
     const BattleResult foughtA = original.simulate(a);
@@ -339,7 +339,7 @@ TEST(BattleCopies, FightAloneAndAlike) {
     EXPECT_EQ(a.draws(), b.draws());
     EXPECT_EQ(original.survivors(1), copy.survivors(1));
     EXPECT_EQ(original.survivors(2), copy.survivors(2));
-    EXPECT_EQ(untouched.flotSize(1), 0u);  // copied before any battle: no units yet
+    EXPECT_EQ(untouched.unitsAlive(1), 0u);  // copied before any battle: no units yet
     EXPECT_GT(original.shots(), 0u);
 }
 

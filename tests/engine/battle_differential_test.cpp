@@ -116,22 +116,22 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
     if (engine.shots() != model.shots)
         d << "shots " << engine.shots() << " vs " << model.shots << "; ";
     for (int side = 1; side <= 2; ++side) {
-        const auto& flot = side == 1 ? model.flot1 : model.flot2;
-        if (engine.flotSize(side) != flot.size()) {
-            d << "side " << side << " size " << engine.flotSize(side) << " vs " << flot.size()
+        const auto& units = side == 1 ? model.attackerUnits : model.defenderUnits;
+        if (engine.unitsAlive(side) != units.size()) {
+            d << "side " << side << " size " << engine.unitsAlive(side) << " vs " << units.size()
               << "; ";
             continue;
         }
         Counts byType{};
-        for (std::size_t i = 0; i < flot.size(); ++i) {
-            const TFlotItem e = BattleProbe::flotItem(engine, side, i);
-            const literal::Unit& m = flot[i];
-            ++byType[static_cast<std::size_t>(m.t)];
-            if (e.t != m.t || e.speed != m.speed ||
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const LivingUnit e = BattleProbe::unitAt(engine, side, i);
+            const literal::Unit& m = units[i];
+            ++byType[static_cast<std::size_t>(m.type)];
+            if (e.type != m.type || e.speed != m.speed ||
                 std::bit_cast<std::uint64_t>(e.attack) != std::bit_cast<std::uint64_t>(m.attack) ||
                 std::bit_cast<std::uint64_t>(e.shield) != std::bit_cast<std::uint64_t>(m.shield) ||
                 std::bit_cast<std::uint64_t>(e.hull) != std::bit_cast<std::uint64_t>(m.hull)) {
-                d << "side " << side << " unit " << i << ": type " << e.t << '/' << m.t
+                d << "side " << side << " unit " << i << ": type " << e.type << '/' << m.type
                   << " shield " << e.shield << '/' << m.shield << " hull " << e.hull << '/'
                   << m.hull << "; ";
                 break;
@@ -140,14 +140,14 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
         if (engine.survivors(side) != byType)
             d << "side " << side << " survivor counts differ; ";
     }
-    const auto& groups = engine.speedList();
-    if (groups.size() != model.speedList.size()) {
-        d << "speed groups " << groups.size() << " vs " << model.speedList.size() << "; ";
+    const auto& groups = engine.speedGroups();
+    if (groups.size() != model.speedGroups.size()) {
+        d << "speed groups " << groups.size() << " vs " << model.speedGroups.size() << "; ";
     } else {
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            const literal::SpeedGroup& m = model.speedList[g];
+            const literal::SpeedGroup& m = model.speedGroups[g];
             if (groups[g].speed != m.speed || groups[g].count != m.count ||
-                groups[g].count1 != m.count1 || groups[g].count2 != m.count2) {
+                groups[g].attackers != m.attackers || groups[g].defenders != m.defenders) {
                 d << "speed group " << g << " differs; ";
             }
         }
@@ -161,8 +161,8 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
 std::string fightBoth(Battle& engine, const BattleSetup& s, std::uint64_t drawSeed,
                       std::uint32_t lookAhead = Random::kLookAheadWords) {
     engine.tech = s.tech;
-    engine.ships1 = s.ships1;
-    engine.ships2 = s.ships2;
+    engine.attackerCounts = s.ships1;
+    engine.defenderCounts = s.ships2;
     Random engineDraws(drawSeed);
     RandomProbe::setLookAhead(engineDraws, lookAhead);
     Random modelDraws(drawSeed);

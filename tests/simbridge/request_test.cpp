@@ -134,8 +134,8 @@ TEST_F(Handler, LoadsTheEngineInputs) {
     ships1[13] = -2;  // the engine gets the count as sent and builds nothing from it
     ships2[9] = 6;
     ships2[23] = 1;
-    EXPECT_EQ(battle.ships1, ships1);
-    EXPECT_EQ(battle.ships2, ships2);
+    EXPECT_EQ(battle.attackerCounts, ships1);
+    EXPECT_EQ(battle.defenderCounts, ships2);
 }
 
 TEST_F(Handler, SecondRequestStartsFromZero) {
@@ -183,16 +183,16 @@ struct EngineSnapshot {
 
     explicit EngineSnapshot(const Battle& b)
         : tech(b.tech),
-          ships1(b.ships1),
-          ships2(b.ships2),
+          ships1(b.attackerCounts),
+          ships2(b.defenderCounts),
           left1(b.survivors(1)),
           left2(b.survivors(2)) {}
 
     void expectSame(const Battle& b) const {
         EXPECT_EQ(b.tech.attacker.attack, tech.attacker.attack);
         EXPECT_EQ(b.tech.defender.shield, tech.defender.shield);
-        EXPECT_EQ(b.ships1, ships1);
-        EXPECT_EQ(b.ships2, ships2);
+        EXPECT_EQ(b.attackerCounts, ships1);
+        EXPECT_EQ(b.defenderCounts, ships2);
         EXPECT_EQ(b.survivors(1), left1);
         EXPECT_EQ(b.survivors(2), left2);
     }
