@@ -28,6 +28,7 @@
 
 #include "app/grouping.h"
 #include "engine/catalogue.h"
+#include "engine/game_rules.h"
 
 namespace tavrel {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "engine/game_rules.h"
 #include "engine/random.h"
 #include "engine/units.h"
 
@@ -89,8 +90,8 @@ class Battle {
     // The living units of a side (1 or 2) in battle order.
     std::size_t unitsAlive(int side) const;
 
-    // Sets the battle up and fights it: up to 10 rounds, fewer when a side is destroyed. The
-    // survivors stay in the unit lists. A stopped battle returns at once, its lists valid but
+    // Sets the battle up and fights it: up to kMaxRounds rounds, fewer when a side is destroyed.
+    // The survivors stay in the unit lists. A stopped battle returns at once, its lists valid but
     // their contents unspecified.
     BattleResult simulate(Random& rng, const BattleControl& control = {});
 
@@ -201,9 +202,8 @@ class Battle {
     static constexpr std::uint32_t kLookAheadFrom = std::uint32_t{1} << 19;
     std::uint32_t m_lookAheadFrom = kLookAheadFrom;
     RoundObserver* m_observer = nullptr;
-    // A battle lasts at most ten rounds; tests and benchmarks may end it sooner (test_support.h).
-    static constexpr std::int32_t kRounds = 10;
-    std::int32_t m_lastRound = kRounds;
+    // Tests and benchmarks may end a battle sooner (test_support.h).
+    std::int32_t m_lastRound = kMaxRounds;
     RoundReport m_report;     // of the round being fought, when observed
     bool m_domePick = false;  // chooseTarget's last target was drawn by a dome's test
 };

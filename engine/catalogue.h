@@ -7,21 +7,23 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/game_rules.h"
+
 namespace tavrel {
 
 // Unit types run 1..23; index 0 of every per-type table is unused so that a type indexes directly.
 inline constexpr int kTypeCount = 23;
-inline constexpr int kNamedTypeCount = 14;  // types with a display name, 1..14
-inline constexpr int kRapidFireTypes = 21;
+inline constexpr int kNamedTypeCount = 14;                // types with a display name, 1..14
+inline constexpr int kRapidFireTypes = kLastDefenceType;  // domes have no row or column
 
 inline constexpr std::int32_t kDefenceSpeed = 500000000;
-inline constexpr std::int32_t kSmallDomeSpeed = 500000001;  // type 22
-inline constexpr std::int32_t kLargeDomeSpeed = 500000002;  // type 23
+inline constexpr std::int32_t kSmallDomeSpeed = 500000001;  // kSmallDomeType
+inline constexpr std::int32_t kLargeDomeSpeed = 500000002;  // kLargeDomeType
 
 // The attacker sends ships only: no energy drones (11), no defences or domes (16..23). Counts of
 // those types never reach a battle on side 1, so readers, links and forms leave them out alike.
 inline constexpr bool attackerMaySend(int type) {
-    return type != 11 && type <= 15;
+    return type != 11 && type <= kLastShipType;
 }
 
 // One catalogue row: the battle and cost values of a unit type.

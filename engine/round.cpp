@@ -1,5 +1,5 @@
 // The plain round, the path that defines the battle's behaviour: speed groups in order, the
-// sides taking turns, each shot's target, hit and rapid fire; and a battle's ten rounds with the
+// sides taking turns, each shot's target, hit and rapid fire; and a battle's rounds with the
 // checkpoints another thread watches. The look-ahead paths (fire_lean.cpp, fire_ahead.cpp) give
 // the same results faster where they apply.
 
@@ -52,7 +52,7 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
         m_control = nullptr;
         return result;
     }
-    // Up to ten rounds; only a decided battle stops early.
+    // Up to kMaxRounds rounds; only a decided battle stops early.
     for (result.rounds = 1;; ++result.rounds) {
         if (control.round != nullptr)
             control.round->store(result.rounds, std::memory_order_relaxed);

@@ -176,7 +176,7 @@ std::uint32_t Battle::buildSideGroups(int s) {
         g.shield = unitShield(plan.type, s, tech);
         g.hull = unitHull(plan.type, s, tech);
         g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
-        g.explodeBound = plan.type <= 15 ? 50 : 30;
+        g.explodeBound = plan.type <= kLastShipType ? kShipExplosionShare : kOtherExplosionShare;
         // p = 100 x hull / full is at least the largest explosion draw above this hull, with a
         // margin far beyond the rounding error of the division.
         g.safeHull = g.hull > 0 ? g.hull * g.explodeBound / 100.0 * (1 + 1e-9)
@@ -244,8 +244,8 @@ void Battle::buildUnits() {
             sd.alive.setAliveRange(g.begin, g.end);
         sd.alive.rebuild();
         sd.mapWords();
-        sd.smallDomeFull = unitShield(22, s, tech);
-        sd.largeDomeFull = unitShield(23, s, tech);
+        sd.smallDomeFull = unitShield(kSmallDomeType, s, tech);
+        sd.largeDomeFull = unitShield(kLargeDomeType, s, tech);
         sd.frontSlot = 0;
         sd.changed = false;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -129,11 +130,12 @@ struct BattleProbe {
     // Lean stretches look ahead from this many target slots on, unless set otherwise.
     static constexpr std::uint32_t kLookAheadFrom = Battle::kLookAheadFrom;
     static void setLookAheadFrom(Battle& b, std::uint32_t slots) { b.m_lookAheadFrom = slots; }
-    // Ends the coming battles after `rounds` rounds (1 .. 10) at most, as a simulator that
+    // Ends the coming battles after `rounds` rounds (1 .. kMaxRounds) at most, as a simulator that
     // fights fewer rounds would: a benchmark compares the same rounds of a battle with it.
     static void setLastRound(Battle& b, std::int32_t rounds) {
-        if (rounds < 1 || rounds > Battle::kRounds)
-            throw std::out_of_range("a battle lasts 1 to 10 rounds");
+        if (rounds < 1 || rounds > kMaxRounds)
+            throw std::out_of_range("a battle lasts 1 to " + std::to_string(kMaxRounds) +
+                                    " rounds");
         b.m_lastRound = rounds;
     }
     // Slots that a side's searches span: every unit set up, until closing the holes shrinks it.

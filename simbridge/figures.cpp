@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/game_rules.h"
+
 namespace tavrel {
 
 namespace {
@@ -126,7 +128,8 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
         lossSum(setup.ships2, tally.survivors2, tally.runs, &UnitStats::costT));
     const Extended lossK2 = static_cast<Extended>(
         lossSum(setup.ships2, tally.survivors2, tally.runs, &UnitStats::costK));
-    constexpr Extended kDebrisShare = 0.3L;
+    constexpr Extended debrisShare =
+        static_cast<Extended>(kDebrisShare.numerator) / kDebrisShare.denominator;
 
     PageFigures f;
     f.meanRounds =
@@ -134,13 +137,13 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     f.winPercent = roundHalfEven(static_cast<Extended>(tally.wins) * 100 / runs);
     f.lossPercent = roundHalfEven(static_cast<Extended>(tally.losses) * 100 / runs);
     f.drawPercent = roundHalfEven(static_cast<Extended>(tally.draws) * 100 / runs);
-    const Extended debrisT = (lossT1 + lossT2) * kDebrisShare / runs;
-    const Extended debrisK = (lossK1 + lossK2) * kDebrisShare / runs;
+    const Extended debrisT = (lossT1 + lossT2) * debrisShare / runs;
+    const Extended debrisK = (lossK1 + lossK2) * debrisShare / runs;
     f.debrisT = roundHalfEven(debrisT);
     f.debrisK = roundHalfEven(debrisK);
     // Adding 0.5 before rounding is not a ceiling: with half-even rounding, no debris
     // still rounds 0.5 down to 0 collectors.
-    f.collectorsNeeded = roundHalfEven((debrisT + debrisK) / 20000 + 0.5L);
+    f.collectorsNeeded = roundHalfEven((debrisT + debrisK) / kCollectorCapacity + 0.5L);
     f.attackerLossT = roundHalfEven(lossT1 / runs);
     f.attackerLossK = roundHalfEven(lossK1 / runs);
     f.defenderLossT = roundHalfEven(lossT2 / runs);

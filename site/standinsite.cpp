@@ -2,6 +2,7 @@
 
 #include "digest/md5hex.h"
 #include "engine/catalogue.h"
+#include "engine/game_rules.h"
 #include "simbridge/params.h"
 
 #include <QFile>
@@ -80,8 +81,10 @@ QString unitRows(const ParamList& params, int side) {
     for (int type = 1; type <= kTypeCount; ++type) {
         if (side == 1 && !attackerMaySend(type))
             continue;
-        if (side == 2 && (type == 1 || type == 16 || type == 22)) {
-            const char* group = type == 1 ? "Флот" : type == 16 ? "Оборона" : "Купола";
+        if (side == 2 && (type == 1 || type == kFirstDefenceType || type == kSmallDomeType)) {
+            const char* group = type == 1                   ? "Флот"
+                                : type == kFirstDefenceType ? "Оборона"
+                                                            : "Купола";
             rows += QStringLiteral("<tr class=\"group\"><th colspan=\"3\">%1</th></tr>\n")
                         .arg(QString::fromUtf8(group));
         }
