@@ -18,8 +18,8 @@
 #include "bench/heap_count.h"
 #include "bench/scenario_a.h"
 #include "engine/battle.h"
-#include "engine/test_support.h"
 #include "literal_battle.h"
+#include "tests/engine/support/probes.h"
 
 namespace {
 

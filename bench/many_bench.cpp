@@ -18,9 +18,9 @@
 
 #include "bench/heap_count.h"
 #include "engine/battle.h"
-#include "engine/test_support.h"
 #include "simbridge/batch.h"
 #include "simbridge/statistics.h"
+#include "tests/engine/support/probes.h"
 
 namespace {
 

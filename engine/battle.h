@@ -117,8 +117,9 @@ class Battle {
 
     // Rebuilds groupPlans and speedGroups from the counts and the technology levels.
     void planGroups();
-    // simulate for any draw source with the generator's below(n); instantiated for Random only,
-    // and for the tests' draw sources where they reach it (test_support.h).
+    // simulate for any draw source with the generator's below(n), defined in plain_round.h:
+    // instantiated for Random by round.cpp, and for the tests' scripted draws by their testing
+    // library (tests/engine/support/).
     template <class Draws>
     BattleResult run(Draws& draws, const BattleControl& control);
     // Publishes the shots and looks at the stop flag; true when the battle is to stop. Sets
@@ -192,7 +193,8 @@ class Battle {
     const BattleControl* m_control = nullptr;       // of the running simulate
     std::uint64_t m_nextCheck = ~std::uint64_t{0};  // shot count of the next checkpoint()
     bool m_stopped = false;
-    // Tests follow the checkpoints through this (test_support.h); null in the program.
+    // Tests follow the checkpoints through this (tests/engine/support/probes.h); null in the
+    // program.
     std::function<void(std::uint64_t shots)>* m_onCheckpoint = nullptr;
     // Shots may be worked out in double and units kept as floats, see wholeValues().
     bool m_wholeValues = false;
@@ -202,7 +204,7 @@ class Battle {
     static constexpr std::uint32_t kLookAheadFrom = std::uint32_t{1} << 19;
     std::uint32_t m_lookAheadFrom = kLookAheadFrom;
     RoundObserver* m_observer = nullptr;
-    // Tests and benchmarks may end a battle sooner (test_support.h).
+    // Tests and benchmarks may end a battle sooner (tests/engine/support/probes.h).
     std::int32_t m_lastRound = kMaxRounds;
     RoundReport m_report;     // of the round being fought, when observed
     bool m_domePick = false;  // chooseTarget's last target was drawn by a dome's test

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
+#include "tests/engine/support/probes.h"
 #include "tests/support/levels.h"
 
 namespace tavrel {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
+#include "tests/engine/support/probes.h"
 
 namespace tavrel {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
 #include "literal_battle.h"
+#include "tests/engine/support/probes.h"
 
 namespace tavrel {
 namespace {

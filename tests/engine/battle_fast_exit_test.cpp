@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
 #include "literal_battle.h"
+#include "tests/engine/support/probes.h"
 
 namespace tavrel {
 namespace {

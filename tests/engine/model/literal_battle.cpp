@@ -2,7 +2,7 @@
 
 #include "engine/battle.h"
 #include "engine/random.h"
-#include "engine/test_support.h"
+#include "tests/engine/support/probes.h"
 #include "textnum/textnum.h"
 
 namespace tavrel::literal {
