@@ -192,9 +192,8 @@ void TForm1::buildPages() {
     }
     ListBox1->hide();
 
-    Panel1 = new calc::CalcPanel(
-        m_battle->tech, [this](const QString& message) { m_dialogs->error(message); },
-        calc::systemLocalTime, cxTabSheet5);
+    Panel1 = new calc::CalcPanel([this](const QString& message) { m_dialogs->error(message); },
+                                 calc::systemLocalTime, cxTabSheet5);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, kPanelTop, kPanelWidth, kPanelHeight);
     Panel1->hide();

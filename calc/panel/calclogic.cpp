@@ -43,10 +43,9 @@ class LockHold {
 
 }  // namespace
 
-CalcLogic::CalcLogic(TechLevels& tech, ErrorHandler onError, LocalClock clock, SideControls enemy,
-                     SideControls own, QObject* parent)
+CalcLogic::CalcLogic(ErrorHandler onError, LocalClock clock, SideControls enemy, SideControls own,
+                     QObject* parent)
     : QObject(parent),
-      m_tech(tech),
       m_onError(std::move(onError)),
       m_clock(std::move(clock)),
       m_enemy(enemy),
@@ -70,7 +69,7 @@ void CalcLogic::flightTime(int s) {
         in.ticked[static_cast<std::size_t>(i)] =
             item != nullptr && item->checkState() == Qt::Checked;
     }
-    setTexts(c.flight, computeFlightTime(in, m_tech.side(s)));
+    setTexts(c.flight, computeFlightTime(in));
     calcAllTimes(s);
 }
 

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "calc/times.h"
-#include "engine/catalogue.h"
 
 class QComboBox;
 class QLabel;
@@ -41,8 +40,8 @@ class CalcLogic : public QObject {
     Q_OBJECT
 
   public:
-    CalcLogic(TechLevels& tech, ErrorHandler onError, LocalClock clock, SideControls enemy,
-              SideControls own, QObject* parent = nullptr);
+    CalcLogic(ErrorHandler onError, LocalClock clock, SideControls enemy, SideControls own,
+              QObject* parent = nullptr);
 
     int editLock() const { return m_editLock; }
     void clearEditLock() { m_editLock = 0; }
@@ -108,7 +107,6 @@ class CalcLogic : public QObject {
     void startOrFinishChanged(int s, int part);
     void distanceChanged(int s, int part);
 
-    TechLevels& m_tech;
     ErrorHandler m_onError;
     LocalClock m_clock;
     SideControls m_enemy;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/catalogue.h"
+
 namespace tavrel::calc {
 
 namespace {
@@ -169,8 +171,7 @@ void makeReadOnly(const std::array<QLineEdit*, 3>& parts, QPalette::ColorRole fa
 
 }  // namespace
 
-CalcPanel::CalcPanel(TechLevels& tech, ErrorHandler onError, LocalClock clock, QWidget* parent)
-    : QFrame(parent) {
+CalcPanel::CalcPanel(ErrorHandler onError, LocalClock clock, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("Panel1"));
     setFixedSize(kPanelWidth, kPanelHeight);
     setFrameShape(QFrame::StyledPanel);
@@ -188,7 +189,7 @@ CalcPanel::CalcPanel(TechLevels& tech, ErrorHandler onError, LocalClock clock, Q
     arrow->setAutoRaise(true);
     arrow->setGeometry(kArrowLeft, kBoxTop + kDistanceTop + 18, kArrowWidth, kRowHeight + 2);
 
-    m_logic = new CalcLogic(tech, std::move(onError), std::move(clock), enemy, own, this);
+    m_logic = new CalcLogic(std::move(onError), std::move(clock), enemy, own, this);
 
     // Wired only now, so that filling in the defaults above raised no change events.
     for (int s = 1; s <= 2; ++s) {

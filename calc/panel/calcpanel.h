@@ -4,7 +4,6 @@
 
 #include "calc/panel/calclogic.h"
 #include "calc/times.h"
-#include "engine/catalogue.h"
 
 class QGroupBox;
 
@@ -17,10 +16,9 @@ class CalcPanel : public QFrame {
     Q_OBJECT
 
   public:
-    // tech is shared with the battle engine: a flight-time computation writes the drive levels
-    // of its side there. onError shows a failure to the player. clock reads the local time.
-    CalcPanel(TechLevels& tech, ErrorHandler onError, LocalClock clock = systemLocalTime,
-              QWidget* parent = nullptr);
+    // onError shows a failure to the player; clock reads the local time.
+    explicit CalcPanel(ErrorHandler onError, LocalClock clock = systemLocalTime,
+                       QWidget* parent = nullptr);
     ~CalcPanel() override;
 
     int editLock() const { return m_logic->editLock(); }

@@ -12,8 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-using tavrel::TechLevels;
-using tavrel::TTech;
 using tavrel::calc::CalcPanel;
 using tavrel::calc::LocalTime;
 
@@ -35,7 +33,7 @@ Q_DECLARE_METATYPE(KeyPresses)
 // mark from code; "space"/"mouse"/"text" + list + item toggle by keyboard, click the check box,
 // click the item's text; "click SpeedButton1"; "pick ComboBox1 5" picks a drop-down item;
 // "clock 11:59:59.600" sets the local clock; "timer" is a tick of the window's timer; "sentinel"
-// writes -99 into both sides' drive levels, so that "tech1.B=-99" afterwards means side 1's
+// writes "?" into both sides' flight-time fields, so that "?" there afterwards means that side's
 // flight time did not run.
 class TestCalcPanel : public QObject {
     Q_OBJECT
@@ -71,18 +69,16 @@ class TestCalcPanel : public QObject {
     W* widget(const QString& name) const;
     QListWidgetItem* item(const QString& list, const QString& row) const;
 
-    TechLevels m_tech;
     QStringList m_errors;
     LocalTime m_now;
     std::unique_ptr<CalcPanel> m_panel;
 };
 
 void TestCalcPanel::init() {
-    m_tech = TechLevels{};
     m_errors.clear();
     m_now = {2026, 12, 20, 10, 0, 0, 0};
-    m_panel = std::make_unique<CalcPanel>(
-        m_tech, [this](const QString& message) { m_errors << message; }, [this] { return m_now; });
+    m_panel = std::make_unique<CalcPanel>([this](const QString& message) { m_errors << message; },
+                                          [this] { return m_now; });
     m_panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
 }
@@ -129,8 +125,8 @@ void TestCalcPanel::apply(const QString& step) {
     const QStringList words = step.split(u' ');
     const QString& verb = words[0];
     if (verb == u"sentinel") {
-        for (TTech* t : {&m_tech.tech1, &m_tech.tech2})
-            t->B = t->A = t->P = -99;
+        for (const char* name : {"Edit13", "Edit14", "Edit15", "Edit37", "Edit38", "Edit39"})
+            widget<QLineEdit>(QString::fromLatin1(name))->setText(QStringLiteral("?"));
     } else if (verb == u"clock") {
         const QTime t = QTime::fromString(words[1], QStringLiteral("hh:mm:ss.zzz"));
         QVERIFY2(t.isValid(), qPrintable(step));
@@ -179,11 +175,6 @@ void TestCalcPanel::apply(const QString& step) {
 }
 
 QString TestCalcPanel::valueOf(const QString& name) const {
-    if (name.startsWith(u"tech")) {
-        const TTech& t = name[4] == u'1' ? m_tech.tech1 : m_tech.tech2;
-        const QChar field = name.back();
-        return QString::number(field == u'B' ? t.B : field == u'A' ? t.A : t.P);
-    }
     const qsizetype dot = name.indexOf(u'.');
     const QString control = name.left(dot);
     const QString aspect = dot < 0 ? QString() : name.mid(dot + 1);
@@ -327,9 +318,7 @@ void TestCalcPanel::flightTime_data() {
     columns();
     const QStringList none;
     QTest::newRow("T 11 nothing ticked")
-        << QStringList{u"click Button9"_s}
-        << flight1("00,00,11") + QStringList{u"tech1.B=12"_s, u"tech1.A=7"_s, u"tech1.P=8"_s}
-        << none;
+        << QStringList{u"click Button9"_s} << flight1("00,00,11") << none;
     QTest::newRow("T 170 shuttle")
         << QStringList{u"tick CheckListBox1 0"_s} << flight1("00,02,50") << none;
     QTest::newRow("T 2286 part 3") << QStringList{u"tick CheckListBox1 0"_s, u"Edit12=3"_s}
@@ -349,43 +338,30 @@ void TestCalcPanel::flightTime_data() {
     QTest::newRow("slower of two types")
         << QStringList{u"tick CheckListBox1 0"_s, u"tick CheckListBox1 7"_s} << flight1("00,06,23")
         << none;
-    QTest::newRow("own side writes tech2 only")
+    QTest::newRow("own side computes the own side only")
         << QStringList{u"tick CheckListBox2 0"_s, u"Edit10_2=1"_s}
-        << flight2("02,48,34") + flight1("0,0,0") +
-               QStringList{u"Edit7_2=2"_s, u"tech2.A=7"_s, u"tech1.B=0"_s, u"tech1.A=0"_s,
-                           u"tech1.P=0"_s}
-        << none;
+        << flight2("02,48,34") + flight1("0,0,0") + QStringList{u"Edit7_2=2"_s} << none;
     // Below A = 5 type 1 falls back to its base drive: (0.1 x 12 + 1) x 5000 = 11000.
     QTest::newRow("own drive level")
-        << QStringList{u"tick CheckListBox2 0"_s, u"Edit26=4"_s}
-        << flight2("00,04,06") + QStringList{u"tech2.B=12"_s, u"tech2.A=4"_s, u"tech2.P=8"_s}
-        << none;
+        << QStringList{u"tick CheckListBox2 0"_s, u"Edit26=4"_s} << flight2("00,04,06") << none;
 }
 
 void TestCalcPanel::failures_data() {
     columns();
-    QTest::newRow("empty percentage reads no levels")
-        << QStringList{u"Edit10=1"_s, u"sentinel"_s, u"ComboBox1="_s}
-        << flight1("00,00,59") + QStringList{u"tech1.B=-99"_s, u"tech1.A=-99"_s, u"tech1.P=-99"_s}
-        << QStringList{kNotInteger.arg(u""_s)};
-    QTest::newRow("bad level A keeps B")
-        << QStringList{u"Edit10=1"_s, u"sentinel"_s, u"Edit2=7x"_s}
-        << flight1("00,00,59") + QStringList{u"tech1.B=12"_s, u"tech1.A=-99"_s, u"tech1.P=-99"_s}
+    QTest::newRow("empty percentage") << QStringList{u"Edit10=1"_s, u"ComboBox1="_s}
+                                      << flight1("00,00,59") << QStringList{kNotInteger.arg(u""_s)};
+    QTest::newRow("bad drive level")
+        << QStringList{u"Edit10=1"_s, u"Edit2=7x"_s} << flight1("00,00,59")
         << QStringList{kNotInteger.arg(u"7x"_s)};
     QTest::newRow("zero percentage")
-        << QStringList{u"sentinel"_s, u"ComboBox1=0"_s}
-        << flight1("0,0,0") + QStringList{u"tech1.B=12"_s, u"tech1.A=7"_s, u"tech1.P=8"_s}
-        << QStringList{kDivZero};
+        << QStringList{u"ComboBox1=0"_s} << flight1("0,0,0") << QStringList{kDivZero};
     // Type 3 has a kind-1 drive: B = -10 stops it, B = -20 runs it backwards.
     QTest::newRow("zero speed") << QStringList{u"tick CheckListBox1 2"_s, u"Edit1=-10"_s}
-                                << flight1("00,02,39") + QStringList{u"tech1.B=-10"_s}
-                                << QStringList{kDivZero};
-    QTest::newRow("negative speed")
-        << QStringList{u"tick CheckListBox1 2"_s, u"Edit1=-20"_s}
-        << flight1("00,02,39") + QStringList{u"tech1.B=-20"_s} << QStringList{kInvalidOp};
+                                << flight1("00,02,39") << QStringList{kDivZero};
+    QTest::newRow("negative speed") << QStringList{u"tick CheckListBox1 2"_s, u"Edit1=-20"_s}
+                                    << flight1("00,02,39") << QStringList{kInvalidOp};
     QTest::newRow("own empty percentage")
-        << QStringList{u"sentinel"_s, u"ComboBox2="_s}
-        << QStringList{u"tech2.B=-99"_s, u"tech2.A=-99"_s, u"tech2.P=-99"_s, u"tech1.B=-99"_s}
+        << QStringList{u"sentinel"_s, u"ComboBox2="_s} << flight2("?,?,?") + flight1("?,?,?")
         << QStringList{kNotInteger.arg(u""_s)};
     // After a failure neither the times nor the countdown are refreshed.
     QTest::newRow("failure skips departure and countdown")
@@ -399,10 +375,10 @@ void TestCalcPanel::linkage_data() {
     const QStringList none;
     QTest::newRow("start edit rewrites distance")
         << QStringList{u"sentinel"_s, u"Edit4=3"_s}
-        << flight1("00,01,20") + QStringList{u"Edit10=2"_s, u"Edit7=1"_s, u"tech1.B=12"_s} << none;
+        << flight1("00,01,20") + QStringList{u"Edit10=2"_s, u"Edit7=1"_s} << none;
     QTest::newRow("finish edit with same distance runs nothing")
         << QStringList{u"Edit4=3"_s, u"sentinel"_s, u"Edit7=5"_s}
-        << QStringList{u"Edit10=2"_s, u"Edit7=5"_s, u"tech1.B=-99"_s} << none;
+        << flight1("?,?,?") + QStringList{u"Edit10=2"_s, u"Edit7=5"_s} << none;
     QTest::newRow("typed minus three")
         << QStringList{u"type Edit11 -3"_s}
         << flight1("00,00,29") + QStringList{u"Edit11=-3"_s, u"Edit8=-2"_s}
@@ -412,13 +388,13 @@ void TestCalcPanel::linkage_data() {
         << flight1("00,00,21") + QStringList{u"Edit9=6"_s, u"Edit12="_s}
         << QStringList{kNotInteger.arg(u""_s)};
     QTest::newRow("start not a number") << QStringList{u"sentinel"_s, u"Edit6=x"_s}
-                                        << QStringList{u"Edit12=0"_s, u"tech1.B=-99"_s} << none;
+                                        << flight1("?,?,?") + QStringList{u"Edit12=0"_s} << none;
     QTest::newRow("distance with bad start still computes")
         << QStringList{u"Edit4=a"_s, u"sentinel"_s, u"Edit10=2"_s}
-        << flight1("00,01,20") + QStringList{u"Edit7=1"_s, u"tech1.B=12"_s} << none;
+        << flight1("00,01,20") + QStringList{u"Edit7=1"_s} << none;
     QTest::newRow("own start edit")
         << QStringList{u"sentinel"_s, u"Edit5_2=4"_s}
-        << QStringList{u"Edit11_2=3"_s, u"tech2.B=12"_s, u"tech1.B=-99"_s} << none;
+        << flight2("00,00,29") + flight1("?,?,?") + QStringList{u"Edit11_2=3"_s} << none;
     QTest::newRow("nested failure releases the lock")
         << QStringList{u"ComboBox1=0"_s, u"Edit4=3"_s, u"Edit5=4"_s}
         << QStringList{u"Edit10=2"_s, u"Edit11=3"_s} << QStringList{kDivZero, kDivZero, kDivZero};
@@ -429,7 +405,7 @@ void TestCalcPanel::linkage_data() {
         << QStringList{kNotInteger.arg(u"2147483649"_s), kNotInteger.arg(u"4294967295"_s)};
     QTest::newRow("arrow when equal runs nothing")
         << QStringList{u"sentinel"_s, u"click SpeedButton1"_s}
-        << QStringList{u"Edit10_2=0"_s, u"tech2.B=-99"_s} << none;
+        << flight2("?,?,?") + QStringList{u"Edit10_2=0"_s} << none;
     QTest::newRow("arrow copies and computes")
         << QStringList{u"Edit10=1"_s, u"click SpeedButton1"_s}
         << flight2("00,00,59") + QStringList{u"Edit10_2=1"_s, u"Edit7_2=2"_s} << none;
@@ -449,8 +425,7 @@ void TestCalcPanel::unitList_data() {
     columns();
     const QStringList none;
     QTest::newRow("space ticks") << QStringList{u"sentinel"_s, u"space CheckListBox1 0"_s}
-                                 << flight1("00,02,50") +
-                                        QStringList{u"CheckListBox1.checked=0"_s, u"tech1.B=12"_s}
+                                 << flight1("00,02,50") + QStringList{u"CheckListBox1.checked=0"_s}
                                  << none;
     QTest::newRow("space again unticks")
         << QStringList{u"space CheckListBox1 0"_s, u"space CheckListBox1 0"_s}
@@ -461,7 +436,7 @@ void TestCalcPanel::unitList_data() {
     // A click re-runs the computation even when it changes no mark.
     QTest::newRow("click on the text changes no mark")
         << QStringList{u"sentinel"_s, u"text CheckListBox1 0"_s}
-        << flight1("00,00,11") + QStringList{u"CheckListBox1.checked="_s, u"tech1.B=12"_s} << none;
+        << flight1("00,00,11") + QStringList{u"CheckListBox1.checked="_s} << none;
     // After a changed enemy arrival the own side is already up to date; the click keeps it so.
     QTest::newRow("own click follows the enemy's return")
         << QStringList{u"tick CheckListBox1 0"_s, u"Edit10=1"_s,  u"Edit16=12"_s,
