@@ -238,7 +238,7 @@ void TForm1::buildMenu() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, Panel1, &calc::CalcPanel::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, Panel1, &calc::CalcPanel::refreshCountdowns);
 }
 
 // Under every page: a request's progress, its time, its shots and «Прервать» while it runs, and
@@ -409,8 +409,7 @@ void TForm1::buildReplays() {
 void TForm1::FormCreate() {
     // One generator for the whole process: the battles and the handshake draw from it.
     *m_random = Random::fromClock();
-    // The calculator panel takes input from the start and sits at its fixed place.
-    Panel1->clearEditLock();
+    // The calculator panel sits at its fixed place.
     Panel1->move(kPanelLeft, Panel1->y());
     Timer1->start();
     // The history is there from the start; a file it could not read is reported once.

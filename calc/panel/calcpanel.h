@@ -21,15 +21,15 @@ class CalcPanel : public QFrame {
                        QWidget* parent = nullptr);
     ~CalcPanel() override;
 
-    int editLock() const { return m_logic->editLock(); }
-    void clearEditLock() { m_logic->clearEditLock(); }
+    bool writingLinkedField() const { return m_logic->writingLinkedField(); }
 
   public slots:
-    // Countdown refresh; the window's one-second timer drives it.
-    void Timer1Timer();
+    // The window's one-second timer drives the countdowns.
+    void refreshCountdowns();
 
   private:
-    SideControls buildSide(QGroupBox* box, int s);
+    SideControls buildSide(QGroupBox* box, Side side);
+    void wire(Side side, const SideControls& c);
 
     CalcLogic* m_logic = nullptr;
 };

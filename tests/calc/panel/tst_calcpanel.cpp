@@ -28,13 +28,13 @@ Q_DECLARE_METATYPE(KeyPresses)
 // Drives the real panel through its widgets. A row's steps are applied in order, then every
 // "name=value" expectation is compared and the messages shown to the player must match exactly.
 //
-// Steps: "Edit4=3" sets a text as code does (an edit's text, a combo box's edit text);
-// "type Edit11 -3" types key by key over the selected text; "tick CheckListBox1 0" flips a check
-// mark from code; "space"/"mouse"/"text" + list + item toggle by keyboard, click the check box,
-// click the item's text; "click SpeedButton1"; "pick ComboBox1 5" picks a drop-down item;
-// "clock 11:59:59.600" sets the local clock; "timer" is a tick of the window's timer; "sentinel"
-// writes "?" into both sides' flight-time fields, so that "?" there afterwards means that side's
-// flight time did not run.
+// Steps: "enemyStart1=3" sets a text as code does (an edit's text, a combo box's edit text);
+// "type enemyDistance2 -3" types key by key over the selected text; "tick enemyUnitTypes 0" flips a
+// check mark from code; "space"/"mouse"/"text" + list + item toggle by keyboard, click the check
+// box, click the item's text; "click copyDistanceButton"; "pick enemySpeed 5" picks a drop-down
+// item; "clock 11:59:59.600" sets the local clock; "timer" is a tick of the window's timer;
+// "sentinel" writes "?" into both sides' flight-time fields, so that "?" there afterwards means
+// that side's flight time did not run.
 class TestCalcPanel : public QObject {
     Q_OBJECT
 
@@ -106,7 +106,7 @@ void TestCalcPanel::runRow() {
         QCOMPARE(name + u'=' + valueOf(name), e);
     }
     QCOMPARE(m_errors, errors);
-    QCOMPARE(m_panel->editLock(), 0);
+    QVERIFY(!m_panel->writingLinkedField());
 }
 
 template <class W>
@@ -125,7 +125,8 @@ void TestCalcPanel::apply(const QString& step) {
     const QStringList words = step.split(u' ');
     const QString& verb = words[0];
     if (verb == u"sentinel") {
-        for (const char* name : {"Edit13", "Edit14", "Edit15", "Edit37", "Edit38", "Edit39"})
+        for (const char* name : {"enemyFlight1", "enemyFlight2", "enemyFlight3", "ownFlight1",
+                                 "ownFlight2", "ownFlight3"})
             widget<QLineEdit>(QString::fromLatin1(name))->setText(QStringLiteral("?"));
     } else if (verb == u"clock") {
         const QTime t = QTime::fromString(words[1], QStringLiteral("hh:mm:ss.zzz"));
@@ -136,7 +137,7 @@ void TestCalcPanel::apply(const QString& step) {
         m_now.millisecond = t.msec();
     } else if (verb == u"timer") {
         // The window connects its timer by name; go the same way.
-        QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "Timer1Timer"));
+        QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "refreshCountdowns"));
     } else if (verb == u"click") {
         widget<QAbstractButton>(words[1])->click();
     } else if (verb == u"pick") {
@@ -178,7 +179,7 @@ QString TestCalcPanel::valueOf(const QString& name) const {
     const qsizetype dot = name.indexOf(u'.');
     const QString control = name.left(dot);
     const QString aspect = dot < 0 ? QString() : name.mid(dot + 1);
-    QWidget* w = control == u"Panel1" ? m_panel.get() : widget<QWidget>(control);
+    QWidget* w = control == u"panel" ? m_panel.get() : widget<QWidget>(control);
     const auto yesNo = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
 
     if (aspect == u"size")
@@ -220,32 +221,35 @@ QString TestCalcPanel::valueOf(const QString& name) const {
     return w->objectName();
 }
 
-// Expectations for the three parts of a field: fields("Edit13", "Edit14", "Edit15", "00,02,50").
-QStringList fields(const char* a, const char* b, const char* c, const char* values) {
+// Expectations for the three parts of a field: parts("enemyFlight", "00,02,50") expects
+// enemyFlight1=00, enemyFlight2=02 and enemyFlight3=50.
+QStringList parts(const char* field, const char* values) {
     const QStringList v = QString::fromUtf8(values).split(u',');
-    return {QString::fromLatin1(a) + u'=' + v[0], QString::fromLatin1(b) + u'=' + v[1],
-            QString::fromLatin1(c) + u'=' + v[2]};
+    QStringList out;
+    for (int i = 0; i < 3; ++i)
+        out << QString::fromLatin1(field) + QString::number(i + 1) + u'=' + v[i];
+    return out;
 }
 QStringList flight1(const char* v) {
-    return fields("Edit13", "Edit14", "Edit15", v);
+    return parts("enemyFlight", v);
 }
 QStringList flight2(const char* v) {
-    return fields("Edit37", "Edit38", "Edit39", v);
+    return parts("ownFlight", v);
 }
 QStringList departure1(const char* v) {
-    return fields("Edit22", "Edit23", "Edit24", v);
+    return parts("enemyDeparture", v);
 }
 QStringList return1(const char* v) {
-    return fields("Edit19", "Edit20", "Edit21", v);
+    return parts("enemyReturn", v);
 }
 QStringList arrival2(const char* v) {
-    return fields("Edit40", "Edit41", "Edit42", v);
+    return parts("ownArrival", v);
 }
 QStringList departure2(const char* v) {
-    return fields("Edit46", "Edit47", "Edit48", v);
+    return parts("ownDeparture", v);
 }
 QStringList return2(const char* v) {
-    return fields("Edit43", "Edit44", "Edit45", v);
+    return parts("ownReturn", v);
 }
 
 const QString kNotInteger = QStringLiteral("''%1'' is not a valid integer value");
@@ -255,20 +259,22 @@ const QString kInvalidOp = QStringLiteral("Invalid floating point operation");
 void TestCalcPanel::controls_data() {
     columns();
     const QStringList none;
-    QTest::newRow("panel") << none
-                           << QStringList{u"Panel1.size=745x475"_s,     u"GroupBox1=Атака(Враг)"_s,
-                                          u"GroupBox9=Контратака(Я)"_s, u"SpeedButton1==>"_s,
-                                          u"Label39=До прилёта"_s,      u"Label40=До вылёта"_s,
-                                          u"Label40.bold=yes"_s}
+    QTest::newRow("panel") << none << QStringList{u"panel.size=745x475"_s,
+                                                  u"enemyBox=Атака(Враг)"_s,
+                                                  u"ownBox=Контратака(Я)"_s,
+                                                  u"copyDistanceButton==>"_s,
+                                                  u"enemyCountdown=До прилёта"_s,
+                                                  u"ownCountdown=До вылёта"_s,
+                                                  u"ownCountdown.bold=yes"_s}
                            << none;
-    for (const char* combo : {"ComboBox1", "ComboBox2"}) {
+    for (const char* combo : {"enemySpeed", "ownSpeed"}) {
         const QString c = QString::fromLatin1(combo);
         QTest::newRow(combo) << none
                              << QStringList{c + u"=100"_s, c + u".editable=yes"_s,
                                             c + u".items=100,90,80,70,60,50,40,30,20,10"_s}
                              << none;
     }
-    for (const char* list : {"CheckListBox1", "CheckListBox2"}) {
+    for (const char* list : {"enemyUnitTypes", "ownUnitTypes"}) {
         const QString l = QString::fromLatin1(list);
         QTest::newRow(list) << none
                             << QStringList{l + u".items=Шатл,Транспорт,Истребитель,Штурмовик,"
@@ -280,36 +286,34 @@ void TestCalcPanel::controls_data() {
     }
     QTest::newRow("enemy defaults")
         << none
-        << fields("Edit1", "Edit2", "Edit3", "12,7,8") +
-               fields("Edit4", "Edit5", "Edit6", "1,1,1") +
-               fields("Edit10", "Edit11", "Edit12", "0,0,0") +
-               fields("Edit7", "Edit8", "Edit9", "1,1,1") + flight1("0,0,0") + departure1("0,0,0") +
-               fields("Edit16", "Edit17", "Edit18", "0,0,0") + return1("0,0,0")
+        << parts("enemyDrive", "12,7,8") + parts("enemyStart", "1,1,1") +
+               parts("enemyDistance", "0,0,0") + parts("enemyFinish", "1,1,1") + flight1("0,0,0") +
+               departure1("0,0,0") + parts("enemyArrival", "0,0,0") + return1("0,0,0")
         << none;
     QTest::newRow("own defaults") << none
-                                  << fields("Edit25", "Edit26", "Edit27", "12,7,8") +
-                                         fields("Edit4_2", "Edit5_2", "Edit6_2", "1,1,1") +
-                                         fields("Edit10_2", "Edit11_2", "Edit12_2", "0,0,0") +
-                                         fields("Edit7_2", "Edit8_2", "Edit9_2", "1,1,1") +
-                                         flight2("0,0,0") + departure2("0,0,0") +
-                                         arrival2("0,0,0") + return2("0,0,0")
+                                  << parts("ownDrive", "12,7,8") + parts("ownStart", "1,1,1") +
+                                         parts("ownDistance", "0,0,0") +
+                                         parts("ownFinish", "1,1,1") + flight2("0,0,0") +
+                                         departure2("0,0,0") + arrival2("0,0,0") + return2("0,0,0")
                                   << none;
     QTest::newRow("typed or filled in")
-        << none
-        << QStringList{u"Edit1.readOnly=no"_s,   u"Edit4_2.readOnly=no"_s, u"Edit10.readOnly=no"_s,
-                       u"Edit16.readOnly=no"_s,  u"Edit13.readOnly=yes"_s, u"Edit39.readOnly=yes"_s,
-                       u"Edit22.readOnly=yes"_s, u"Edit48.readOnly=yes"_s, u"Edit48.bold=yes"_s,
-                       u"Edit24.bold=no"_s,      u"Edit40.readOnly=yes"_s, u"Edit21.readOnly=yes"_s,
-                       u"Edit45.readOnly=yes"_s}
+        << none << QStringList{u"enemyDrive1.readOnly=no"_s,      u"ownStart1.readOnly=no"_s,
+                               u"enemyDistance1.readOnly=no"_s,   u"enemyArrival1.readOnly=no"_s,
+                               u"enemyFlight1.readOnly=yes"_s,    u"ownFlight3.readOnly=yes"_s,
+                               u"enemyDeparture1.readOnly=yes"_s, u"ownDeparture3.readOnly=yes"_s,
+                               u"ownDeparture3.bold=yes"_s,       u"enemyDeparture3.bold=no"_s,
+                               u"ownArrival1.readOnly=yes"_s,     u"enemyReturn3.readOnly=yes"_s,
+                               u"ownReturn3.readOnly=yes"_s}
         << none;
-    QTest::newRow("hidden") << none << QStringList{u"Button9.visible=no"_s,
-                                                   u"Button10.visible=no"_s,
-                                                   u"Button9=Вычислить время полёта"_s,
-                                                   u"Edit43.visible=no"_s,
-                                                   u"Edit45.visible=no"_s,
-                                                   u"Edit19.visible=yes"_s,
-                                                   u"Edit46.visible=yes"_s,
-                                                   u"SpeedButton1.visible=yes"_s}
+    QTest::newRow("hidden") << none
+                            << QStringList{u"enemyComputeButton.visible=no"_s,
+                                           u"ownComputeButton.visible=no"_s,
+                                           u"enemyComputeButton=Вычислить время полёта"_s,
+                                           u"ownReturn1.visible=no"_s,
+                                           u"ownReturn3.visible=no"_s,
+                                           u"enemyReturn1.visible=yes"_s,
+                                           u"ownDeparture1.visible=yes"_s,
+                                           u"copyDistanceButton.visible=yes"_s}
                             << none;
 }
 
@@ -318,55 +322,57 @@ void TestCalcPanel::flightTime_data() {
     columns();
     const QStringList none;
     QTest::newRow("T 11 nothing ticked")
-        << QStringList{u"click Button9"_s} << flight1("00,00,11") << none;
+        << QStringList{u"click enemyComputeButton"_s} << flight1("00,00,11") << none;
     QTest::newRow("T 170 shuttle")
-        << QStringList{u"tick CheckListBox1 0"_s} << flight1("00,02,50") << none;
-    QTest::newRow("T 2286 part 3") << QStringList{u"tick CheckListBox1 0"_s, u"Edit12=3"_s}
-                                   << flight1("00,38,06") + QStringList{u"Edit9=4"_s} << none;
+        << QStringList{u"tick enemyUnitTypes 0"_s} << flight1("00,02,50") << none;
+    QTest::newRow("T 2286 part 3")
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"enemyDistance3=3"_s}
+        << flight1("00,38,06") + QStringList{u"enemyFinish3=4"_s} << none;
     QTest::newRow("T 10114 from start edit")
-        << QStringList{u"tick CheckListBox1 0"_s, u"Edit4=2"_s}
-        << flight1("02,48,34") + QStringList{u"Edit10=1"_s, u"Edit7=1"_s} << none;
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"enemyStart1=2"_s}
+        << flight1("02,48,34") + QStringList{u"enemyDistance1=1"_s, u"enemyFinish1=1"_s} << none;
     QTest::newRow("T 8643 typed percentage")
-        << QStringList{u"tick CheckListBox1 0"_s, u"ComboBox1=50"_s, u"Edit11=10"_s}
-        << flight1("02,24,03") + QStringList{u"Edit8=11"_s} << none;
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"enemySpeed=50"_s, u"enemyDistance2=10"_s}
+        << flight1("02,24,03") + QStringList{u"enemyFinish2=11"_s} << none;
     QTest::newRow("T 8643 picked percentage")
-        << QStringList{u"tick CheckListBox1 0"_s, u"pick ComboBox1 5"_s, u"Edit11=10"_s}
-        << flight1("02,24,03") + QStringList{u"ComboBox1=50"_s} << none;
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"pick enemySpeed 5"_s, u"enemyDistance2=10"_s}
+        << flight1("02,24,03") + QStringList{u"enemySpeed=50"_s} << none;
     QTest::newRow("T 2213604 hours not folded")
-        << QStringList{u"tick CheckListBox1 10"_s, u"Edit10=2"_s}
-        << flight1("614,53,24") + QStringList{u"Edit7=3"_s} << none;
+        << QStringList{u"tick enemyUnitTypes 10"_s, u"enemyDistance1=2"_s}
+        << flight1("614,53,24") + QStringList{u"enemyFinish1=3"_s} << none;
     QTest::newRow("slower of two types")
-        << QStringList{u"tick CheckListBox1 0"_s, u"tick CheckListBox1 7"_s} << flight1("00,06,23")
-        << none;
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"tick enemyUnitTypes 7"_s}
+        << flight1("00,06,23") << none;
     QTest::newRow("own side computes the own side only")
-        << QStringList{u"tick CheckListBox2 0"_s, u"Edit10_2=1"_s}
-        << flight2("02,48,34") + flight1("0,0,0") + QStringList{u"Edit7_2=2"_s} << none;
+        << QStringList{u"tick ownUnitTypes 0"_s, u"ownDistance1=1"_s}
+        << flight2("02,48,34") + flight1("0,0,0") + QStringList{u"ownFinish1=2"_s} << none;
     // Below A = 5 type 1 falls back to its base drive: (0.1 x 12 + 1) x 5000 = 11000.
     QTest::newRow("own drive level")
-        << QStringList{u"tick CheckListBox2 0"_s, u"Edit26=4"_s} << flight2("00,04,06") << none;
+        << QStringList{u"tick ownUnitTypes 0"_s, u"ownDrive2=4"_s} << flight2("00,04,06") << none;
 }
 
 void TestCalcPanel::failures_data() {
     columns();
-    QTest::newRow("empty percentage") << QStringList{u"Edit10=1"_s, u"ComboBox1="_s}
+    QTest::newRow("empty percentage") << QStringList{u"enemyDistance1=1"_s, u"enemySpeed="_s}
                                       << flight1("00,00,59") << QStringList{kNotInteger.arg(u""_s)};
     QTest::newRow("bad drive level")
-        << QStringList{u"Edit10=1"_s, u"Edit2=7x"_s} << flight1("00,00,59")
+        << QStringList{u"enemyDistance1=1"_s, u"enemyDrive2=7x"_s} << flight1("00,00,59")
         << QStringList{kNotInteger.arg(u"7x"_s)};
     QTest::newRow("zero percentage")
-        << QStringList{u"ComboBox1=0"_s} << flight1("0,0,0") << QStringList{kDivZero};
+        << QStringList{u"enemySpeed=0"_s} << flight1("0,0,0") << QStringList{kDivZero};
     // Type 3 has a kind-1 drive: B = -10 stops it, B = -20 runs it backwards.
-    QTest::newRow("zero speed") << QStringList{u"tick CheckListBox1 2"_s, u"Edit1=-10"_s}
+    QTest::newRow("zero speed") << QStringList{u"tick enemyUnitTypes 2"_s, u"enemyDrive1=-10"_s}
                                 << flight1("00,02,39") << QStringList{kDivZero};
-    QTest::newRow("negative speed") << QStringList{u"tick CheckListBox1 2"_s, u"Edit1=-20"_s}
+    QTest::newRow("negative speed") << QStringList{u"tick enemyUnitTypes 2"_s, u"enemyDrive1=-20"_s}
                                     << flight1("00,02,39") << QStringList{kInvalidOp};
     QTest::newRow("own empty percentage")
-        << QStringList{u"sentinel"_s, u"ComboBox2="_s} << flight2("?,?,?") + flight1("?,?,?")
+        << QStringList{u"sentinel"_s, u"ownSpeed="_s} << flight2("?,?,?") + flight1("?,?,?")
         << QStringList{kNotInteger.arg(u""_s)};
     // After a failure neither the times nor the countdown are refreshed.
     QTest::newRow("failure skips departure and countdown")
-        << QStringList{u"Edit16=12"_s, u"Edit10=1"_s, u"clock 10:00:05.000"_s, u"Edit1="_s}
-        << departure1("11,59,1") + QStringList{u"Label39=До прилёта:\r\n02:00:00"_s}
+        << QStringList{u"enemyArrival1=12"_s, u"enemyDistance1=1"_s, u"clock 10:00:05.000"_s,
+                       u"enemyDrive1="_s}
+        << departure1("11,59,1") + QStringList{u"enemyCountdown=До прилёта:\r\n02:00:00"_s}
         << QStringList{kNotInteger.arg(u""_s)};
 }
 
@@ -374,152 +380,148 @@ void TestCalcPanel::linkage_data() {
     columns();
     const QStringList none;
     QTest::newRow("start edit rewrites distance")
-        << QStringList{u"sentinel"_s, u"Edit4=3"_s}
-        << flight1("00,01,20") + QStringList{u"Edit10=2"_s, u"Edit7=1"_s} << none;
+        << QStringList{u"sentinel"_s, u"enemyStart1=3"_s}
+        << flight1("00,01,20") + QStringList{u"enemyDistance1=2"_s, u"enemyFinish1=1"_s} << none;
     QTest::newRow("finish edit with same distance runs nothing")
-        << QStringList{u"Edit4=3"_s, u"sentinel"_s, u"Edit7=5"_s}
-        << flight1("?,?,?") + QStringList{u"Edit10=2"_s, u"Edit7=5"_s} << none;
+        << QStringList{u"enemyStart1=3"_s, u"sentinel"_s, u"enemyFinish1=5"_s}
+        << flight1("?,?,?") + QStringList{u"enemyDistance1=2"_s, u"enemyFinish1=5"_s} << none;
     QTest::newRow("typed minus three")
-        << QStringList{u"type Edit11 -3"_s}
-        << flight1("00,00,29") + QStringList{u"Edit11=-3"_s, u"Edit8=-2"_s}
+        << QStringList{u"type enemyDistance2 -3"_s}
+        << flight1("00,00,29") + QStringList{u"enemyDistance2=-3"_s, u"enemyFinish2=-2"_s}
         << QStringList{kNotInteger.arg(u"-"_s)};
     QTest::newRow("emptied distance part")
-        << QStringList{u"Edit12=5"_s, u"Edit12="_s}
-        << flight1("00,00,21") + QStringList{u"Edit9=6"_s, u"Edit12="_s}
+        << QStringList{u"enemyDistance3=5"_s, u"enemyDistance3="_s}
+        << flight1("00,00,21") + QStringList{u"enemyFinish3=6"_s, u"enemyDistance3="_s}
         << QStringList{kNotInteger.arg(u""_s)};
-    QTest::newRow("start not a number") << QStringList{u"sentinel"_s, u"Edit6=x"_s}
-                                        << flight1("?,?,?") + QStringList{u"Edit12=0"_s} << none;
+    QTest::newRow("start not a number")
+        << QStringList{u"sentinel"_s, u"enemyStart3=x"_s}
+        << flight1("?,?,?") + QStringList{u"enemyDistance3=0"_s} << none;
     QTest::newRow("distance with bad start still computes")
-        << QStringList{u"Edit4=a"_s, u"sentinel"_s, u"Edit10=2"_s}
-        << flight1("00,01,20") + QStringList{u"Edit7=1"_s} << none;
+        << QStringList{u"enemyStart1=a"_s, u"sentinel"_s, u"enemyDistance1=2"_s}
+        << flight1("00,01,20") + QStringList{u"enemyFinish1=1"_s} << none;
     QTest::newRow("own start edit")
-        << QStringList{u"sentinel"_s, u"Edit5_2=4"_s}
-        << flight2("00,00,29") + flight1("?,?,?") + QStringList{u"Edit11_2=3"_s} << none;
+        << QStringList{u"sentinel"_s, u"ownStart2=4"_s}
+        << flight2("00,00,29") + flight1("?,?,?") + QStringList{u"ownDistance2=3"_s} << none;
     QTest::newRow("nested failure releases the lock")
-        << QStringList{u"ComboBox1=0"_s, u"Edit4=3"_s, u"Edit5=4"_s}
-        << QStringList{u"Edit10=2"_s, u"Edit11=3"_s} << QStringList{kDivZero, kDivZero, kDivZero};
+        << QStringList{u"enemySpeed=0"_s, u"enemyStart1=3"_s, u"enemyStart2=4"_s}
+        << QStringList{u"enemyDistance1=2"_s, u"enemyDistance2=3"_s}
+        << QStringList{kDivZero, kDivZero, kDivZero};
     // Differences are taken wide; a distance beyond 32 bits is then refused by the computation.
     QTest::newRow("difference beyond 32 bits")
-        << QStringList{u"Edit4=-2147483648"_s, u"Edit7=2147483647"_s}
-        << QStringList{u"Edit10=4294967295"_s}
+        << QStringList{u"enemyStart1=-2147483648"_s, u"enemyFinish1=2147483647"_s}
+        << QStringList{u"enemyDistance1=4294967295"_s}
         << QStringList{kNotInteger.arg(u"2147483649"_s), kNotInteger.arg(u"4294967295"_s)};
     QTest::newRow("arrow when equal runs nothing")
-        << QStringList{u"sentinel"_s, u"click SpeedButton1"_s}
-        << flight2("?,?,?") + QStringList{u"Edit10_2=0"_s} << none;
+        << QStringList{u"sentinel"_s, u"click copyDistanceButton"_s}
+        << flight2("?,?,?") + QStringList{u"ownDistance1=0"_s} << none;
     QTest::newRow("arrow copies and computes")
-        << QStringList{u"Edit10=1"_s, u"click SpeedButton1"_s}
-        << flight2("00,00,59") + QStringList{u"Edit10_2=1"_s, u"Edit7_2=2"_s} << none;
+        << QStringList{u"enemyDistance1=1"_s, u"click copyDistanceButton"_s}
+        << flight2("00,00,59") + QStringList{u"ownDistance1=1"_s, u"ownFinish1=2"_s} << none;
     // With the own percentage at 0 every own recomputation shows one message.
     QTest::newRow("arrow recomputes once per changed part")
-        << QStringList{u"Edit10=1"_s, u"Edit11=2"_s, u"Edit12=3"_s, u"ComboBox2=0"_s,
-                       u"click SpeedButton1"_s}
-        << fields("Edit10_2", "Edit11_2", "Edit12_2", "1,2,3") +
-               fields("Edit7_2", "Edit8_2", "Edit9_2", "2,3,4")
+        << QStringList{u"enemyDistance1=1"_s, u"enemyDistance2=2"_s, u"enemyDistance3=3"_s,
+                       u"ownSpeed=0"_s, u"click copyDistanceButton"_s}
+        << parts("ownDistance", "1,2,3") + parts("ownFinish", "2,3,4")
         << QStringList{kDivZero, kDivZero, kDivZero, kDivZero};
     QTest::newRow("arrow with one part different")
-        << QStringList{u"Edit11=2"_s, u"ComboBox2=0"_s, u"click SpeedButton1"_s}
-        << fields("Edit10_2", "Edit11_2", "Edit12_2", "0,2,0") << QStringList{kDivZero, kDivZero};
+        << QStringList{u"enemyDistance2=2"_s, u"ownSpeed=0"_s, u"click copyDistanceButton"_s}
+        << parts("ownDistance", "0,2,0") << QStringList{kDivZero, kDivZero};
 }
 
 void TestCalcPanel::unitList_data() {
     columns();
     const QStringList none;
-    QTest::newRow("space ticks") << QStringList{u"sentinel"_s, u"space CheckListBox1 0"_s}
-                                 << flight1("00,02,50") + QStringList{u"CheckListBox1.checked=0"_s}
+    QTest::newRow("space ticks") << QStringList{u"sentinel"_s, u"space enemyUnitTypes 0"_s}
+                                 << flight1("00,02,50") + QStringList{u"enemyUnitTypes.checked=0"_s}
                                  << none;
     QTest::newRow("space again unticks")
-        << QStringList{u"space CheckListBox1 0"_s, u"space CheckListBox1 0"_s}
-        << flight1("00,00,11") + QStringList{u"CheckListBox1.checked="_s} << none;
+        << QStringList{u"space enemyUnitTypes 0"_s, u"space enemyUnitTypes 0"_s}
+        << flight1("00,00,11") + QStringList{u"enemyUnitTypes.checked="_s} << none;
     QTest::newRow("click on the check box")
-        << QStringList{u"mouse CheckListBox1 0"_s}
-        << flight1("00,02,50") + QStringList{u"CheckListBox1.checked=0"_s} << none;
+        << QStringList{u"mouse enemyUnitTypes 0"_s}
+        << flight1("00,02,50") + QStringList{u"enemyUnitTypes.checked=0"_s} << none;
     // A click re-runs the computation even when it changes no mark.
     QTest::newRow("click on the text changes no mark")
-        << QStringList{u"sentinel"_s, u"text CheckListBox1 0"_s}
-        << flight1("00,00,11") + QStringList{u"CheckListBox1.checked="_s} << none;
+        << QStringList{u"sentinel"_s, u"text enemyUnitTypes 0"_s}
+        << flight1("00,00,11") + QStringList{u"enemyUnitTypes.checked="_s} << none;
     // After a changed enemy arrival the own side is already up to date; the click keeps it so.
     QTest::newRow("own click follows the enemy's return")
-        << QStringList{u"tick CheckListBox1 0"_s, u"Edit10=1"_s,  u"Edit16=12"_s,
-                       u"tick CheckListBox2 0"_s, u"Edit16=13"_s, u"text CheckListBox2 0"_s}
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"enemyDistance1=1"_s, u"enemyArrival1=12"_s,
+                       u"tick ownUnitTypes 0"_s,   u"enemyArrival1=13"_s, u"text ownUnitTypes 0"_s}
         << arrival2("15,48,34") + departure2("15,45,44") +
-               QStringList{u"CheckListBox2.checked=0"_s, u"Label40=До вылёта:\r\n05:45:44"_s}
+               QStringList{u"ownUnitTypes.checked=0"_s, u"ownCountdown=До вылёта:\r\n05:45:44"_s}
         << none;
     // One click that ticks a mark is one computation, not one for the mark and one for the click.
     QTest::newRow("click on the check box runs once")
-        << QStringList{u"ComboBox1=0"_s, u"mouse CheckListBox1 0"_s}
-        << QStringList{u"CheckListBox1.checked=0"_s} << QStringList{kDivZero, kDivZero};
+        << QStringList{u"enemySpeed=0"_s, u"mouse enemyUnitTypes 0"_s}
+        << QStringList{u"enemyUnitTypes.checked=0"_s} << QStringList{kDivZero, kDivZero};
     QTest::newRow("click on the text runs once")
-        << QStringList{u"ComboBox1=0"_s, u"text CheckListBox1 0"_s}
-        << QStringList{u"CheckListBox1.checked="_s} << QStringList{kDivZero, kDivZero};
+        << QStringList{u"enemySpeed=0"_s, u"text enemyUnitTypes 0"_s}
+        << QStringList{u"enemyUnitTypes.checked="_s} << QStringList{kDivZero, kDivZero};
     QTest::newRow("own list by keyboard")
-        << QStringList{u"space CheckListBox2 10"_s} << flight2("06,52,39") << none;
+        << QStringList{u"space ownUnitTypes 10"_s} << flight2("06,52,39") << none;
 }
 
 void TestCalcPanel::departureReturn_data() {
     columns();
     const QStringList none;
-    const QStringList enemy{u"tick CheckListBox1 0"_s, u"Edit10=1"_s,
-                            u"Edit16=12"_s};  // flight 02:48:34
+    const QStringList enemy{u"tick enemyUnitTypes 0"_s, u"enemyDistance1=1"_s,
+                            u"enemyArrival1=12"_s};  // flight 02:48:34
     const QStringList enemyTimes =
         departure1("9,11,26") + return1("14,48,34") + arrival2("14,48,34");
-    const QStringList own = enemy + QStringList{u"tick CheckListBox2 0"_s};  // flight 00:02:50
+    const QStringList own = enemy + QStringList{u"tick ownUnitTypes 0"_s};  // flight 00:02:50
     // The own flight time is still 0, so the own side leaves when it arrives.
     QTest::newRow("enemy") << enemy
                            << flight1("02,48,34") + enemyTimes + departure2("14,48,34") +
                                   return2("14,48,34") +
-                                  QStringList{u"Label40=До вылёта:\r\n04:48:34"_s}
+                                  QStringList{u"ownCountdown=До вылёта:\r\n04:48:34"_s}
                            << none;
     QTest::newRow("own") << own
                          << flight2("00,02,50") + departure2("14,45,44") + return2("14,51,24") +
-                                QStringList{u"Label40=До вылёта:\r\n04:45:44"_s}
+                                QStringList{u"ownCountdown=До вылёта:\r\n04:45:44"_s}
                          << none;
     QTest::newRow("departure before midnight")
-        << QStringList{u"Edit13=02"_s, u"Edit14=00"_s, u"Edit15=00"_s, u"Edit16=1"_s}
+        << QStringList{u"enemyFlight1=02"_s, u"enemyFlight2=00"_s, u"enemyFlight3=00"_s,
+                       u"enemyArrival1=1"_s}
         << departure1("23,0,0") + return1("3,0,0") + arrival2("3,0,0") << none;
-    QTest::newRow("thirty hours") << QStringList{u"Edit13=30"_s, u"Edit16=12"_s}
+    QTest::newRow("thirty hours") << QStringList{u"enemyFlight1=30"_s, u"enemyArrival1=12"_s}
                                   << departure1("6,0,0") + return1("18,0,0") << none;
     // The slowest flight there is: energy drones only, the farthest distance, 1 %.
     QTest::newRow("huge flight exact to the second")
-        << QStringList{u"tick CheckListBox1 10"_s,
-                       u"Edit10=2147483647"_s,
-                       u"ComboBox1=1"_s,
-                       u"Edit16=20"_s,
-                       u"Edit17=21"_s,
-                       u"Edit18=9"_s}
+        << QStringList{u"tick enemyUnitTypes 10"_s, u"enemyDistance1=2147483647"_s,
+                       u"enemySpeed=1"_s,           u"enemyArrival1=20"_s,
+                       u"enemyArrival2=21"_s,       u"enemyArrival3=9"_s}
         << flight1("2014862778,55,09") + departure1("1,26,0") + return1("15,16,18") +
                arrival2("15,16,18")
         << none;
     QTest::newRow("hour 24 keeps the times")
-        << enemy + QStringList{u"Edit16=24"_s} << enemyTimes << none;
+        << enemy + QStringList{u"enemyArrival1=24"_s} << enemyTimes << none;
     QTest::newRow("empty arrival keeps the times")
-        << enemy + QStringList{u"Edit17="_s} << enemyTimes << none;
+        << enemy + QStringList{u"enemyArrival2="_s} << enemyTimes << none;
     QTest::newRow("enemy arrival moves own departure")
-        << own + QStringList{u"Edit16=13"_s}
+        << own + QStringList{u"enemyArrival1=13"_s}
         << arrival2("15,48,34") + departure2("15,45,44") + return2("15,51,24") +
-               QStringList{u"Label40=До вылёта:\r\n05:45:44"_s}
+               QStringList{u"ownCountdown=До вылёта:\r\n05:45:44"_s}
         << none;
     // Shortening the enemy's flight to 00:02:50 brings it home at 12:02:50.
     QTest::newRow("enemy flight time moves own departure")
-        << own + QStringList{u"Edit10=0"_s}
+        << own + QStringList{u"enemyDistance1=0"_s}
         << flight1("00,02,50") + arrival2("12,2,50") + departure2("12,0,0") + return2("12,5,40") +
-               QStringList{u"Label40=До вылёта:\r\n02:00:00"_s}
+               QStringList{u"ownCountdown=До вылёта:\r\n02:00:00"_s}
         << none;
     // Own flight 02:48:34; an enemy flight of 11 s from 15:23:04 brings the own arrival to
     // 15:23:15.
     QTest::newRow("own departure belongs to the own arrival on screen")
-        << QStringList{u"tick CheckListBox2 0"_s,
-                       u"Edit10_2=1"_s,
-                       u"click Button9"_s,
-                       u"Edit16=15"_s,
-                       u"Edit17=23"_s,
-                       u"Edit18=4"_s}
+        << QStringList{u"tick ownUnitTypes 0"_s,      u"ownDistance1=1"_s,
+                       u"click enemyComputeButton"_s, u"enemyArrival1=15"_s,
+                       u"enemyArrival2=23"_s,         u"enemyArrival3=4"_s}
         << flight2("02,48,34") + arrival2("15,23,15") + departure2("12,34,41") +
-               return2("18,11,49") + QStringList{u"Label40=До вылёта:\r\n02:34:41"_s}
+               return2("18,11,49") + QStringList{u"ownCountdown=До вылёта:\r\n02:34:41"_s}
         << none;
     QTest::newRow("invalid enemy arrival keeps own departure")
-        << own + QStringList{u"clock 10:00:05.000"_s, u"Edit16=24"_s}
+        << own + QStringList{u"clock 10:00:05.000"_s, u"enemyArrival1=24"_s}
         << arrival2("14,48,34") + departure2("14,45,44") +
-               QStringList{u"Label40=До вылёта:\r\n04:45:39"_s}
+               QStringList{u"ownCountdown=До вылёта:\r\n04:45:39"_s}
         << none;
 }
 
@@ -527,28 +529,33 @@ void TestCalcPanel::countdown_data() {
     columns();
     const QStringList none;
     QTest::newRow("design captions until the first tick")
-        << none << QStringList{u"Label39=До прилёта"_s, u"Label40=До вылёта"_s} << none;
+        << none << QStringList{u"enemyCountdown=До прилёта"_s, u"ownCountdown=До вылёта"_s} << none;
     QTest::newRow("rounds up to the target")
-        << QStringList{u"clock 11:59:59.600"_s, u"Edit16=12"_s, u"timer"_s}
-        << QStringList{u"Label39=До прилёта:\r\n00:00:00"_s, u"Label40=До вылёта:\r\n00:00:00"_s}
+        << QStringList{u"clock 11:59:59.600"_s, u"enemyArrival1=12"_s, u"timer"_s}
+        << QStringList{u"enemyCountdown=До прилёта:\r\n00:00:00"_s,
+                       u"ownCountdown=До вылёта:\r\n00:00:00"_s}
         << none;
     QTest::newRow("just passed counts to tomorrow")
-        << QStringList{u"clock 12:00:00.600"_s, u"Edit16=12"_s, u"timer"_s}
-        << QStringList{u"Label39=До прилёта:\r\n23:59:59"_s, u"Label40=До вылёта:\r\n23:59:59"_s}
+        << QStringList{u"clock 12:00:00.600"_s, u"enemyArrival1=12"_s, u"timer"_s}
+        << QStringList{u"enemyCountdown=До прилёта:\r\n23:59:59"_s,
+                       u"ownCountdown=До вылёта:\r\n23:59:59"_s}
         << none;
     QTest::newRow("ticks follow the clock")
-        << QStringList{u"Edit16=12"_s, u"clock 11:59:51.000"_s, u"timer"_s}
-        << QStringList{u"Label39=До прилёта:\r\n00:00:09"_s} << none;
+        << QStringList{u"enemyArrival1=12"_s, u"clock 11:59:51.000"_s, u"timer"_s}
+        << QStringList{u"enemyCountdown=До прилёта:\r\n00:00:09"_s} << none;
     QTest::newRow("invalid arrival keeps the label")
-        << QStringList{u"Edit16=12"_s, u"clock 10:00:05.000"_s, u"Edit17=x"_s, u"timer"_s}
-        << QStringList{u"Label39=До прилёта:\r\n02:00:00"_s, u"Label40=До вылёта:\r\n01:59:55"_s}
+        << QStringList{u"enemyArrival1=12"_s, u"clock 10:00:05.000"_s, u"enemyArrival2=x"_s,
+                       u"timer"_s}
+        << QStringList{u"enemyCountdown=До прилёта:\r\n02:00:00"_s,
+                       u"ownCountdown=До вылёта:\r\n01:59:55"_s}
         << none;
     QTest::newRow("hour 24 keeps the label")
-        << QStringList{u"Edit16=12"_s, u"clock 10:00:05.000"_s, u"Edit16=24"_s, u"timer"_s}
-        << QStringList{u"Label39=До прилёта:\r\n02:00:00"_s} << none;
+        << QStringList{u"enemyArrival1=12"_s, u"clock 10:00:05.000"_s, u"enemyArrival1=24"_s,
+                       u"timer"_s}
+        << QStringList{u"enemyCountdown=До прилёта:\r\n02:00:00"_s} << none;
     QTest::newRow("own departure")
-        << QStringList{u"tick CheckListBox2 0"_s}
-        << departure2("23,57,10") + QStringList{u"Label40=До вылёта:\r\n13:57:10"_s} << none;
+        << QStringList{u"tick ownUnitTypes 0"_s}
+        << departure2("23,57,10") + QStringList{u"ownCountdown=До вылёта:\r\n13:57:10"_s} << none;
 }
 
 // Keys go to the box the way the player's keyboard sends them; a pick goes through the open
@@ -617,11 +624,12 @@ void TestCalcPanel::typedPercentage() {
     QFETCH(int, side);
     QFETCH(KeyPresses, presses);
     const bool enemy = side == 1;
-    apply(enemy ? u"tick CheckListBox1 0"_s : u"tick CheckListBox2 0"_s);
-    apply(enemy ? u"Edit11=1"_s : u"Edit11_2=1"_s);
-    auto* combo = widget<QComboBox>(enemy ? u"ComboBox1"_s : u"ComboBox2"_s);
-    const QStringList flightNames = enemy ? QStringList{u"Edit13"_s, u"Edit14"_s, u"Edit15"_s}
-                                          : QStringList{u"Edit37"_s, u"Edit38"_s, u"Edit39"_s};
+    apply(enemy ? u"tick enemyUnitTypes 0"_s : u"tick ownUnitTypes 0"_s);
+    apply(enemy ? u"enemyDistance2=1"_s : u"ownDistance2=1"_s);
+    auto* combo = widget<QComboBox>(enemy ? u"enemySpeed"_s : u"ownSpeed"_s);
+    const QStringList flightNames =
+        enemy ? QStringList{u"enemyFlight1"_s, u"enemyFlight2"_s, u"enemyFlight3"_s}
+              : QStringList{u"ownFlight1"_s, u"ownFlight2"_s, u"ownFlight3"_s};
     combo->setFocus();
     QStringList messages;
     for (const KeyPress& p : presses) {
@@ -634,7 +642,7 @@ void TestCalcPanel::typedPercentage() {
                  p.key + QStringLiteral(" -> ") + p.text + u' ' + p.flight);
         QCOMPARE(m_errors, messages);
     }
-    QCOMPARE(m_panel->editLock(), 0);
+    QVERIFY(!m_panel->writingLinkedField());
 }
 
 QTEST_MAIN(TestCalcPanel)
