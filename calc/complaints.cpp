@@ -31,9 +31,10 @@ std::string quoted(std::string_view text) {
     return "«" + std::string(text) + "»";
 }
 
-// Why a text is not a whole number the calculator can take; nothing when it is one.
-std::optional<std::string> numberProblem(std::string_view text) {
-    if (tryStrToInt(text))
+// Why a text is not a whole number the calculator can take; nothing when it is one. With
+// anySize, a decimal number beyond 32 bits is taken too.
+std::optional<std::string> numberProblem(std::string_view text, bool anySize = false) {
+    if (tryStrToInt(text) || (anySize && decimal(text)))
         return std::nullopt;
     if (blank(text))
         return "введите целое число";
@@ -52,9 +53,10 @@ class Collector {
     }
 
     // A three-part field of whole numbers.
-    void wholeNumbers(Input input, std::string_view caption, const Triple& texts) {
+    void wholeNumbers(Input input, std::string_view caption, const Triple& texts,
+                      bool anySize = false) {
         for (std::size_t k = 0; k < texts.size(); ++k) {
-            if (auto problem = numberProblem(texts[k]))
+            if (auto problem = numberProblem(texts[k], anySize))
                 add(input, static_cast<int>(k), caption, *problem);
         }
     }
@@ -85,9 +87,11 @@ std::vector<Complaint> sideComplaints(const SideInputs& in) {
               "введите число от " + std::to_string(kMinSpeedPercent) + " до " +
                   std::to_string(kMaxSpeedPercent));
     }
-    c.wholeNumbers(Input::start, "Старт", in.start);
+    // A finish is start + distance, which the linkage writes at full width: only the distance
+    // goes into the flight time, and it is the part that must fit.
+    c.wholeNumbers(Input::start, "Старт", in.start, true);
     c.wholeNumbers(Input::distance, "Расстояние", in.flight.distance);
-    c.wholeNumbers(Input::finish, "Финиш", in.finish);
+    c.wholeNumbers(Input::finish, "Финиш", in.finish, true);
     std::vector<Complaint> complaints = c.take();
     if (std::none_of(in.flight.ticked.begin(), in.flight.ticked.end(), [](bool t) { return t; }))
         complaints.push_back({Input::unitTypes, 0, "Отметьте хотя бы один тип кораблей"});

@@ -37,8 +37,8 @@ struct SideInputs {
 
 // Every input of the side that cannot be used, in the order of the side's fields: drive levels,
 // speed, start, distance, finish, unit types. The drive levels must be whole numbers of at least
-// 0, the speed a whole number from 1 to 100, every coordinate and distance part a whole number,
-// and at least one unit type must be ticked.
+// 0, the speed a whole number from 1 to 100, every distance part a 32-bit whole number and every
+// coordinate part a whole number of any size, and at least one unit type must be ticked.
 std::vector<Complaint> sideComplaints(const SideInputs& in);
 
 // Complaints about the enemy's arrival, a time of day: hours 0-23, minutes and seconds 0-59.
