@@ -192,8 +192,16 @@ void TForm1::buildPages() {
     }
     ListBox1->hide();
 
-    Panel1 = new calc::CalcPanel([this](const QString& message) { m_dialogs->error(message); },
-                                 calc::systemLocalTime, cxTabSheet5);
+    Panel1 = new calc::CalcPanel(calc::systemLocalTime, cxTabSheet5);
+    // The calculator's complaint about an input shows until it is mended or replaced.
+    connect(Panel1, &calc::CalcPanel::complaintChanged, this,
+            [this, shown = QString()](const QString& complaint) mutable {
+                if (!complaint.isEmpty())
+                    statusBar()->showMessage(complaint);
+                else if (statusBar()->currentMessage() == shown)
+                    statusBar()->clearMessage();
+                shown = complaint;
+            });
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, kPanelTop, kPanelWidth, kPanelHeight);
     Panel1->hide();

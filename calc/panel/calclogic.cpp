@@ -1,13 +1,13 @@
 #include "calc/panel/calclogic.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QScopedValueRollback>
 #include <cstdlib>
-#include <exception>
-#include <optional>
 #include <utility>
 
 #include "calc/flighttime.h"
@@ -34,86 +34,221 @@ int modeOf(Side side) {
     return side == Side::enemy ? 1 : 2;
 }
 
+QString sideTitle(Side side) {
+    return side == Side::enemy ? QStringLiteral("Атака(Враг)") : QStringLiteral("Контратака(Я)");
+}
+
+// Marks a field whose input cannot be used, with the complaint as its tooltip, or takes the mark
+// away. Nothing here takes the focus: the player goes on typing.
+void mark(QWidget* field, const QString& complaint) {
+    const bool faulty = !complaint.isEmpty();
+    if (field->property("faulty").toBool() == faulty && field->toolTip() == complaint)
+        return;
+    field->setProperty("faulty", faulty);
+    field->setToolTip(complaint);
+    // An editable box shows its text in its own edit, which carries the colour.
+    auto* combo = qobject_cast<QComboBox*>(field);
+    QWidget* face = combo != nullptr && combo->lineEdit() != nullptr ? combo->lineEdit() : field;
+    if (faulty) {
+        QPalette p = face->palette();
+        p.setColor(QPalette::Base, QColor(0xff, 0xd6, 0xd6));
+        p.setColor(QPalette::Text, Qt::black);
+        face->setPalette(p);
+    } else {
+        face->setPalette(QPalette());
+    }
+}
+
 }  // namespace
 
-CalcLogic::CalcLogic(ErrorHandler onError, LocalClock clock, SideControls enemy, SideControls own,
-                     QObject* parent)
-    : QObject(parent),
-      m_onError(std::move(onError)),
-      m_clock(std::move(clock)),
-      m_enemy(enemy),
-      m_own(own) {}
+CalcLogic::CalcLogic(LocalClock clock, SideControls enemy, SideControls own, QObject* parent)
+    : QObject(parent), m_clock(std::move(clock)), m_enemy(enemy), m_own(own) {}
+
+SideInputs CalcLogic::inputsOf(Side side) {
+    const SideControls& c = controls(side);
+    SideInputs in;
+    in.flight.distance = textsOf(c.distance);
+    in.flight.percent = c.speed->currentText().toStdString();
+    in.flight.drive = textsOf(c.driveLevel);
+    for (int i = 0; i < kShipTypeCount; ++i) {
+        const QListWidgetItem* item = c.unitTypes->item(i);
+        in.flight.ticked[static_cast<std::size_t>(i)] =
+            item != nullptr && item->checkState() == Qt::Checked;
+    }
+    in.start = textsOf(c.start);
+    in.finish = textsOf(c.finish);
+    return in;
+}
+
+QWidget* CalcLogic::widgetOf(const Field& field) {
+    SideControls& c = controls(field.side);
+    const auto k = static_cast<std::size_t>(field.part);
+    switch (field.input) {
+        case Input::driveLevel:
+            return c.driveLevel[k];
+        case Input::speed:
+            return c.speed;
+        case Input::start:
+            return c.start[k];
+        case Input::distance:
+            return c.distance[k];
+        case Input::finish:
+            return c.finish[k];
+        case Input::unitTypes:
+            return c.unitTypes;
+        case Input::arrival:
+            return c.arrival[k];
+    }
+    return nullptr;
+}
 
 template <class Step>
-void CalcLogic::reporting(Step&& step) {
-    try {
+void CalcLogic::handle(std::optional<Field> source, Step&& step) {
+    const bool outermost = m_handlerDepth == 0;
+    if (outermost)
+        m_source = source;
+    {
+        const QScopedValueRollback depth(m_handlerDepth, m_handlerDepth + 1);
         step();
-    } catch (const std::exception& e) {
-        m_onError(QString::fromStdString(e.what()));
+    }
+    if (outermost)
+        publish();
+}
+
+void CalcLogic::showComplaints() {
+    // Every field of both sides, marked or cleared as the last computations found it.
+    for (Side side : {Side::enemy, Side::own}) {
+        const std::vector<Complaint>& sideComplaints = complaintsOf(side);
+        const auto complaintAbout = [&](Input input, int part) {
+            const std::vector<Complaint>& list =
+                input == Input::arrival ? m_arrivalComplaints : sideComplaints;
+            for (const Complaint& c : list) {
+                if (c.input == input && c.part == part)
+                    return QString::fromStdString(c.text);
+            }
+            return QString();
+        };
+        for (Input input : {Input::driveLevel, Input::start, Input::distance, Input::finish}) {
+            for (int k = 0; k < 3; ++k)
+                mark(widgetOf({side, input, k}), complaintAbout(input, k));
+        }
+        mark(widgetOf({side, Input::speed, 0}), complaintAbout(Input::speed, 0));
+        mark(widgetOf({side, Input::unitTypes, 0}), complaintAbout(Input::unitTypes, 0));
+        if (side == Side::enemy) {
+            for (int k = 0; k < 3; ++k)
+                mark(widgetOf({side, Input::arrival, k}), complaintAbout(Input::arrival, k));
+        }
+
+        // Beside the side's times, the first thing that keeps them from being computed.
+        const std::vector<Complaint>* first = &sideComplaints;
+        if (first->empty() && side == Side::enemy)
+            first = &m_arrivalComplaints;
+        controls(side).complaint->setText(
+            first->empty() ? QString() : QString::fromStdString(first->front().text));
+    }
+}
+
+void CalcLogic::publish() {
+    showComplaints();
+
+    // The complaint about the field the player just changed, else the first one there is.
+    std::optional<std::pair<Side, Complaint>> shown;
+    if (m_source) {
+        const std::vector<Complaint>& list =
+            m_source->input == Input::arrival ? m_arrivalComplaints : complaintsOf(m_source->side);
+        for (const Complaint& c : list) {
+            if (c.input == m_source->input && c.part == m_source->part)
+                shown = {m_source->side, c};
+        }
+    }
+    if (!shown) {
+        for (const auto& [side, list] : {std::pair{Side::enemy, &complaintsOf(Side::enemy)},
+                                         std::pair{Side::enemy, &m_arrivalComplaints},
+                                         std::pair{Side::own, &complaintsOf(Side::own)}}) {
+            if (!shown && !list->empty())
+                shown = {side, list->front()};
+        }
+    }
+    const QString text = shown ? sideTitle(shown->first) + QStringLiteral(". ") +
+                                     QString::fromStdString(shown->second.text)
+                               : QString();
+    if (text != m_published) {
+        m_published = text;
+        emit complaintChanged(text);
     }
 }
 
 void CalcLogic::flightTime(Side side) {
-    const SideControls& c = controls(side);
-    FlightInputs in{
-        textsOf(c.distance), c.speed->currentText().toStdString(), textsOf(c.driveLevel), {}};
-    for (int i = 0; i < kShipTypeCount; ++i) {
-        const QListWidgetItem* item = c.unitTypes->item(i);
-        in.ticked[static_cast<std::size_t>(i)] =
-            item != nullptr && item->checkState() == Qt::Checked;
-    }
-    setTexts(c.flightTime, computeFlightTime(in));
+    const FlightOutcome outcome = sideFlightTime(inputsOf(side));
+    complaintsOf(side) = outcome.complaints;
+    setTexts(controls(side).flightTime, outcome.texts);
     departureAndReturn(side);
 }
 
 void CalcLogic::departureAndReturn(Side side) {
+    if (side == Side::enemy)
+        m_arrivalComplaints = arrivalComplaints(textsOf(m_enemy.arrival));
     TimeFields f{textsOf(m_enemy.flightTime), textsOf(m_enemy.arrival),  textsOf(m_enemy.departure),
                  textsOf(m_enemy.returnTime), textsOf(m_own.flightTime), textsOf(m_own.arrival),
                  textsOf(m_own.departure),    textsOf(m_own.returnTime)};
-    if (calcAllTimes(modeOf(side), f, m_clock())) {
-        if (side == Side::enemy) {
-            setTexts(m_enemy.departure, f.departure1);
-            setTexts(m_enemy.returnTime, f.return1);
-            setTexts(m_own.arrival, f.arrival2);
-        }
-        // Either side leaves the own side computed: the enemy's goes on to it from the own
-        // arrival it has just copied.
-        setTexts(m_own.departure, f.departure2);
-        setTexts(m_own.returnTime, f.return2);
+    calcAllTimes(modeOf(side), f, m_clock());
+    if (side == Side::enemy) {
+        setTexts(m_enemy.departure, f.departure1);
+        setTexts(m_enemy.returnTime, f.return1);
+        setTexts(m_own.arrival, f.arrival2);
     }
+    // Either side leaves the own side computed: the enemy's goes on to it from the own arrival
+    // it has just copied.
+    setTexts(m_own.departure, f.departure2);
+    setTexts(m_own.returnTime, f.return2);
     refreshCountdowns();
 }
 
-void CalcLogic::flightInputChanged(Side side) {
-    reporting([&] { flightTime(side); });
+void CalcLogic::flightInputChanged(Side side, Input input, int part) {
+    handle(Field{side, input, part}, [&] { flightTime(side); });
 }
 
-void CalcLogic::coordinateChanged(Side side, int part) {
+void CalcLogic::computeFlightTime(Side side) {
+    handle(std::nullopt, [&] { flightTime(side); });
+}
+
+void CalcLogic::coordinateChanged(Side side, Input input, int part) {
     if (m_writingLinkedField)
         return;
-    reporting([&] {
+    handle(Field{side, input, part}, [&] {
         const SideControls& c = controls(side);
-        const QScopedValueRollback writing(m_writingLinkedField, true);
-        const std::optional<std::int32_t> finish = tryStrToInt(textOf(c.finish[part]));
-        const std::optional<std::int32_t> start = tryStrToInt(textOf(c.start[part]));
-        if (!finish || !start)
-            return;
-        // Wide, so that far-apart parts give their true difference instead of a wrapped one.
-        const long long distance = std::llabs(static_cast<long long>(*finish) - *start);
-        c.distance[part]->setText(QString::number(distance));
+        const auto k = static_cast<std::size_t>(part);
+        bool distanceWritten = false;
+        {
+            const QScopedValueRollback writing(m_writingLinkedField, true);
+            const std::optional<std::int32_t> finish = tryStrToInt(textOf(c.finish[k]));
+            const std::optional<std::int32_t> start = tryStrToInt(textOf(c.start[k]));
+            if (finish && start) {
+                // Wide, so that far-apart parts give their true difference instead of a
+                // wrapped one.
+                const QString distance =
+                    QString::number(std::llabs(static_cast<long long>(*finish) - *start));
+                distanceWritten = distance != c.distance[k]->text();
+                c.distance[k]->setText(distance);
+            }
+        }
+        // A distance left as it was computes nothing further, unless the edit made a coordinate
+        // unusable or usable again: the side's times must follow that.
+        if (!distanceWritten && sideComplaints(inputsOf(side)) != complaintsOf(side))
+            flightTime(side);
     });
 }
 
 void CalcLogic::distanceChanged(Side side, int part) {
-    reporting([&] {
+    handle(Field{side, Input::distance, part}, [&] {
         const SideControls& c = controls(side);
+        const auto k = static_cast<std::size_t>(part);
         if (!m_writingLinkedField) {
             const QScopedValueRollback writing(m_writingLinkedField, true);
-            const std::optional<std::int32_t> start = tryStrToInt(textOf(c.start[part]));
-            const std::optional<std::int32_t> distance = tryStrToInt(textOf(c.distance[part]));
+            const std::optional<std::int32_t> start = tryStrToInt(textOf(c.start[k]));
+            const std::optional<std::int32_t> distance = tryStrToInt(textOf(c.distance[k]));
             if (start && distance) {
-                c.finish[part]->setText(
-                    QString::number(static_cast<long long>(*start) + *distance));
+                c.finish[k]->setText(QString::number(static_cast<long long>(*start) + *distance));
             }
         }
         // Also while a start or finish handler writes this distance: that is how its edit gets
@@ -122,12 +257,12 @@ void CalcLogic::distanceChanged(Side side, int part) {
     });
 }
 
-void CalcLogic::enemyArrivalChanged() {
-    reporting([&] { departureAndReturn(Side::enemy); });
+void CalcLogic::enemyArrivalChanged(int part) {
+    handle(Field{Side::enemy, Input::arrival, part}, [&] { departureAndReturn(Side::enemy); });
 }
 
 void CalcLogic::copyDistance() {
-    reporting([&] {
+    handle(std::nullopt, [&] {
         // Each copy that changes a text runs the own distance handler on its own.
         for (std::size_t k = 0; k < 3; ++k)
             m_own.distance[k]->setText(m_enemy.distance[k]->text());
@@ -135,18 +270,12 @@ void CalcLogic::copyDistance() {
 }
 
 void CalcLogic::refreshCountdowns() {
-    reporting([&] {
-        // One clock reading for both labels, so that they never straddle a second. A target
-        // that is not a valid time leaves its label as it was: the player is retyping it, and a
-        // message box every second would be in the way.
-        const LocalTime now = m_clock();
-        if (auto text = countdownText(kArrivalTitle, textsOf(m_enemy.arrival), now)) {
-            m_enemy.countdown->setText(QString::fromStdString(*text));
-        }
-        if (auto text = countdownText(kDepartureTitle, textsOf(m_own.departure), now)) {
-            m_own.countdown->setText(QString::fromStdString(*text));
-        }
-    });
+    // One clock reading for both labels, so that they never straddle a second.
+    const LocalTime now = m_clock();
+    m_enemy.countdown->setText(
+        QString::fromStdString(countdownText(kArrivalTitle, textsOf(m_enemy.arrival), now)));
+    m_own.countdown->setText(
+        QString::fromStdString(countdownText(kDepartureTitle, textsOf(m_own.departure), now)));
 }
 
 }  // namespace tavrel::calc

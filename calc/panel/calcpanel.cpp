@@ -1,5 +1,6 @@
 #include "calc/panel/calcpanel.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,6 +54,7 @@ constexpr int kArrivalTop = 368;
 constexpr int kReturnTop = 416;
 constexpr int kRightLeft = 210;
 constexpr int kRightWidth = 130;
+constexpr int kComplaintHeight = 50;  // three lines, above the own countdown
 
 // The unit-type list. A mouse click re-runs the computation whether or not it changed a mark;
 // while the click is being handled the mark it toggles is part of that click, not a change of
@@ -130,7 +132,7 @@ void makeReadOnly(const std::array<QLineEdit*, 3>& parts, QPalette::ColorRole fa
 
 }  // namespace
 
-CalcPanel::CalcPanel(ErrorHandler onError, LocalClock clock, QWidget* parent) : QFrame(parent) {
+CalcPanel::CalcPanel(LocalClock clock, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("calculatorPanel"));
     setFixedSize(kPanelWidth, kPanelHeight);
     setFrameShape(QFrame::StyledPanel);
@@ -148,14 +150,15 @@ CalcPanel::CalcPanel(ErrorHandler onError, LocalClock clock, QWidget* parent) : 
     copyButton->setAutoRaise(true);
     copyButton->setGeometry(kArrowLeft, kBoxTop + kDistanceTop + 18, kArrowWidth, kRowHeight + 2);
 
-    m_logic = new CalcLogic(std::move(onError), std::move(clock), enemy, own, this);
+    m_logic = new CalcLogic(std::move(clock), enemy, own, this);
+    connect(m_logic, &CalcLogic::complaintChanged, this, &CalcPanel::complaintChanged);
 
     // Wired only now, so that filling in the defaults above raised no change events.
     wire(Side::enemy, enemy);
     wire(Side::own, own);
-    for (QLineEdit* part : enemy.arrival) {
-        connect(part, &QLineEdit::textChanged, m_logic,
-                [logic = m_logic] { logic->enemyArrivalChanged(); });
+    for (int k = 0; k < 3; ++k) {
+        connect(enemy.arrival[static_cast<std::size_t>(k)], &QLineEdit::textChanged, m_logic,
+                [logic = m_logic, k] { logic->enemyArrivalChanged(k); });
     }
     connect(copyButton, &QToolButton::clicked, m_logic,
             [logic = m_logic] { logic->copyDistance(); });
@@ -169,18 +172,23 @@ void CalcPanel::refreshCountdowns() {
 
 void CalcPanel::wire(Side side, const SideControls& c) {
     CalcLogic* logic = m_logic;
-    const auto flightInputChanged = [logic, side] { logic->flightInputChanged(side); };
     for (int k = 0; k < 3; ++k) {
         const auto part = static_cast<std::size_t>(k);
-        connect(c.driveLevel[part], &QLineEdit::textChanged, logic, flightInputChanged);
-        const auto coordinateChanged = [logic, side, k] { logic->coordinateChanged(side, k); };
-        connect(c.start[part], &QLineEdit::textChanged, logic, coordinateChanged);
-        connect(c.finish[part], &QLineEdit::textChanged, logic, coordinateChanged);
+        connect(c.driveLevel[part], &QLineEdit::textChanged, logic,
+                [logic, side, k] { logic->flightInputChanged(side, Input::driveLevel, k); });
+        connect(c.start[part], &QLineEdit::textChanged, logic,
+                [logic, side, k] { logic->coordinateChanged(side, Input::start, k); });
+        connect(c.finish[part], &QLineEdit::textChanged, logic,
+                [logic, side, k] { logic->coordinateChanged(side, Input::finish, k); });
         connect(c.distance[part], &QLineEdit::textChanged, logic,
                 [logic, side, k] { logic->distanceChanged(side, k); });
     }
     // Typed or picked alike: the edit text is what the computation reads.
-    connect(c.speed, &QComboBox::editTextChanged, logic, flightInputChanged);
+    connect(c.speed, &QComboBox::editTextChanged, logic,
+            [logic, side] { logic->flightInputChanged(side, Input::speed); });
+    const auto flightInputChanged = [logic, side] {
+        logic->flightInputChanged(side, Input::unitTypes);
+    };
     // A click on an item re-runs the computation, also when it changes no mark: the own side's
     // departure catches up with a changed enemy return that way. Any other change of a check
     // mark (keyboard, code) re-runs it too: the time must follow the marks however they were set.
@@ -192,7 +200,8 @@ void CalcPanel::wire(Side side, const SideControls& c) {
     });
     // The button that would start the computation by hand; hidden, the player never needs it.
     auto* button = findChild<QPushButton*>(sideName(side, "ComputeButton"));
-    connect(button, &QPushButton::clicked, logic, flightInputChanged);
+    connect(button, &QPushButton::clicked, logic,
+            [logic, side] { logic->computeFlightTime(side); });
 }
 
 SideControls CalcPanel::buildSide(QGroupBox* box, Side side) {
@@ -272,6 +281,16 @@ SideControls CalcPanel::buildSide(QGroupBox* box, Side side) {
                         {kRightLeft + 5, (enemy ? kArrivalTop : kDepartureTop) + 10,
                          kRightWidth - 5, 2 * kRowHeight});
     c.countdown->setObjectName(sideName(side, "Countdown"));
+
+    // What keeps the side's times from being computed, beside them.
+    c.complaint =
+        label(box, QString(), {kRightLeft, kFlightTop + 8, kRightWidth, kComplaintHeight});
+    c.complaint->setObjectName(sideName(side, "Complaint"));
+    c.complaint->setWordWrap(true);
+    c.complaint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette warning = c.complaint->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    c.complaint->setPalette(warning);
     if (!enemy) {
         QFont f = c.countdown->font();
         f.setBold(true);

@@ -16,12 +16,16 @@ class CalcPanel : public QFrame {
     Q_OBJECT
 
   public:
-    // onError shows a failure to the player; clock reads the local time.
-    explicit CalcPanel(ErrorHandler onError, LocalClock clock = systemLocalTime,
-                       QWidget* parent = nullptr);
+    // clock reads the local time.
+    explicit CalcPanel(LocalClock clock = systemLocalTime, QWidget* parent = nullptr);
     ~CalcPanel() override;
 
     bool writingLinkedField() const { return m_logic->writingLinkedField(); }
+
+  signals:
+    // What keeps an input from being used, for the window's status bar; empty once every input
+    // can be used again.
+    void complaintChanged(const QString& text);
 
   public slots:
     // The window's one-second timer drives the countdowns.

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,16 +18,27 @@ using tavrel::calc::LocalTime;
 
 // One key pressed in a speed percentage box and what the side shows right after it.
 struct KeyPress {
-    QString key;      // a character typed, "select" (Ctrl+A), "backspace", "return", "pick N"
-    QString text;     // the box's text afterwards
-    QString flight;   // the flight-time fields afterwards, "hh,mm,ss"
-    QString message;  // the message this key brought up, empty for none
+    QString key;     // a character typed, "select" (Ctrl+A), "backspace", "return", "pick N"
+    QString text;    // the box's text afterwards
+    QString flight;  // the flight-time fields afterwards, "hh,mm,ss"
+    QString status;  // the status-bar text this key brought, empty for none
 };
 using KeyPresses = QList<KeyPress>;
 Q_DECLARE_METATYPE(KeyPresses)
 
+// One key typed into a field, and what the panel shows right after it.
+struct Keystroke {
+    QString key;        // as for KeyPress
+    QString text;       // the field's text afterwards
+    QString complaint;  // beside the side's times and as the field's tooltip; empty for none
+    QStringList shown;  // "name=value" expectations
+};
+using Keystrokes = QList<Keystroke>;
+Q_DECLARE_METATYPE(Keystrokes)
+
 // Drives the real panel through its widgets. A row's steps are applied in order, then every
-// "name=value" expectation is compared and the messages shown to the player must match exactly.
+// "name=value" expectation is compared and the texts the panel sent to the status bar must match
+// exactly ("" when it took a complaint back).
 //
 // Steps: "enemyStart1=3" sets a text as code does (an edit's text, a combo box's edit text);
 // "type enemyDistance2 -3" types key by key over the selected text; "tick enemyUnitTypes 0" flips a
@@ -35,6 +47,9 @@ Q_DECLARE_METATYPE(KeyPresses)
 // item; "clock 11:59:59.600" sets the local clock; "timer" is a tick of the window's timer;
 // "sentinel" writes "?" into both sides' flight-time fields, so that "?" there afterwards means
 // that side's flight time did not run.
+//
+// Names in expectations: a control's object name, with ".faulty", ".tip", ".visible", ... for
+// one of its aspects; "panel" for the panel itself.
 class TestCalcPanel : public QObject {
     Q_OBJECT
 
@@ -58,45 +73,54 @@ class TestCalcPanel : public QObject {
     void countdown() { runRow(); }
     void typedPercentage_data();
     void typedPercentage();
+    void typingKeepsTheKeyboard_data();
+    void typingKeepsTheKeyboard();
 
   private:
     static void columns();
+    void buildPanel();
     void runRow();
     void apply(const QString& step);
-    void press(QComboBox* combo, const QString& key);
+    void press(QWidget* field, const QString& key);
     QString valueOf(const QString& name) const;
     template <class W>
     W* widget(const QString& name) const;
     QListWidgetItem* item(const QString& list, const QString& row) const;
 
-    QStringList m_errors;
+    QStringList m_statuses;
     LocalTime m_now;
     std::unique_ptr<CalcPanel> m_panel;
 };
 
 void TestCalcPanel::init() {
-    m_errors.clear();
+    m_statuses.clear();
     m_now = {2026, 12, 20, 10, 0, 0, 0};
-    m_panel = std::make_unique<CalcPanel>([this](const QString& message) { m_errors << message; },
-                                          [this] { return m_now; });
-    m_panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    buildPanel();
 }
 
 void TestCalcPanel::cleanup() {
     m_panel.reset();
 }
 
+void TestCalcPanel::buildPanel() {
+    m_panel.reset();
+    m_panel = std::make_unique<CalcPanel>([this] { return m_now; });
+    connect(m_panel.get(), &CalcPanel::complaintChanged, this,
+            [this](const QString& text) { m_statuses << text; });
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+}
+
 void TestCalcPanel::columns() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("statuses");
 }
 
 void TestCalcPanel::runRow() {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
-    QFETCH(QStringList, errors);
+    QFETCH(QStringList, statuses);
     for (const QString& step : steps)
         apply(step);
     for (const QString& e : expected) {
@@ -105,7 +129,7 @@ void TestCalcPanel::runRow() {
         const QString name = e.left(eq);
         QCOMPARE(name + u'=' + valueOf(name), e);
     }
-    QCOMPARE(m_errors, errors);
+    QCOMPARE(m_statuses, statuses);
     QVERIFY(!m_panel->writingLinkedField());
 }
 
@@ -186,6 +210,10 @@ QString TestCalcPanel::valueOf(const QString& name) const {
         return QStringLiteral("%1x%2").arg(w->width()).arg(w->height());
     if (aspect == u"visible")
         return yesNo(w->isVisible());
+    if (aspect == u"faulty")
+        return yesNo(w->property("faulty").toBool());
+    if (aspect == u"tip")
+        return w->toolTip();
     if (aspect == u"readOnly")
         return yesNo(qobject_cast<QLineEdit*>(w)->isReadOnly());
     if (aspect == u"bold")
@@ -252,9 +280,25 @@ QStringList return2(const char* v) {
     return parts("ownReturn", v);
 }
 
-const QString kNotInteger = QStringLiteral("''%1'' is not a valid integer value");
-const QString kDivZero = QStringLiteral("Floating point division by zero");
-const QString kInvalidOp = QStringLiteral("Invalid floating point operation");
+// A field marked with its complaint, which also stands beside the side's times.
+QStringList marked(const char* field, const char* side, const char* complaint) {
+    const QString f = QString::fromLatin1(field);
+    const QString c = QString::fromUtf8(complaint);
+    return {f + u".faulty=yes"_s, f + u".tip="_s + c,
+            QString::fromLatin1(side) + u"Complaint="_s + c};
+}
+
+// What the status bar is sent about a side.
+QString enemySays(const char* complaint) {
+    return u"Атака(Враг). "_s + QString::fromUtf8(complaint);
+}
+QString ownSays(const char* complaint) {
+    return u"Контратака(Я). "_s + QString::fromUtf8(complaint);
+}
+
+const char* const kNoTimes = "—,—,—";
+const char* const kTickAUnit = "Отметьте хотя бы один тип кораблей";
+const char* const kSpeedRange = "Скорость: введите число от 1 до 100";
 
 void TestCalcPanel::controls_data() {
     columns();
@@ -284,17 +328,22 @@ void TestCalcPanel::controls_data() {
                                            l + u".checked="_s}
                             << none;
     }
+    // A fresh start complains about nothing, though no unit type is ticked yet.
     QTest::newRow("enemy defaults")
         << none
         << parts("enemyDrive", "12,7,8") + parts("enemyStart", "1,1,1") +
                parts("enemyDistance", "0,0,0") + parts("enemyFinish", "1,1,1") + flight1("0,0,0") +
-               departure1("0,0,0") + parts("enemyArrival", "0,0,0") + return1("0,0,0")
+               departure1("0,0,0") + parts("enemyArrival", "0,0,0") + return1("0,0,0") +
+               QStringList{u"enemyComplaint="_s, u"enemyUnitTypes.faulty=no"_s,
+                           u"enemyDrive1.faulty=no"_s, u"enemyDrive1.tip="_s}
         << none;
     QTest::newRow("own defaults") << none
                                   << parts("ownDrive", "12,7,8") + parts("ownStart", "1,1,1") +
                                          parts("ownDistance", "0,0,0") +
                                          parts("ownFinish", "1,1,1") + flight2("0,0,0") +
-                                         departure2("0,0,0") + arrival2("0,0,0") + return2("0,0,0")
+                                         departure2("0,0,0") + arrival2("0,0,0") +
+                                         return2("0,0,0") +
+                                         QStringList{u"ownComplaint="_s, u"ownSpeed.faulty=no"_s}
                                   << none;
     QTest::newRow("typed or filled in")
         << none << QStringList{u"enemyDrive1.readOnly=no"_s,      u"ownStart1.readOnly=no"_s,
@@ -313,7 +362,9 @@ void TestCalcPanel::controls_data() {
                                            u"ownReturn3.visible=no"_s,
                                            u"enemyReturn1.visible=yes"_s,
                                            u"ownDeparture1.visible=yes"_s,
-                                           u"copyDistanceButton.visible=yes"_s}
+                                           u"copyDistanceButton.visible=yes"_s,
+                                           u"enemyComplaint.visible=yes"_s,
+                                           u"ownComplaint.visible=yes"_s}
                             << none;
 }
 
@@ -321,8 +372,11 @@ void TestCalcPanel::controls_data() {
 void TestCalcPanel::flightTime_data() {
     columns();
     const QStringList none;
-    QTest::newRow("T 11 nothing ticked")
-        << QStringList{u"click enemyComputeButton"_s} << flight1("00,00,11") << none;
+    // A fleet of nothing has no speed: no time is made up for it.
+    QTest::newRow("nothing ticked shows no time")
+        << QStringList{u"click enemyComputeButton"_s}
+        << flight1(kNoTimes) + departure1(kNoTimes) + marked("enemyUnitTypes", "enemy", kTickAUnit)
+        << QStringList{enemySays(kTickAUnit)};
     QTest::newRow("T 170 shuttle")
         << QStringList{u"tick enemyUnitTypes 0"_s} << flight1("00,02,50") << none;
     QTest::newRow("T 2286 part 3")
@@ -351,81 +405,121 @@ void TestCalcPanel::flightTime_data() {
         << QStringList{u"tick ownUnitTypes 0"_s, u"ownDrive2=4"_s} << flight2("00,04,06") << none;
 }
 
+// Inputs that cannot be used: no box, the field marked, no times until they are mended.
 void TestCalcPanel::failures_data() {
     columns();
-    QTest::newRow("empty percentage") << QStringList{u"enemyDistance1=1"_s, u"enemySpeed="_s}
-                                      << flight1("00,00,59") << QStringList{kNotInteger.arg(u""_s)};
+    const QStringList shuttles{u"tick enemyUnitTypes 0"_s, u"enemyDistance1=1"_s};
+    QTest::newRow("empty percentage")
+        << shuttles + QStringList{u"enemySpeed="_s}
+        << flight1(kNoTimes) + marked("enemySpeed", "enemy", "Скорость: введите целое число")
+        << QStringList{enemySays("Скорость: введите целое число")};
     QTest::newRow("bad drive level")
-        << QStringList{u"enemyDistance1=1"_s, u"enemyDrive2=7x"_s} << flight1("00,00,59")
-        << QStringList{kNotInteger.arg(u"7x"_s)};
+        << shuttles + QStringList{u"enemyDrive2=7x"_s}
+        << flight1(kNoTimes) + marked("enemyDrive2", "enemy", "АД: «7x» — не целое число")
+        << QStringList{enemySays("АД: «7x» — не целое число")};
     QTest::newRow("zero percentage")
-        << QStringList{u"enemySpeed=0"_s} << flight1("0,0,0") << QStringList{kDivZero};
-    // Type 3 has a kind-1 drive: B = -10 stops it, B = -20 runs it backwards.
+        << shuttles + QStringList{u"enemySpeed=0"_s}
+        << flight1(kNoTimes) + marked("enemySpeed", "enemy", kSpeedRange)
+        << QStringList{enemySays(kSpeedRange)};
+    // Type 3 has a kind-1 drive: a level of -10 would stop it, -20 run it backwards.
     QTest::newRow("zero speed") << QStringList{u"tick enemyUnitTypes 2"_s, u"enemyDrive1=-10"_s}
-                                << flight1("00,02,39") << QStringList{kDivZero};
-    QTest::newRow("negative speed") << QStringList{u"tick enemyUnitTypes 2"_s, u"enemyDrive1=-20"_s}
-                                    << flight1("00,02,39") << QStringList{kInvalidOp};
+                                << flight1(kNoTimes) + marked("enemyDrive1", "enemy",
+                                                              "БД: уровень не может быть меньше 0")
+                                << QStringList{enemySays("БД: уровень не может быть меньше 0")};
+    QTest::newRow("negative speed")
+        << QStringList{u"tick enemyUnitTypes 2"_s, u"enemyDrive1=-20"_s}
+        << flight1(kNoTimes) + marked("enemyDrive1", "enemy", "БД: уровень не может быть меньше 0")
+        << QStringList{enemySays("БД: уровень не может быть меньше 0")};
+    // The own side complains about its speed first, the field just changed, and computes alone.
     QTest::newRow("own empty percentage")
-        << QStringList{u"sentinel"_s, u"ownSpeed="_s} << flight2("?,?,?") + flight1("?,?,?")
-        << QStringList{kNotInteger.arg(u""_s)};
-    // After a failure neither the times nor the countdown are refreshed.
-    QTest::newRow("failure skips departure and countdown")
-        << QStringList{u"enemyArrival1=12"_s, u"enemyDistance1=1"_s, u"clock 10:00:05.000"_s,
-                       u"enemyDrive1="_s}
-        << departure1("11,59,1") + QStringList{u"enemyCountdown=До прилёта:\r\n02:00:00"_s}
-        << QStringList{kNotInteger.arg(u""_s)};
+        << QStringList{u"sentinel"_s, u"ownSpeed="_s}
+        << flight2(kNoTimes) + flight1("?,?,?") +
+               marked("ownSpeed", "own", "Скорость: введите целое число") +
+               QStringList{u"ownUnitTypes.faulty=yes"_s,
+                           u"ownUnitTypes.tip="_s + QString::fromUtf8(kTickAUnit),
+                           u"enemyComplaint="_s}
+        << QStringList{ownSays("Скорость: введите целое число")};
+    // What followed from the flight time shows as unknown too; the arrival still counts down.
+    QTest::newRow("failure shows no departure")
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"enemyArrival1=12"_s, u"enemyDistance1=1"_s,
+                       u"clock 10:00:05.000"_s, u"enemyDrive1="_s}
+        << departure1(kNoTimes) + return1(kNoTimes) + arrival2(kNoTimes) + departure2(kNoTimes) +
+               QStringList{u"enemyCountdown=До прилёта:\r\n01:59:55"_s,
+                           u"ownCountdown=До вылёта:\r\n—"_s}
+        << QStringList{enemySays("БД: введите целое число")};
+    QTest::newRow("mended input brings the times back")
+        << shuttles + QStringList{u"enemyDrive1="_s, u"enemyDrive1=12"_s}
+        << flight1("02,48,34") + departure1("21,11,26") +
+               QStringList{u"enemyDrive1.faulty=no"_s, u"enemyDrive1.tip="_s, u"enemyComplaint="_s}
+        << QStringList{enemySays("БД: введите целое число"), u""_s};
 }
 
 void TestCalcPanel::linkage_data() {
     columns();
     const QStringList none;
+    const QStringList shuttle{u"tick enemyUnitTypes 0"_s};
     QTest::newRow("start edit rewrites distance")
-        << QStringList{u"sentinel"_s, u"enemyStart1=3"_s}
-        << flight1("00,01,20") + QStringList{u"enemyDistance1=2"_s, u"enemyFinish1=1"_s} << none;
+        << shuttle + QStringList{u"sentinel"_s, u"enemyStart1=3"_s}
+        << flight1("03,58,19") + QStringList{u"enemyDistance1=2"_s, u"enemyFinish1=1"_s} << none;
     QTest::newRow("finish edit with same distance runs nothing")
-        << QStringList{u"enemyStart1=3"_s, u"sentinel"_s, u"enemyFinish1=5"_s}
+        << shuttle + QStringList{u"enemyStart1=3"_s, u"sentinel"_s, u"enemyFinish1=5"_s}
         << flight1("?,?,?") + QStringList{u"enemyDistance1=2"_s, u"enemyFinish1=5"_s} << none;
+    // The lone minus sign comes first and is complained about until the digit follows.
     QTest::newRow("typed minus three")
-        << QStringList{u"type enemyDistance2 -3"_s}
-        << flight1("00,00,29") + QStringList{u"enemyDistance2=-3"_s, u"enemyFinish2=-2"_s}
-        << QStringList{kNotInteger.arg(u"-"_s)};
+        << shuttle + QStringList{u"type enemyDistance2 -3"_s}
+        << flight1("01,05,13") + QStringList{u"enemyDistance2=-3"_s, u"enemyFinish2=-2"_s,
+                                             u"enemyDistance2.faulty=no"_s}
+        << QStringList{enemySays("Расстояние: «-» — не целое число"), u""_s};
     QTest::newRow("emptied distance part")
-        << QStringList{u"enemyDistance3=5"_s, u"enemyDistance3="_s}
-        << flight1("00,00,21") + QStringList{u"enemyFinish3=6"_s, u"enemyDistance3="_s}
-        << QStringList{kNotInteger.arg(u""_s)};
+        << shuttle + QStringList{u"enemyDistance3=5"_s, u"enemyDistance3="_s}
+        << flight1(kNoTimes) + QStringList{u"enemyFinish3=6"_s, u"enemyDistance3="_s} +
+               marked("enemyDistance3", "enemy", "Расстояние: введите целое число")
+        << QStringList{enemySays("Расстояние: введите целое число")};
+    // The distance stays, but the times must not: they would belong to a start that is gone.
     QTest::newRow("start not a number")
-        << QStringList{u"sentinel"_s, u"enemyStart3=x"_s}
-        << flight1("?,?,?") + QStringList{u"enemyDistance3=0"_s} << none;
-    QTest::newRow("distance with bad start still computes")
-        << QStringList{u"enemyStart1=a"_s, u"sentinel"_s, u"enemyDistance1=2"_s}
-        << flight1("00,01,20") + QStringList{u"enemyFinish1=1"_s} << none;
+        << shuttle + QStringList{u"sentinel"_s, u"enemyStart3=x"_s}
+        << flight1(kNoTimes) + QStringList{u"enemyDistance3=0"_s} +
+               marked("enemyStart3", "enemy", "Старт: «x» — не целое число")
+        << QStringList{enemySays("Старт: «x» — не целое число")};
+    QTest::newRow("distance with bad start shows no time")
+        << shuttle + QStringList{u"enemyStart1=a"_s, u"sentinel"_s, u"enemyDistance1=2"_s}
+        << flight1(kNoTimes) + QStringList{u"enemyFinish1=1"_s} +
+               marked("enemyStart1", "enemy", "Старт: «a» — не целое число")
+        << QStringList{enemySays("Старт: «a» — не целое число")};
     QTest::newRow("own start edit")
-        << QStringList{u"sentinel"_s, u"ownStart2=4"_s}
-        << flight2("00,00,29") + flight1("?,?,?") + QStringList{u"ownDistance2=3"_s} << none;
+        << QStringList{u"tick ownUnitTypes 0"_s, u"sentinel"_s, u"ownStart2=4"_s}
+        << flight2("01,05,13") + flight1("?,?,?") + QStringList{u"ownDistance2=3"_s} << none;
+    // The complaint about the speed is sent once; the coordinate edits after it change nothing
+    // about it.
     QTest::newRow("nested failure releases the lock")
         << QStringList{u"enemySpeed=0"_s, u"enemyStart1=3"_s, u"enemyStart2=4"_s}
         << QStringList{u"enemyDistance1=2"_s, u"enemyDistance2=3"_s}
-        << QStringList{kDivZero, kDivZero, kDivZero};
-    // Differences are taken wide; a distance beyond 32 bits is then refused by the computation.
+        << QStringList{enemySays(kSpeedRange)};
+    // Differences are taken wide; a distance beyond 32 bits is then refused.
     QTest::newRow("difference beyond 32 bits")
-        << QStringList{u"enemyStart1=-2147483648"_s, u"enemyFinish1=2147483647"_s}
-        << QStringList{u"enemyDistance1=4294967295"_s}
-        << QStringList{kNotInteger.arg(u"2147483649"_s), kNotInteger.arg(u"4294967295"_s)};
+        << shuttle + QStringList{u"enemyStart1=-2147483648"_s, u"enemyFinish1=2147483647"_s}
+        << flight1(kNoTimes) + QStringList{u"enemyDistance1=4294967295"_s} +
+               marked("enemyDistance1", "enemy", "Расстояние: «4294967295» — слишком большое число")
+        << QStringList{enemySays("Расстояние: «2147483649» — слишком большое число"),
+                       enemySays("Расстояние: «4294967295» — слишком большое число")};
     QTest::newRow("arrow when equal runs nothing")
         << QStringList{u"sentinel"_s, u"click copyDistanceButton"_s}
         << flight2("?,?,?") + QStringList{u"ownDistance1=0"_s} << none;
     QTest::newRow("arrow copies and computes")
-        << QStringList{u"enemyDistance1=1"_s, u"click copyDistanceButton"_s}
-        << flight2("00,00,59") + QStringList{u"ownDistance1=1"_s, u"ownFinish1=2"_s} << none;
-    // With the own percentage at 0 every own recomputation shows one message.
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"tick ownUnitTypes 0"_s, u"enemyDistance1=1"_s,
+                       u"click copyDistanceButton"_s}
+        << flight2("02,48,34") + QStringList{u"ownDistance1=1"_s, u"ownFinish1=2"_s} << none;
     QTest::newRow("arrow recomputes once per changed part")
-        << QStringList{u"enemyDistance1=1"_s, u"enemyDistance2=2"_s, u"enemyDistance3=3"_s,
-                       u"ownSpeed=0"_s, u"click copyDistanceButton"_s}
-        << parts("ownDistance", "1,2,3") + parts("ownFinish", "2,3,4")
-        << QStringList{kDivZero, kDivZero, kDivZero, kDivZero};
+        << shuttle + QStringList{u"enemyDistance1=1"_s, u"enemyDistance2=2"_s,
+                                 u"enemyDistance3=3"_s, u"ownSpeed=0"_s,
+                                 u"click copyDistanceButton"_s}
+        << parts("ownDistance", "1,2,3") + parts("ownFinish", "2,3,4") + flight2(kNoTimes)
+        << QStringList{ownSays(kSpeedRange)};
     QTest::newRow("arrow with one part different")
-        << QStringList{u"enemyDistance2=2"_s, u"ownSpeed=0"_s, u"click copyDistanceButton"_s}
-        << parts("ownDistance", "0,2,0") << QStringList{kDivZero, kDivZero};
+        << shuttle +
+               QStringList{u"enemyDistance2=2"_s, u"ownSpeed=0"_s, u"click copyDistanceButton"_s}
+        << parts("ownDistance", "0,2,0") + parts("ownFinish", "1,3,1")
+        << QStringList{ownSays(kSpeedRange)};
 }
 
 void TestCalcPanel::unitList_data() {
@@ -436,14 +530,17 @@ void TestCalcPanel::unitList_data() {
                                  << none;
     QTest::newRow("space again unticks")
         << QStringList{u"space enemyUnitTypes 0"_s, u"space enemyUnitTypes 0"_s}
-        << flight1("00,00,11") + QStringList{u"enemyUnitTypes.checked="_s} << none;
+        << flight1(kNoTimes) + QStringList{u"enemyUnitTypes.checked="_s} +
+               marked("enemyUnitTypes", "enemy", kTickAUnit)
+        << QStringList{enemySays(kTickAUnit)};
     QTest::newRow("click on the check box")
         << QStringList{u"mouse enemyUnitTypes 0"_s}
         << flight1("00,02,50") + QStringList{u"enemyUnitTypes.checked=0"_s} << none;
     // A click re-runs the computation even when it changes no mark.
     QTest::newRow("click on the text changes no mark")
         << QStringList{u"sentinel"_s, u"text enemyUnitTypes 0"_s}
-        << flight1("00,00,11") + QStringList{u"enemyUnitTypes.checked="_s} << none;
+        << flight1(kNoTimes) + QStringList{u"enemyUnitTypes.checked="_s}
+        << QStringList{enemySays(kTickAUnit)};
     // After a changed enemy arrival the own side is already up to date; the click keeps it so.
     QTest::newRow("own click follows the enemy's return")
         << QStringList{u"tick enemyUnitTypes 0"_s, u"enemyDistance1=1"_s, u"enemyArrival1=12"_s,
@@ -451,13 +548,17 @@ void TestCalcPanel::unitList_data() {
         << arrival2("15,48,34") + departure2("15,45,44") +
                QStringList{u"ownUnitTypes.checked=0"_s, u"ownCountdown=До вылёта:\r\n05:45:44"_s}
         << none;
-    // One click that ticks a mark is one computation, not one for the mark and one for the click.
+    // One click that ticks a mark leaves the speed the only complaint, sent once.
     QTest::newRow("click on the check box runs once")
         << QStringList{u"enemySpeed=0"_s, u"mouse enemyUnitTypes 0"_s}
-        << QStringList{u"enemyUnitTypes.checked=0"_s} << QStringList{kDivZero, kDivZero};
+        << QStringList{u"enemyUnitTypes.checked=0"_s, u"enemyUnitTypes.faulty=no"_s}
+        << QStringList{enemySays(kSpeedRange)};
+    // A click on a list with nothing ticked asks for a tick: the list is what was touched.
     QTest::newRow("click on the text runs once")
         << QStringList{u"enemySpeed=0"_s, u"text enemyUnitTypes 0"_s}
-        << QStringList{u"enemyUnitTypes.checked="_s} << QStringList{kDivZero, kDivZero};
+        << QStringList{u"enemyUnitTypes.checked="_s,
+                       u"enemyComplaint="_s + QString::fromUtf8(kSpeedRange)}
+        << QStringList{enemySays(kSpeedRange), enemySays(kTickAUnit)};
     QTest::newRow("own list by keyboard")
         << QStringList{u"space ownUnitTypes 10"_s} << flight2("06,52,39") << none;
 }
@@ -469,6 +570,8 @@ void TestCalcPanel::departureReturn_data() {
                             u"enemyArrival1=12"_s};  // flight 02:48:34
     const QStringList enemyTimes =
         departure1("9,11,26") + return1("14,48,34") + arrival2("14,48,34");
+    const QStringList noEnemyTimes =
+        departure1(kNoTimes) + return1(kNoTimes) + arrival2(kNoTimes) + departure2(kNoTimes);
     const QStringList own = enemy + QStringList{u"tick ownUnitTypes 0"_s};  // flight 00:02:50
     // The own flight time is still 0, so the own side leaves when it arrives.
     QTest::newRow("enemy") << enemy
@@ -494,10 +597,19 @@ void TestCalcPanel::departureReturn_data() {
         << flight1("2014862778,55,09") + departure1("1,26,0") + return1("15,16,18") +
                arrival2("15,16,18")
         << none;
-    QTest::newRow("hour 24 keeps the times")
-        << enemy + QStringList{u"enemyArrival1=24"_s} << enemyTimes << none;
-    QTest::newRow("empty arrival keeps the times")
-        << enemy + QStringList{u"enemyArrival2="_s} << enemyTimes << none;
+    QTest::newRow("hour 24 shows no times")
+        << enemy + QStringList{u"enemyArrival1=24"_s}
+        << noEnemyTimes + flight1("02,48,34") +
+               marked("enemyArrival1", "enemy", "Время прилёта: часы — от 0 до 23")
+        << QStringList{enemySays("Время прилёта: часы — от 0 до 23")};
+    QTest::newRow("empty arrival shows no times")
+        << enemy + QStringList{u"enemyArrival2="_s}
+        << noEnemyTimes + marked("enemyArrival2", "enemy", "Время прилёта: введите целое число")
+        << QStringList{enemySays("Время прилёта: введите целое число")};
+    QTest::newRow("mended arrival brings the times back")
+        << enemy + QStringList{u"enemyArrival1=24"_s, u"enemyArrival1=12"_s}
+        << enemyTimes + QStringList{u"enemyArrival1.faulty=no"_s, u"enemyComplaint="_s}
+        << QStringList{enemySays("Время прилёта: часы — от 0 до 23"), u""_s};
     QTest::newRow("enemy arrival moves own departure")
         << own + QStringList{u"enemyArrival1=13"_s}
         << arrival2("15,48,34") + departure2("15,45,44") + return2("15,51,24") +
@@ -509,20 +621,21 @@ void TestCalcPanel::departureReturn_data() {
         << flight1("00,02,50") + arrival2("12,2,50") + departure2("12,0,0") + return2("12,5,40") +
                QStringList{u"ownCountdown=До вылёта:\r\n02:00:00"_s}
         << none;
-    // Own flight 02:48:34; an enemy flight of 11 s from 15:23:04 brings the own arrival to
-    // 15:23:15.
+    // Own flight 02:48:34; an enemy flight of 02:48:34 from 15:23:04 brings the own arrival to
+    // 18:11:38.
     QTest::newRow("own departure belongs to the own arrival on screen")
-        << QStringList{u"tick ownUnitTypes 0"_s,      u"ownDistance1=1"_s,
-                       u"click enemyComputeButton"_s, u"enemyArrival1=15"_s,
-                       u"enemyArrival2=23"_s,         u"enemyArrival3=4"_s}
-        << flight2("02,48,34") + arrival2("15,23,15") + departure2("12,34,41") +
-               return2("18,11,49") + QStringList{u"ownCountdown=До вылёта:\r\n02:34:41"_s}
+        << QStringList{u"tick ownUnitTypes 0"_s, u"ownDistance1=1"_s,   u"tick enemyUnitTypes 0"_s,
+                       u"enemyDistance1=1"_s,    u"enemyArrival1=15"_s, u"enemyArrival2=23"_s,
+                       u"enemyArrival3=4"_s}
+        << flight2("02,48,34") + arrival2("18,11,38") + departure2("15,23,4") + return2("21,0,12") +
+               QStringList{u"ownCountdown=До вылёта:\r\n05:23:04"_s}
         << none;
-    QTest::newRow("invalid enemy arrival keeps own departure")
+    // The own departure would come from an enemy return that cannot be worked out.
+    QTest::newRow("invalid enemy arrival shows no own departure")
         << own + QStringList{u"clock 10:00:05.000"_s, u"enemyArrival1=24"_s}
-        << arrival2("14,48,34") + departure2("14,45,44") +
-               QStringList{u"ownCountdown=До вылёта:\r\n04:45:39"_s}
-        << none;
+        << arrival2(kNoTimes) + departure2(kNoTimes) + flight2("00,02,50") +
+               QStringList{u"ownCountdown=До вылёта:\r\n—"_s, u"ownComplaint="_s}
+        << QStringList{enemySays("Время прилёта: часы — от 0 до 23")};
 }
 
 void TestCalcPanel::countdown_data() {
@@ -543,31 +656,34 @@ void TestCalcPanel::countdown_data() {
     QTest::newRow("ticks follow the clock")
         << QStringList{u"enemyArrival1=12"_s, u"clock 11:59:51.000"_s, u"timer"_s}
         << QStringList{u"enemyCountdown=До прилёта:\r\n00:00:09"_s} << none;
-    QTest::newRow("invalid arrival keeps the label")
+    // While the player retypes an arrival, the countdowns it feeds show no time.
+    QTest::newRow("invalid arrival shows no countdown")
         << QStringList{u"enemyArrival1=12"_s, u"clock 10:00:05.000"_s, u"enemyArrival2=x"_s,
                        u"timer"_s}
-        << QStringList{u"enemyCountdown=До прилёта:\r\n02:00:00"_s,
-                       u"ownCountdown=До вылёта:\r\n01:59:55"_s}
-        << none;
-    QTest::newRow("hour 24 keeps the label")
+        << QStringList{u"enemyCountdown=До прилёта:\r\n—"_s, u"ownCountdown=До вылёта:\r\n—"_s}
+        << QStringList{enemySays("Время прилёта: «x» — не целое число")};
+    QTest::newRow("hour 24 shows no countdown")
         << QStringList{u"enemyArrival1=12"_s, u"clock 10:00:05.000"_s, u"enemyArrival1=24"_s,
                        u"timer"_s}
-        << QStringList{u"enemyCountdown=До прилёта:\r\n02:00:00"_s} << none;
+        << QStringList{u"enemyCountdown=До прилёта:\r\n—"_s}
+        << QStringList{enemySays("Время прилёта: часы — от 0 до 23")};
     QTest::newRow("own departure")
         << QStringList{u"tick ownUnitTypes 0"_s}
         << departure2("23,57,10") + QStringList{u"ownCountdown=До вылёта:\r\n13:57:10"_s} << none;
 }
 
-// Keys go to the box the way the player's keyboard sends them; a pick goes through the open
-// drop-down list with the mouse.
-void TestCalcPanel::press(QComboBox* combo, const QString& key) {
+// Keys go to the field the way the player's keyboard sends them; a pick goes through the open
+// drop-down list of a box with the mouse.
+void TestCalcPanel::press(QWidget* field, const QString& key) {
     if (key == u"select") {
-        QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     } else if (key == u"backspace") {
-        QTest::keyClick(combo, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
     } else if (key == u"return") {
-        QTest::keyClick(combo, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
     } else if (key.startsWith(u"pick ")) {
+        auto* combo = qobject_cast<QComboBox*>(field);
+        QVERIFY(combo != nullptr);
         combo->showPopup();
         QAbstractItemView* list = combo->view();
         QVERIFY(QTest::qWaitForWindowExposed(list->window()));
@@ -575,7 +691,7 @@ void TestCalcPanel::press(QComboBox* combo, const QString& key) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
         QTRY_VERIFY(!list->isVisible());
     } else {
-        QTest::keyClicks(combo, key);
+        QTest::keyClicks(field, key);
     }
 }
 
@@ -583,7 +699,7 @@ void TestCalcPanel::press(QComboBox* combo, const QString& key) {
 void TestCalcPanel::typedPercentage_data() {
     QTest::addColumn<int>("side");
     QTest::addColumn<KeyPresses>("presses");
-    const QString notInteger7x = kNotInteger.arg(u"7x"_s);
+    const QString notInteger7x = u"Скорость: «7x» — не целое число"_s;
     const KeyPresses ten{{u"select"_s, u"100"_s, u"01,03,07"_s, u""_s},
                          {u"1"_s, u"1"_s, u"104,55,16"_s, u""_s},
                          {u"0"_s, u"10"_s, u"10,29,41"_s, u""_s}};
@@ -591,7 +707,8 @@ void TestCalcPanel::typedPercentage_data() {
                           {u"5"_s, u"5"_s, u"20,59,11"_s, u""_s}};
     const KeyPresses sevenX{{u"select"_s, u"100"_s, u"01,03,07"_s, u""_s},
                             {u"7"_s, u"7"_s, u"14,59,28"_s, u""_s},
-                            {u"x"_s, u"7x"_s, u"14,59,28"_s, notInteger7x}};
+                            {u"x"_s, u"7x"_s, u"—,—,—"_s, notInteger7x},
+                            {u"backspace"_s, u"7"_s, u"14,59,28"_s, u"cleared"_s}};
     const KeyPresses thirtyFive{{u"select"_s, u"100"_s, u"01,03,07"_s, u""_s},
                                 {u"3"_s, u"3"_s, u"34,58,32"_s, u""_s},
                                 {u"5"_s, u"35"_s, u"03,00,02"_s, u""_s}};
@@ -630,19 +747,131 @@ void TestCalcPanel::typedPercentage() {
     const QStringList flightNames =
         enemy ? QStringList{u"enemyFlight1"_s, u"enemyFlight2"_s, u"enemyFlight3"_s}
               : QStringList{u"ownFlight1"_s, u"ownFlight2"_s, u"ownFlight3"_s};
+    const QString title = enemy ? u"Атака(Враг). "_s : u"Контратака(Я). "_s;
     combo->setFocus();
-    QStringList messages;
+    QStringList statuses;
     for (const KeyPress& p : presses) {
         press(combo, p.key);
-        if (!p.message.isEmpty())
-            messages << p.message;
+        if (p.status == u"cleared")
+            statuses << QString();
+        else if (!p.status.isEmpty())
+            statuses << title + p.status;
         const QString shown = valueOf(flightNames[0]) + u',' + valueOf(flightNames[1]) + u',' +
                               valueOf(flightNames[2]);
         QCOMPARE(p.key + QStringLiteral(" -> ") + combo->currentText() + u' ' + shown,
                  p.key + QStringLiteral(" -> ") + p.text + u' ' + p.flight);
-        QCOMPARE(m_errors, messages);
+        QCOMPARE(m_statuses, statuses);
     }
     QVERIFY(!m_panel->writingLinkedField());
+}
+
+// Keys that once brought up a modal box, which took the focus and so the keys after them. Both
+// sides fly shuttles one galaxy far (02:48:34), the enemy arriving at 12:00:00.
+void TestCalcPanel::typingKeepsTheKeyboard_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Keystrokes>("keys");
+    const QStringList flightBack =
+        flight1("02,48,34") + departure1("9,11,26") + arrival2("14,48,34") + departure2("12,0,0");
+    const QStringList noEnemyTimes =
+        flight1(kNoTimes) + departure1(kNoTimes) + arrival2(kNoTimes) + departure2(kNoTimes);
+    QTest::newRow("emptied drive level")
+        << u"enemyDrive2"_s
+        << Keystrokes{{u"select"_s, u"7"_s, u""_s, flightBack},
+                      {u"backspace"_s, u""_s, u"АД: введите целое число"_s, noEnemyTimes},
+                      {u"7"_s, u"7"_s, u""_s, flightBack}};
+    QTest::newRow("letter after a drive level")
+        << u"enemyDrive1"_s
+        << Keystrokes{{u"x"_s, u"12x"_s, u"БД: «12x» — не целое число"_s, noEnemyTimes},
+                      {u"backspace"_s, u"12"_s, u""_s, flightBack}};
+    QTest::newRow("minus fifty in the own speed")
+        << u"ownSpeed"_s
+        << Keystrokes{{u"select"_s, u"100"_s, u""_s, flight2("02,48,34")},
+                      {u"-"_s, u"-"_s, u"Скорость: «-» — не целое число"_s,
+                       flight2(kNoTimes) + departure2(kNoTimes)},
+                      {u"5"_s, u"-5"_s, QString::fromUtf8(kSpeedRange), flight2(kNoTimes)},
+                      {u"0"_s, u"-50"_s, QString::fromUtf8(kSpeedRange), flight2(kNoTimes)},
+                      {u"select"_s, u"-50"_s, QString::fromUtf8(kSpeedRange), flight2(kNoTimes)},
+                      {u"50"_s, u"50"_s, u""_s, flight2("05,36,57") + departure2("9,11,37")}};
+    QTest::newRow("emptied speed")
+        << u"enemySpeed"_s
+        << Keystrokes{{u"select"_s, u"100"_s, u""_s, flightBack},
+                      {u"backspace"_s, u""_s, u"Скорость: введите целое число"_s, noEnemyTimes},
+                      {u"100"_s, u"100"_s, u""_s, flightBack}};
+    // Before, the old times stayed on screen beside a start that was gone.
+    QTest::newRow("emptied start part")
+        << u"enemyStart1"_s
+        << Keystrokes{{u"select"_s, u"1"_s, u""_s, flightBack},
+                      {u"backspace"_s, u""_s, u"Старт: введите целое число"_s,
+                       noEnemyTimes + QStringList{u"enemyDistance1=1"_s}},
+                      {u"1"_s, u"1"_s, u""_s, flightBack}};
+    QTest::newRow("letter in an own distance part")
+        << u"ownDistance2"_s
+        << Keystrokes{
+               {u"select"_s, u"0"_s, u""_s, flight2("02,48,34")},
+               {u"x"_s, u"x"_s, u"Расстояние: «x» — не целое число"_s, flight2(kNoTimes)},
+               {u"backspace"_s, u""_s, u"Расстояние: введите целое число"_s, flight2(kNoTimes)},
+               {u"0"_s, u"0"_s, u""_s, flight2("02,48,34") + parts("ownFinish", "2,1,1")}};
+    QTest::newRow("arrival hour beyond the day")
+        << u"enemyArrival1"_s
+        << Keystrokes{{u"select"_s, u"12"_s, u""_s, flightBack},
+                      {u"2"_s, u"2"_s, u""_s, departure1("23,11,26") + arrival2("4,48,34")},
+                      {u"5"_s, u"25"_s, u"Время прилёта: часы — от 0 до 23"_s,
+                       flight1("02,48,34") + departure1(kNoTimes) + return1(kNoTimes) +
+                           arrival2(kNoTimes) + departure2(kNoTimes)},
+                      {u"backspace"_s, u"2"_s, u""_s, departure1("23,11,26")}};
+    QTest::newRow("negative drive level")
+        << u"ownDrive3"_s
+        << Keystrokes{
+               {u"select"_s, u"8"_s, u""_s, flight2("02,48,34")},
+               {u"-"_s, u"-"_s, u"ППД: «-» — не целое число"_s, flight2(kNoTimes)},
+               {u"1"_s, u"-1"_s, u"ППД: уровень не может быть меньше 0"_s, flight2(kNoTimes)},
+               {u"select"_s, u"-1"_s, u"ППД: уровень не может быть меньше 0"_s, flight2(kNoTimes)},
+               {u"8"_s, u"8"_s, u""_s, flight2("02,48,34")}};
+}
+
+void TestCalcPanel::typingKeepsTheKeyboard() {
+    QFETCH(QString, field);
+    QFETCH(Keystrokes, keys);
+    for (const char* step : {"tick enemyUnitTypes 0", "tick ownUnitTypes 0", "enemyDistance1=1",
+                             "ownDistance1=1", "enemyArrival1=12"})
+        apply(QString::fromLatin1(step));
+    QCOMPARE(m_statuses, QStringList());
+
+    QWidget* target = widget<QWidget>(field);
+    const bool enemy = field.startsWith(u"enemy");
+    const QString side = enemy ? u"enemy"_s : u"own"_s;
+    const QString title = enemy ? u"Атака(Враг). "_s : u"Контратака(Я). "_s;
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+
+    QStringList statuses;
+    QString complaint;
+    for (const Keystroke& k : keys) {
+        press(target, k.key);
+        // Nothing opened, nothing took the focus: the next key lands where this one did.
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY2(target->hasFocus(), qPrintable(k.key));
+        const QString text = qobject_cast<QComboBox*>(target) != nullptr
+                                 ? qobject_cast<QComboBox*>(target)->currentText()
+                                 : qobject_cast<QLineEdit*>(target)->text();
+        QCOMPARE(k.key + u" -> "_s + text, k.key + u" -> "_s + k.text);
+
+        // The field is marked with the complaint, which stands beside the side's times and goes
+        // to the status bar once, until the field is mended.
+        QCOMPARE(valueOf(field + u".faulty"_s), k.complaint.isEmpty() ? u"no"_s : u"yes"_s);
+        QCOMPARE(valueOf(field + u".tip"_s), k.complaint);
+        QCOMPARE(valueOf(side + u"Complaint"_s), k.complaint);
+        if (k.complaint != complaint)
+            statuses << (k.complaint.isEmpty() ? QString() : title + k.complaint);
+        complaint = k.complaint;
+        QCOMPARE(m_statuses, statuses);
+        for (const QString& e : k.shown) {
+            const QString name = e.left(e.indexOf(u'='));
+            QCOMPARE(k.key + u": "_s + name + u'=' + valueOf(name), k.key + u": "_s + e);
+        }
+    }
 }
 
 QTEST_MAIN(TestCalcPanel)
