@@ -111,8 +111,10 @@ void CalcLogic::handle(std::optional<Field> source, Step&& step) {
         const QScopedValueRollback depth(m_handlerDepth, m_handlerDepth + 1);
         step();
     }
-    if (outermost)
+    if (outermost) {
         publish();
+        emit inputsChanged();
+    }
 }
 
 void CalcLogic::showComplaints() {
@@ -276,6 +278,11 @@ void CalcLogic::refreshCountdowns() {
         QString::fromStdString(countdownText(kArrivalTitle, textsOf(m_enemy.arrival), now)));
     m_own.countdown->setText(
         QString::fromStdString(countdownText(kDepartureTitle, textsOf(m_own.departure), now)));
+}
+
+void CalcLogic::computeRestored(Side side) {
+    flightTime(side);
+    showComplaints();
 }
 
 }  // namespace tavrel::calc

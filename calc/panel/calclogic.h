@@ -69,10 +69,16 @@ class CalcLogic : public QObject {
     // Countdowns, every second and after every departure and return computation.
     void refreshCountdowns();
 
+    // Computes a side whose inputs were put back at start. Its faults are marked, but nothing
+    // goes to the status bar: the player has not typed anything yet.
+    void computeRestored(Side side);
+
   signals:
     // The complaint for the status bar: about the field just changed when it has one, else the
     // first there is; empty once every input can be used again.
     void complaintChanged(const QString& text);
+    // The player changed an input.
+    void inputsChanged();
 
   private:
     // One input field: a side's drive level, speed, coordinate part, unit list or arrival part.

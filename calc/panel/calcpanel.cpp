@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "calc/panel/calcmemory.h"
 #include "engine/catalogue.h"
 
 namespace tavrel::calc {
@@ -143,6 +144,8 @@ CalcPanel::CalcPanel(LocalClock clock, QWidget* parent) : QFrame(parent) {
     ownBox->setGeometry(kOwnLeft, kBoxTop, kBoxWidth, kBoxHeight);
     const SideControls enemy = buildSide(enemyBox, Side::enemy);
     const SideControls own = buildSide(ownBox, Side::own);
+    const bool enemyRestored = memory::restore(Side::enemy, enemy);
+    const bool ownRestored = memory::restore(Side::own, own);
 
     auto* copyButton = new QToolButton(this);
     copyButton->setObjectName(QStringLiteral("copyDistanceButton"));
@@ -152,8 +155,10 @@ CalcPanel::CalcPanel(LocalClock clock, QWidget* parent) : QFrame(parent) {
 
     m_logic = new CalcLogic(std::move(clock), enemy, own, this);
     connect(m_logic, &CalcLogic::complaintChanged, this, &CalcPanel::complaintChanged);
+    connect(m_logic, &CalcLogic::inputsChanged, this, [enemy, own] { memory::save(enemy, own); });
 
-    // Wired only now, so that filling in the defaults above raised no change events.
+    // Wired only now, so that filling in the defaults and the saved inputs above raised no
+    // change events.
     wire(Side::enemy, enemy);
     wire(Side::own, own);
     for (int k = 0; k < 3; ++k) {
@@ -162,6 +167,20 @@ CalcPanel::CalcPanel(LocalClock clock, QWidget* parent) : QFrame(parent) {
     }
     connect(copyButton, &QToolButton::clicked, m_logic,
             [logic = m_logic] { logic->copyDistance(); });
+
+    // Times for the inputs that came back, so that they do not stand beside stale ones. A side
+    // with no unit type ticked was never computed, and is left as on a fresh start.
+    const auto anyTicked = [](const SideControls& c) {
+        for (int i = 0; i < c.unitTypes->count(); ++i) {
+            if (c.unitTypes->item(i)->checkState() == Qt::Checked)
+                return true;
+        }
+        return false;
+    };
+    if (enemyRestored && anyTicked(enemy))
+        m_logic->computeRestored(Side::enemy);
+    if (ownRestored && anyTicked(own))
+        m_logic->computeRestored(Side::own);
 }
 
 CalcPanel::~CalcPanel() = default;

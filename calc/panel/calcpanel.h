@@ -10,8 +10,10 @@ class QGroupBox;
 namespace tavrel::calc {
 
 // The counter-attack calculator page: the enemy's attack on the left, the own counter-attack on
-// the right, "=>" between them. Builds the controls and wires their change events to CalcLogic;
-// nothing is computed until the player changes an input.
+// the right, "=>" between them. Builds the controls and wires their change events to CalcLogic.
+// The inputs of the last start come back (see calcmemory.h), and a side whose unit types were
+// ticked is computed from them; on a fresh start nothing is computed until the player changes an
+// input.
 class CalcPanel : public QFrame {
     Q_OBJECT
 

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 #include <memory>
 
@@ -46,14 +48,17 @@ Q_DECLARE_METATYPE(Keystrokes)
 // box, click the item's text; "click copyDistanceButton"; "pick enemySpeed 5" picks a drop-down
 // item; "clock 11:59:59.600" sets the local clock; "timer" is a tick of the window's timer;
 // "sentinel" writes "?" into both sides' flight-time fields, so that "?" there afterwards means
-// that side's flight time did not run.
+// that side's flight time did not run; "recreate" builds the panel anew, as at the next start;
+// "setting calculator/own/start=1,2,3" writes a saved value (a list where it has commas).
 //
 // Names in expectations: a control's object name, with ".faulty", ".tip", ".visible", ... for
-// one of its aspects; "panel" for the panel itself.
+// one of its aspects; "panel" for the panel itself; a settings key such as "calculator/own/speed"
+// for its saved value, "(none)" when there is none.
 class TestCalcPanel : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -71,6 +76,8 @@ class TestCalcPanel : public QObject {
     void departureReturn() { runRow(); }
     void countdown_data();
     void countdown() { runRow(); }
+    void memory_data();
+    void memory() { runRow(); }
     void typedPercentage_data();
     void typedPercentage();
     void typingKeepsTheKeyboard_data();
@@ -92,7 +99,14 @@ class TestCalcPanel : public QObject {
     std::unique_ptr<CalcPanel> m_panel;
 };
 
+void TestCalcPanel::initTestCase() {
+    // The saved inputs go to a settings file of the tests' own, emptied before every case.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("TavrelTest"));
+}
+
 void TestCalcPanel::init() {
+    QSettings().remove(QStringLiteral("calculator"));
     m_statuses.clear();
     m_now = {2026, 12, 20, 10, 0, 0, 0};
     buildPanel();
@@ -100,6 +114,7 @@ void TestCalcPanel::init() {
 
 void TestCalcPanel::cleanup() {
     m_panel.reset();
+    QSettings().remove(QStringLiteral("calculator"));
 }
 
 void TestCalcPanel::buildPanel() {
@@ -152,6 +167,13 @@ void TestCalcPanel::apply(const QString& step) {
         for (const char* name : {"enemyFlight1", "enemyFlight2", "enemyFlight3", "ownFlight1",
                                  "ownFlight2", "ownFlight3"})
             widget<QLineEdit>(QString::fromLatin1(name))->setText(QStringLiteral("?"));
+    } else if (verb == u"recreate") {
+        buildPanel();
+    } else if (verb == u"setting") {
+        const qsizetype eq = words[1].indexOf(u'=');
+        const QString value = words[1].mid(eq + 1);
+        QSettings().setValue(words[1].left(eq),
+                             value.contains(u',') ? QVariant(value.split(u',')) : QVariant(value));
     } else if (verb == u"clock") {
         const QTime t = QTime::fromString(words[1], QStringLiteral("hh:mm:ss.zzz"));
         QVERIFY2(t.isValid(), qPrintable(step));
@@ -200,6 +222,13 @@ void TestCalcPanel::apply(const QString& step) {
 }
 
 QString TestCalcPanel::valueOf(const QString& name) const {
+    if (name.startsWith(u"calculator/")) {
+        const QSettings settings;
+        if (!settings.contains(name))
+            return QStringLiteral("(none)");
+        const QVariant v = settings.value(name);
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
+    }
     const qsizetype dot = name.indexOf(u'.');
     const QString control = name.left(dot);
     const QString aspect = dot < 0 ? QString() : name.mid(dot + 1);
@@ -670,6 +699,77 @@ void TestCalcPanel::countdown_data() {
     QTest::newRow("own departure")
         << QStringList{u"tick ownUnitTypes 0"_s}
         << departure2("23,57,10") + QStringList{u"ownCountdown=До вылёта:\r\n13:57:10"_s} << none;
+}
+
+// What the player typed comes back at the next start, and the times with it.
+void TestCalcPanel::memory_data() {
+    columns();
+    const QStringList none;
+    QTest::newRow("fresh home") << QStringList{u"recreate"_s}
+                                << parts("enemyDrive", "12,7,8") + parts("ownStart", "1,1,1") +
+                                       flight1("0,0,0") + flight2("0,0,0") +
+                                       QStringList{u"enemyCountdown=До прилёта"_s,
+                                                   u"ownCountdown=До вылёта"_s,
+                                                   u"enemyComplaint="_s,
+                                                   u"ownComplaint="_s,
+                                                   u"enemyUnitTypes.faulty=no"_s,
+                                                   u"calculator/enemy/speed=(none)"_s}
+                                << none;
+    // Levels 14/12/10: frigates at 40000, collectors at 4800; 0:127:2 at 70 % is 27741 s.
+    QTest::newRow("own levels, coordinates, speed and fleet")
+        << QStringList{u"ownDrive1=14"_s, u"ownDrive2=12"_s,        u"ownDrive3=10"_s,
+                       u"ownStart1=3"_s,  u"ownStart2=118"_s,       u"ownStart3=7"_s,
+                       u"ownFinish1=3"_s, u"ownFinish2=245"_s,      u"ownFinish3=9"_s,
+                       u"ownSpeed=70"_s,  u"tick ownUnitTypes 5"_s, u"tick ownUnitTypes 7"_s,
+                       u"recreate"_s}
+        << parts("ownDrive", "14,12,10") + parts("ownStart", "3,118,7") +
+               parts("ownDistance", "0,127,2") + parts("ownFinish", "3,245,9") +
+               flight2("07,42,21") + departure2("16,17,39") +
+               QStringList{u"ownSpeed=70"_s,
+                           u"ownUnitTypes.checked=5,7"_s,
+                           u"ownComplaint="_s,
+                           u"calculator/own/driveLevels=14,12,10"_s,
+                           u"calculator/own/speed=70"_s,
+                           u"calculator/own/start=3,118,7"_s,
+                           u"calculator/own/distance=0,127,2"_s,
+                           u"calculator/own/finish=3,245,9"_s,
+                           u"calculator/own/unitTypes=6,8"_s,
+                           u"calculator/own/arrival=(none)"_s}
+        << QStringList{ownSays(kTickAUnit), u""_s};
+    QTest::newRow("enemy arrival and fleet")
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"enemyDistance1=1"_s, u"enemyArrival1=12"_s,
+                       u"recreate"_s}
+        << flight1("02,48,34") + departure1("9,11,26") + return1("14,48,34") +
+               arrival2("14,48,34") + departure2("14,48,34") +
+               QStringList{u"enemyArrival1=12"_s, u"enemyCountdown=До прилёта:\r\n02:00:00"_s,
+                           u"calculator/enemy/arrival=12,0,0"_s, u"calculator/enemy/unitTypes=1"_s}
+        << none;
+    // A side with nothing ticked was never computed: it comes back as it was, quietly.
+    QTest::newRow("typed distance without a fleet")
+        << QStringList{u"enemyStart2=5"_s, u"enemyDistance2=-3"_s, u"recreate"_s}
+        << parts("enemyStart", "1,5,1") + parts("enemyDistance", "0,-3,0") +
+               parts("enemyFinish", "1,2,1") + flight1("0,0,0") +
+               QStringList{u"enemyComplaint="_s, u"enemyUnitTypes.faulty=no"_s}
+        << QStringList{enemySays(kTickAUnit)};
+    QTest::newRow("field left empty")
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"enemyDrive1="_s, u"recreate"_s}
+        << flight1(kNoTimes) + marked("enemyDrive1", "enemy", "БД: введите целое число") +
+               QStringList{u"enemyDrive1="_s}
+        << QStringList{enemySays("БД: введите целое число")};
+    // Commas are what the settings file separates a list with.
+    QTest::newRow("texts with commas come back as typed")
+        << QStringList{u"tick enemyUnitTypes 0"_s, u"enemySpeed=7,5"_s, u"enemyStart1=1,5"_s,
+                       u"recreate"_s}
+        << QStringList{u"enemySpeed=7,5"_s, u"enemyStart1=1,5"_s, u"enemyStart2=1"_s,
+                       u"enemySpeed.tip=Скорость: «7,5» — не целое число"_s}
+        << QStringList{enemySays("Скорость: «7,5» — не целое число"),
+                       enemySays("Старт: «1,5» — не целое число")};
+    QTest::newRow("damaged values are left out")
+        << QStringList{u"setting calculator/own/start=x"_s,
+                       u"setting calculator/own/unitTypes=99,abc"_s, u"recreate"_s}
+        << parts("ownStart", "1,1,1") + flight2("0,0,0") +
+               QStringList{u"ownUnitTypes.checked="_s, u"ownComplaint="_s}
+        << none;
 }
 
 // Keys go to the field the way the player's keyboard sends them; a pick goes through the open
