@@ -102,6 +102,16 @@ QWidget* CalcLogic::widgetOf(const Field& field) {
     return nullptr;
 }
 
+const Complaint* CalcLogic::complaintAt(const Field& field) {
+    const std::vector<Complaint>& list =
+        field.input == Input::arrival ? m_arrivalComplaints : complaintsOf(field.side);
+    for (const Complaint& c : list) {
+        if (c.input == field.input && c.part == field.part)
+            return &c;
+    }
+    return nullptr;
+}
+
 template <class Step>
 void CalcLogic::handle(std::optional<Field> source, Step&& step) {
     const bool outermost = m_handlerDepth == 0;
@@ -120,29 +130,24 @@ void CalcLogic::handle(std::optional<Field> source, Step&& step) {
 void CalcLogic::showComplaints() {
     // Every field of both sides, marked or cleared as the last computations found it.
     for (Side side : {Side::enemy, Side::own}) {
-        const std::vector<Complaint>& sideComplaints = complaintsOf(side);
-        const auto complaintAbout = [&](Input input, int part) {
-            const std::vector<Complaint>& list =
-                input == Input::arrival ? m_arrivalComplaints : sideComplaints;
-            for (const Complaint& c : list) {
-                if (c.input == input && c.part == part)
-                    return QString::fromStdString(c.text);
-            }
-            return QString();
+        const auto markField = [&](Input input, int part) {
+            const Complaint* c = complaintAt({side, input, part});
+            mark(widgetOf({side, input, part}),
+                 c != nullptr ? QString::fromStdString(c->text) : QString());
         };
         for (Input input : {Input::driveLevel, Input::start, Input::distance, Input::finish}) {
             for (int k = 0; k < 3; ++k)
-                mark(widgetOf({side, input, k}), complaintAbout(input, k));
+                markField(input, k);
         }
-        mark(widgetOf({side, Input::speed, 0}), complaintAbout(Input::speed, 0));
-        mark(widgetOf({side, Input::unitTypes, 0}), complaintAbout(Input::unitTypes, 0));
+        markField(Input::speed, 0);
+        markField(Input::unitTypes, 0);
         if (side == Side::enemy) {
             for (int k = 0; k < 3; ++k)
-                mark(widgetOf({side, Input::arrival, k}), complaintAbout(Input::arrival, k));
+                markField(Input::arrival, k);
         }
 
         // Beside the side's times, the first thing that keeps them from being computed.
-        const std::vector<Complaint>* first = &sideComplaints;
+        const std::vector<Complaint>* first = &complaintsOf(side);
         if (first->empty() && side == Side::enemy)
             first = &m_arrivalComplaints;
         controls(side).complaint->setText(
@@ -156,12 +161,8 @@ void CalcLogic::publish() {
     // The complaint about the field the player just changed, else the first one there is.
     std::optional<std::pair<Side, Complaint>> shown;
     if (m_source) {
-        const std::vector<Complaint>& list =
-            m_source->input == Input::arrival ? m_arrivalComplaints : complaintsOf(m_source->side);
-        for (const Complaint& c : list) {
-            if (c.input == m_source->input && c.part == m_source->part)
-                shown = {m_source->side, c};
-        }
+        if (const Complaint* c = complaintAt(*m_source))
+            shown = {m_source->side, *c};
     }
     if (!shown) {
         for (const auto& [side, list] : {std::pair{Side::enemy, &complaintsOf(Side::enemy)},

@@ -94,6 +94,8 @@ class CalcLogic : public QObject {
     }
     SideInputs inputsOf(Side side);
     QWidget* widgetOf(const Field& field);
+    // The complaint about one field, as the last computation found it; null for none.
+    const Complaint* complaintAt(const Field& field);
 
     // Runs a handler; the outermost one of a chain publishes the complaints once at its end.
     template <class Step>

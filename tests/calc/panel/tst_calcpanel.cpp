@@ -865,7 +865,7 @@ void TestCalcPanel::typedPercentage() {
     QVERIFY(!m_panel->writingLinkedField());
 }
 
-// Keys that once brought up a modal box, which took the focus and so the keys after them. Both
+// Keys that a modal box would answer by taking the focus, and so the keys after them. Both
 // sides fly shuttles one galaxy far (02:48:34), the enemy arriving at 12:00:00.
 void TestCalcPanel::typingKeepsTheKeyboard_data() {
     QTest::addColumn<QString>("field");
@@ -897,7 +897,7 @@ void TestCalcPanel::typingKeepsTheKeyboard_data() {
         << Keystrokes{{u"select"_s, u"100"_s, u""_s, flightBack},
                       {u"backspace"_s, u""_s, u"Скорость: введите целое число"_s, noEnemyTimes},
                       {u"100"_s, u"100"_s, u""_s, flightBack}};
-    // Before, the old times stayed on screen beside a start that was gone.
+    // No times stay on screen beside a start that is gone.
     QTest::newRow("emptied start part")
         << u"enemyStart1"_s
         << Keystrokes{{u"select"_s, u"1"_s, u""_s, flightBack},
