@@ -192,9 +192,16 @@ void TForm1::buildPages() {
     }
     ListBox1->hide();
 
-    Panel1 = new calc::CalcPanel(
-        m_battle->tech, [this](const QString& message) { m_dialogs->error(message); },
-        calc::systemLocalTime, cxTabSheet5);
+    Panel1 = new calc::CalcPanel(calc::systemLocalTime, cxTabSheet5);
+    // The calculator's complaint about an input shows until it is mended or replaced.
+    connect(Panel1, &calc::CalcPanel::complaintChanged, this,
+            [this, shown = QString()](const QString& complaint) mutable {
+                if (!complaint.isEmpty())
+                    statusBar()->showMessage(complaint);
+                else if (statusBar()->currentMessage() == shown)
+                    statusBar()->clearMessage();
+                shown = complaint;
+            });
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, kPanelTop, kPanelWidth, kPanelHeight);
     Panel1->hide();
@@ -239,7 +246,7 @@ void TForm1::buildMenu() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, Panel1, &calc::CalcPanel::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, Panel1, &calc::CalcPanel::refreshCountdowns);
 }
 
 // Under every page: a request's progress, its time, its shots and «Прервать» while it runs, and
@@ -410,8 +417,7 @@ void TForm1::buildReplays() {
 void TForm1::FormCreate() {
     // One generator for the whole process: the battles and the handshake draw from it.
     *m_random = Random::fromClock();
-    // The calculator panel takes input from the start and sits at its fixed place.
-    Panel1->clearEditLock();
+    // The calculator panel sits at its fixed place.
     Panel1->move(kPanelLeft, Panel1->y());
     Timer1->start();
     // The history is there from the start; a file it could not read is reported once.

@@ -104,16 +104,16 @@ int main(int argc, char** argv) {
 
     window->cxPageControl1->setCurrentIndex(4);
     QWidget* panel = window->cxTabSheet5;
-    setText(panel, "Edit1", u"14"_s);
-    setText(panel, "Edit2", u"12"_s);
-    setText(panel, "Edit3", u"10"_s);
-    setText(panel, "Edit4", u"3"_s);
-    setText(panel, "Edit5", u"118"_s);
-    setText(panel, "Edit6", u"7"_s);
-    setText(panel, "Edit7", u"3"_s);
-    setText(panel, "Edit8", u"245"_s);
-    setText(panel, "Edit9", u"9"_s);
-    if (auto* units = panel->findChild<QListWidget*>(QStringLiteral("CheckListBox1"))) {
+    setText(panel, "enemyDrive1", u"14"_s);
+    setText(panel, "enemyDrive2", u"12"_s);
+    setText(panel, "enemyDrive3", u"10"_s);
+    setText(panel, "enemyStart1", u"3"_s);
+    setText(panel, "enemyStart2", u"118"_s);
+    setText(panel, "enemyStart3", u"7"_s);
+    setText(panel, "enemyFinish1", u"3"_s);
+    setText(panel, "enemyFinish2", u"245"_s);
+    setText(panel, "enemyFinish3", u"9"_s);
+    if (auto* units = panel->findChild<QListWidget*>(QStringLiteral("enemyUnitTypes"))) {
         if (units->count() > 5) {
             units->item(5)->setCheckState(Qt::Checked);
         }

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -106,6 +108,7 @@ class WindowTest : public fixtures::WindowHarness {
     void linkDialogTakesAWholeLink();
     void pageFailingFastOpensOneBox_data();
     void pageFailingFastOpensOneBox();
+    void calculatorComplainsInTheStatusBar();
 
   private:
     QString figures() {
@@ -623,6 +626,43 @@ void WindowTest::pageFailingFastOpensOneBox() {
     QCOMPARE(openBoxes(), 1);
     QCOMPARE(reports.waiting(), std::size_t{0});
     QCOMPARE(reports.droppedCount(), std::int64_t{0});
+}
+
+// A letter typed into the calculator: no box, the focus stays, the status bar says what is wrong
+// until it is mended, and leaves alone a message that has replaced it since.
+void WindowTest::calculatorComplainsInTheStatusBar() {
+    // The calculator keeps its inputs; this test leaves none behind for the next start.
+    const auto forget = qScopeGuard([] { QSettings().remove(QStringLiteral("calculator")); });
+    m_form->cxPageControl1->setCurrentIndex(4);
+    auto* drive = m_form->Panel1->findChild<QLineEdit*>(QStringLiteral("enemyDrive1"));
+    QVERIFY(drive != nullptr);
+    // A fleet to compute for, so that the field typed into is all there is to complain about.
+    m_form->Panel1->findChild<QListWidget*>(QStringLiteral("enemyUnitTypes"))
+        ->item(0)
+        ->setCheckState(Qt::Checked);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    drive->setFocus();
+    QStatusBar* bar = m_form->statusBar();
+
+    QTest::keyClicks(drive, u"x"_s);
+    QCOMPARE(bar->currentMessage(), u"Атака(Враг). БД: «12x» — не целое число"_s);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(drive->hasFocus());
+    QTest::keyClicks(drive, u"y"_s);
+    QCOMPARE(drive->text(), u"12xy"_s);
+    QCOMPARE(bar->currentMessage(), u"Атака(Враг). БД: «12xy» — не целое число"_s);
+
+    QTest::keyClick(drive, Qt::Key_Backspace);
+    QTest::keyClick(drive, Qt::Key_Backspace);
+    QCOMPARE(drive->text(), u"12"_s);
+    QCOMPARE(bar->currentMessage(), QString());
+
+    QTest::keyClicks(drive, u"x"_s);
+    bar->showMessage(u"Бой №1 пересчитывается…"_s);
+    QTest::keyClick(drive, Qt::Key_Backspace);
+    QCOMPARE(bar->currentMessage(), u"Бой №1 пересчитывается…"_s);
+    QVERIFY(m_dialogs->errors.isEmpty());
 }
 
 int main(int argc, char** argv) {
