@@ -266,6 +266,8 @@ void TstHttpServer::refusals_data() {
     QTest::newRow("long headers") << get("/", "X-Pad: " + QByteArray(40 * 1024, 'p') + "\r\n")
                                   << 431;
     QTest::newRow("many headers") << get("/", QByteArray("X-A: b\r\n").repeated(5000)) << 431;
+    QTest::newRow("empty lines without end") << QByteArray("\r\n").repeated(30 * 1024) << 400;
+    QTest::newRow("bare line feeds without end") << QByteArray(50 * 1024, '\n') << 400;
     QTest::newRow("not HTTP") << QByteArray("hello\r\n\r\n") << 400;
     QTest::newRow("TLS hello") << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)
                                << 400;
