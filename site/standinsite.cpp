@@ -110,7 +110,10 @@ StandInSite::StandInSite(QByteArray requestSecret, QByteArray replySecret,
     : QObject(parent),
       m_limits(limits),
       m_requestSecret(std::move(requestSecret)),
-      m_replySecret(std::move(replySecret)) {}
+      m_replySecret(std::move(replySecret)) {
+    connect(this, &StandInSite::noticesQueued, this, &StandInSite::takeNotices,
+            Qt::QueuedConnection);
+}
 
 StandInSite::~StandInSite() {
     if (m_thread == nullptr)
@@ -234,10 +237,36 @@ QByteArray StandInSite::simOfflinePage(const QUrl& address) {
     page.replace("@TECH2@", techRows(params, QStringLiteral("2")).toUtf8());
     page.replace("@UNITS2@", unitRows(params, 2).toUtf8());
     // Told in the window's thread; queued before the answer goes out, so it arrives first.
-    QMetaObject::invokeMethod(
-        this, [this, url, verified] { emit simOfflineServed(url, verified); },
-        Qt::QueuedConnection);
+    queueNotice({url, verified});
     return page;
+}
+
+void StandInSite::queueNotice(Notice notice) {
+    bool first = false;
+    {
+        const std::lock_guard lock(m_noticesLock);
+        first = m_notices.empty();
+        m_notices.push_back(std::move(notice));
+    }
+    // One call takes every notice waiting; a queue that was not empty has its call coming.
+    if (first)
+        emit noticesQueued(QPrivateSignal());
+}
+
+void StandInSite::takeNotices() {
+    // One at a time, so that a receiver that runs an event loop of its own meanwhile, and so
+    // takes the next ones there, still gets them in order.
+    for (;;) {
+        Notice notice;
+        {
+            const std::lock_guard lock(m_noticesLock);
+            if (m_notices.empty())
+                return;
+            notice = std::move(m_notices.front());
+            m_notices.pop_front();
+        }
+        emit simOfflineServed(notice.url, notice.checksumVerified);
+    }
 }
 
 QString StandInSite::replyFields(const QString& checksumText, const Knobs& knobs) const {

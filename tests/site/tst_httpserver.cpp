@@ -12,9 +12,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -202,6 +204,7 @@ class TstHttpServer : public QObject {
     void connectionCap();
     void fullDescriptorTablePausesAccepting();
     void answersOffTheWindowThread();
+    void handsEveryNoticeToABusyWindowThread();
 
   private:
     // A long idle timeout, so that a closed connection in these tests is the site's decision.
@@ -494,6 +497,58 @@ void TstHttpServer::answersOffTheWindowThread() {
     // The notice comes in the window's thread, through its event loop.
     QTRY_COMPARE_WITH_TIMEOUT(noticedIn.size(), 1, kPatienceMs);
     QCOMPARE(noticedIn.front(), QCoreApplication::instance()->thread());
+}
+
+void TstHttpServer::handsEveryNoticeToABusyWindowThread() {
+    // The window's thread is mostly busy while pages are served, so that notices pile up
+    // between its looks at its events; every one must still come, once, in order, in that thread.
+    StandInSite site(kRequestSecret, kReplySecret, idleAfter(60s));
+    QVERIFY(site.start());
+    constexpr int kPages = 3000;
+    constexpr int kInFlight = 8;  // requests sent ahead of their answers
+    QList<int> noticed;
+    bool elsewhere = false;
+    connect(&site, &StandInSite::simOfflineServed, this, [&](const QString& url) {
+        noticed << url.section(u'=', -1).toInt();
+        elsewhere = elsewhere || QThread::currentThread() != thread();
+    });
+
+    std::atomic<bool> clientFailed = false;
+    std::atomic<bool> clientDone = false;
+    std::thread clients([&] {
+        Client client(site.port());
+        const auto request = [](int page) -> QByteArray {
+            return "HEAD /simoffline/?qqq=1&page=" + QByteArray::number(page) + " HTTP/1.1\r\n\r\n";
+        };
+        int sent = 0;
+        for (; sent < kInFlight; ++sent)
+            clientFailed = clientFailed || !client.send(request(sent));
+        for (int page = 0; page < kPages && !clientFailed; ++page) {
+            const std::optional<Answer> answer = client.answer(true);
+            clientFailed = !answer || answer->status != 200;
+            if (sent < kPages)
+                clientFailed = clientFailed || !client.send(request(sent++));
+        }
+        clientDone = true;
+    });
+
+    QElapsedTimer patience;
+    patience.start();
+    while (noticed.size() < kPages && patience.elapsed() < 20 * kPatienceMs) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < 2'000'000) {
+        }
+        QCoreApplication::processEvents();
+        if (clientDone && clientFailed)
+            break;
+    }
+    clients.join();
+    QVERIFY(!clientFailed);
+    QVERIFY(!elsewhere);
+    QCOMPARE(noticed.size(), kPages);
+    for (int page = 0; page < kPages; ++page)
+        QCOMPARE(noticed[page], page);
 }
 
 QTEST_GUILESS_MAIN(TstHttpServer)
