@@ -150,8 +150,7 @@ class Connection : public QObject {
         if (state == RequestReader::State::NeedMore)
             return false;
         if (state == RequestReader::State::Refused) {
-            const int status = m_reader.refusal();
-            answer(Response{status, "text/plain; charset=utf-8", statusText(status)}, false, false);
+            answer(m_server.refusal(m_reader.refusal()), false, false);
             return true;
         }
         const RequestHead head = m_reader.head();
@@ -276,8 +275,13 @@ class Connection : public QObject {
 
 }  // namespace
 
-Server::Server(Handler handler, QByteArray host, ServerLimits limits, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler)), m_host(std::move(host)), m_limits(limits) {
+Server::Server(Handler handler, RefusalHandler refusal, QByteArray host, ServerLimits limits,
+               QObject* parent)
+    : QObject(parent),
+      m_handler(std::move(handler)),
+      m_refusal(std::move(refusal)),
+      m_host(std::move(host)),
+      m_limits(limits) {
     // A child, so that it moves along into the server's thread.
     m_retry.setParent(this);
     m_retry.setSingleShot(true);
@@ -331,6 +335,16 @@ bool Server::listen(const QHostAddress& address, quint16 port) {
     m_acceptable = new QSocketNotifier(listener, QSocketNotifier::Read, this);
     connect(m_acceptable, &QSocketNotifier::activated, this, &Server::acceptWaiting);
     return true;
+}
+
+Response Server::refusal(int status) const {
+    Response response = m_refusal ? m_refusal(status) : Response{};
+    response.status = status;
+    if (response.body.isNull()) {
+        response.contentType = "text/plain; charset=utf-8";
+        response.body = statusText(status);
+    }
+    return response;
 }
 
 void Server::acceptWaiting() {

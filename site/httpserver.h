@@ -38,9 +38,12 @@ struct Response {
 
 // The site's answer to a request for an address ("http://" host, then the request target).
 using Handler = std::function<Response(const QUrl& url)>;
+// The site's page for a request it refuses with this status; a null body leaves the server's
+// own one-line text.
+using RefusalHandler = std::function<Response(int status)>;
 
 // A small HTTP/1.1 server for GET and HEAD. It lives in whatever thread it is moved to and
-// calls the handler there; everything it reads from a client is bounded by its limits.
+// calls the handlers there; everything it reads from a client is bounded by its limits.
 //
 // It accepts and talks on the descriptors itself. Qt's server keeps the first error its
 // listening socket ever had, so after one ordinary "no connection waiting" it no longer tells
@@ -51,7 +54,8 @@ class Server : public QObject {
     Q_OBJECT
 
   public:
-    Server(Handler handler, QByteArray host, ServerLimits limits, QObject* parent = nullptr);
+    Server(Handler handler, RefusalHandler refusal, QByteArray host, ServerLimits limits,
+           QObject* parent = nullptr);
     ~Server() override;
 
     // Listens on the address and port (0: any free one); false when that cannot be had.
@@ -60,6 +64,7 @@ class Server : public QObject {
 
     const ServerLimits& limits() const { return m_limits; }
     Response respond(const QUrl& url) const { return m_handler(url); }
+    Response refusal(int status) const;
     const QByteArray& host() const { return m_host; }
     void setHost(QByteArray host) { m_host = std::move(host); }
 
@@ -74,6 +79,7 @@ class Server : public QObject {
     void connectionClosed();
 
     Handler m_handler;
+    RefusalHandler m_refusal;
     QByteArray m_host;
     ServerLimits m_limits;
     int m_listener = -1;

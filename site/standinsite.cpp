@@ -130,6 +130,7 @@ bool StandInSite::start() {
     if (m_thread != nullptr)
         return true;
     auto server = std::make_unique<http::Server>([this](const QUrl& url) { return respond(url); },
+                                                 [this](int status) { return refusal(status); },
                                                  QByteArray(), m_limits);
     // Listening before the thread starts leaves nothing to hand over to it but the server.
     if (!server->listen(QHostAddress::LocalHost, 0))
@@ -209,6 +210,16 @@ http::Response StandInSite::respond(const QUrl& url) {
     if (path == QLatin1String("/static/simoffline.js"))
         return {200, "text/javascript; charset=utf-8", resource(QStringLiteral("simoffline.js"))};
     return {404, "text/plain; charset=utf-8", "404 Not Found\n"};
+}
+
+http::Response StandInSite::refusal(int status) const {
+    // An address too long for the site comes from a battle link with more than the simulator can
+    // take; the player learns why and finds the way back to the simulator.
+    if (status != 414)
+        return {};
+    const qsizetype limit = m_limits.request.maxRequestLine;
+    const QByteArray kilobytes = QByteArray::number((limit + 1023) / 1024);
+    return {status, kHtml, resource(QStringLiteral("toolong.html")).replace("@LIMIT@", kilobytes)};
 }
 
 QByteArray StandInSite::simOfflinePage(const QUrl& address) {

@@ -86,6 +86,7 @@ class StandInSite : public QObject {
 
     // Runs in the site's thread.
     http::Response respond(const QUrl& url);
+    http::Response refusal(int status) const;
     QByteArray simOfflinePage(const QUrl& address);
     QString replyFields(const QString& checksumText, const Knobs& knobs) const;
     Knobs knobs() const;

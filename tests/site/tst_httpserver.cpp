@@ -259,6 +259,7 @@ class TstHttpServer : public QObject {
     void tricklingDoesNotKeepTheConnection();
     void answersAClientThatStoppedSending_data();
     void answersAClientThatStoppedSending();
+    void tooLongAddressExplainsItself();
     void connectionCap();
     void fullDescriptorTablePausesAccepting_data();
     void fullDescriptorTablePausesAccepting();
@@ -497,6 +498,23 @@ void TstHttpServer::answersAClientThatStoppedSending() {
         QVERIFY(!answer->body.isEmpty());
     // The whole answer and nothing after it.
     QCOMPARE(client.pending(), QByteArray());
+}
+
+void TstHttpServer::tooLongAddressExplainsItself() {
+    // A battle link with more than the site takes, as the window would open it.
+    Client client(m_site.port());
+    QVERIFY(client.send(get("/simoffline/?qqq=1&SH=5&KLS2=" + QByteArray(9000, '7'))));
+    const std::optional<Answer> answer = client.answer();
+    QVERIFY(answer);
+    QCOMPARE(answer->status, 414);
+    QCOMPARE(answer->head.split('\r').front(), QByteArray("HTTP/1.1 414 URI Too Long"));
+    QCOMPARE(answer->header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+    QCOMPARE(answer->header("Connection"), QByteArray("close"));
+    const QString page = QString::fromUtf8(answer->body);
+    QVERIFY2(page.contains(u"<title>Ссылка на бой слишком длинная</title>"_s), qPrintable(page));
+    QVERIFY2(page.contains(u"8 КБ"_s), qPrintable(page));
+    QVERIFY2(page.contains(u"<a href=\"/simoffline/\">"_s), qPrintable(page));
+    QVERIFY(client.closedBySite());
 }
 
 void TstHttpServer::connectionCap() {
