@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 
 namespace tavrel::http {
 
@@ -296,41 +295,26 @@ Server::~Server() {
 }
 
 bool Server::listen(const QHostAddress& address, quint16 port) {
-    if (m_listener >= 0)
+    if (m_listener >= 0 || address.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto* ipv4 = reinterpret_cast<sockaddr_in*>(&storage);
-        ipv4->sin_family = AF_INET;
-        ipv4->sin_port = htons(port);
-        ipv4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        length = sizeof(sockaddr_in);
-    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-        auto* ipv6 = reinterpret_cast<sockaddr_in6*>(&storage);
-        ipv6->sin6_family = AF_INET6;
-        ipv6->sin6_port = htons(port);
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::memcpy(&ipv6->sin6_addr, bytes.c, sizeof(bytes.c));
-        length = sizeof(sockaddr_in6);
-    } else {
-        return false;
-    }
-    const int listener = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    where.sin_addr.s_addr = htonl(address.toIPv4Address());
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (listener < 0)
         return false;
     // A port given back by the previous run may still have connections in TIME_WAIT.
     const int reuse = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&storage), length) != 0 ||
+    socklen_t length = sizeof(where);
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&where), length) != 0 ||
         ::listen(listener, kListenBacklog) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&storage), &length) != 0) {
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
         ::close(listener);
         return false;
     }
-    m_port = ntohs(storage.ss_family == AF_INET
-                       ? reinterpret_cast<const sockaddr_in*>(&storage)->sin_port
-                       : reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port);
+    m_port = ntohs(where.sin_port);
     m_listener = listener;
     m_acceptable = new QSocketNotifier(listener, QSocketNotifier::Read, this);
     connect(m_acceptable, &QSocketNotifier::activated, this, &Server::acceptWaiting);

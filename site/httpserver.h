@@ -58,7 +58,7 @@ class Server : public QObject {
            QObject* parent = nullptr);
     ~Server() override;
 
-    // Listens on the address and port (0: any free one); false when that cannot be had.
+    // Listens on the IPv4 address and port (0: any free one); false when that cannot be had.
     bool listen(const QHostAddress& address, quint16 port = 0);
     quint16 serverPort() const { return m_port; }
 
