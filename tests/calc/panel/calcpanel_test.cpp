@@ -663,4 +663,4 @@ void TestCalcPanel::typedPercentage() {
 }
 
 QTEST_MAIN(TestCalcPanel)
-#include "tst_calcpanel.moc"
+#include "calcpanel_test.moc"

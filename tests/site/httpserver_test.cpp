@@ -495,4 +495,4 @@ void TstHttpServer::answersOffTheWindowThread() {
 }
 
 QTEST_GUILESS_MAIN(TstHttpServer)
-#include "tst_httpserver.moc"
+#include "httpserver_test.moc"

@@ -212,4 +212,4 @@ void TstHttpRequest::nextRequestAfterReset() {
 }
 
 QTEST_APPLESS_MAIN(TstHttpRequest)
-#include "tst_httprequest.moc"
+#include "httprequest_test.moc"
