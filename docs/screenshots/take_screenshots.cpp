@@ -1,8 +1,7 @@
 // Takes the pictures of the README: the simulator after a battle, the calculator with a worked
 // example, the statistics of a thousand battles beside the simulator, and the round-by-round
-// report of the worst of them. Run under a real or
-// virtual display:
-//   xvfb-run -s "-screen 0 1280x800x24" build/<dir>/tests/app/take_screenshots docs
+// report of the worst of them. Run under a real or virtual display (docs/DEVELOPING.md):
+//   xvfb-run -s "-screen 0 1280x800x24" build/<dir>/docs/screenshots/take_screenshots docs
 #include <QApplication>
 #include <QDir>
 #include <QImage>
