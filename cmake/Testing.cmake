@@ -6,8 +6,8 @@
 # Builds the program <name> from SOURCES, linked to LIBRARIES, with tavrel_settings(), and labels
 # its tests by what they need, so that a developer can run a part (ctest -L core):
 #   CORE       GoogleTest over the pure C++ core; each case becomes a test of its own.
-#   GUI        Qt Test without the web engine, offscreen.
-#   WEBENGINE  Qt Test that starts the web engine, offscreen, with time for a loaded machine.
+#   GUI        Qt Test without the web engine, offscreen, in a home folder of this build's own.
+#   WEBENGINE  Qt Test that starts the web engine, the same way, with time for a loaded machine.
 # THREADS adds the label "threads": the thread-sanitizer preset runs exactly those. For a CORE
 # program, a GoogleTest filter after THREADS picks the cases that run on several threads; the
 # other cases stay out of that label.
@@ -64,7 +64,12 @@ function(tavrel_add_test name kind)
         message(FATAL_ERROR "tavrel_add_test(${name}): a case filter after THREADS is for CORE")
     endif()
     add_test(NAME ${name} COMMAND ${name})
-    set(environment QT_QPA_PLATFORM=offscreen)
+    # A home of this build's own: Qt's test mode keeps the settings and the web engine's data
+    # under ~/.qttest, named after the program, so without it every build on the machine (the
+    # dev, asan and tsan builds of one checkout, and those of other checkouts) would read and
+    # clear one settings file of each test program while the others run.
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-home)
+    set(environment QT_QPA_PLATFORM=offscreen HOME=${PROJECT_BINARY_DIR}/test-home)
     if(kind STREQUAL "WEBENGINE")
         set(timeout 300)
         if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=address")
