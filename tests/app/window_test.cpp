@@ -609,7 +609,11 @@ void WindowTest::pageFailingFastOpensOneBox() {
                 ++open;
         return open;
     };
-    WAIT_VERIFY(reports.repeats() >= 200);
+    // Twice what the queue holds: repeats that went into it would have pushed some out. The web
+    // engine lets a page navigate 200 times in 10 s and then holds it ("Throttling navigation"),
+    // so that hundreds of repeats take tens of seconds, and more than a minute on a busy machine.
+    constexpr auto kFlood = static_cast<std::int64_t>(2 * ReportQueue::kMaxWaiting);
+    WAIT_VERIFY(reports.repeats() >= kFlood);
     QCOMPARE(openBoxes(), 1);
     QCOMPARE(m_form->findChildren<QMessageBox*>().size(), 1);
     QCOMPARE(reports.waiting(), std::size_t{0});
@@ -622,7 +626,7 @@ void WindowTest::pageFailingFastOpensOneBox() {
     QPointer<QMessageBox> first = box;
     box->button(QMessageBox::Ok)->click();
     WAIT_VERIFY(first.isNull());
-    WAIT_VERIFY(reports.boxOpen() && reports.repeats() >= 50);
+    WAIT_VERIFY(reports.boxOpen() && reports.repeats() >= kFlood);
     QCOMPARE(openBoxes(), 1);
     QCOMPARE(reports.waiting(), std::size_t{0});
     QCOMPARE(reports.droppedCount(), std::int64_t{0});

@@ -348,4 +348,4 @@ void TstHandshake::waitForASiteThatDoesNotAnswer() {
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstHandshake)
-#include "tst_handshake.moc"
+#include "handshake_test.moc"

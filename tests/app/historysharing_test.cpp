@@ -416,4 +416,4 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstHistorySharing)
-#include "tst_historysharing.moc"
+#include "historysharing_test.moc"

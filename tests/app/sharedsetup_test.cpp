@@ -165,4 +165,4 @@ void TstSharedSetup::opensTheSameSetup() {
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstSharedSetup)
-#include "tst_sharedsetup.moc"
+#include "sharedsetup_test.moc"

@@ -223,4 +223,4 @@ void TstHttpRequest::nextRequestAfterReset() {
 }
 
 QTEST_APPLESS_MAIN(TstHttpRequest)
-#include "tst_httprequest.moc"
+#include "httprequest_test.moc"

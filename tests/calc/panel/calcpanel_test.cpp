@@ -975,4 +975,4 @@ void TestCalcPanel::typingKeepsTheKeyboard() {
 }
 
 QTEST_MAIN(TestCalcPanel)
-#include "tst_calcpanel.moc"
+#include "calcpanel_test.moc"

@@ -1,5 +1,5 @@
-#include "engine/catalogue.h"
 #include "site/standinsite.h"
+#include "engine/catalogue.h"
 #include "tavrel/version.h"
 
 #include <QApplication>
@@ -731,4 +731,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_standinsite.moc"
+#include "standinsite_test.moc"

@@ -691,4 +691,4 @@ void TstHttpServer::handsEveryNoticeToABusyWindowThread() {
 }
 
 QTEST_GUILESS_MAIN(TstHttpServer)
-#include "tst_httpserver.moc"
+#include "httpserver_test.moc"
