@@ -125,6 +125,11 @@ Share wilsonShare(std::int64_t hits, std::int64_t trials);
 // between the ranks around (size - 1) * p.
 double percentile(std::span<const double> sorted, double p);
 
+// How values (at least one) spread, each taken over divisor (at least 1); the call reorders
+// values. The mean and the percentiles never pass the least and the most value, and equal values
+// have a deviation of exactly 0.
+Spread spreadOf(std::span<std::int64_t> values, std::int64_t divisor = 1);
+
 // The named battles of a full sample (at least one battle).
 NamedBattles nameBattles(const BattleSample& sample);
 

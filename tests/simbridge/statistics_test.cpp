@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -95,6 +100,154 @@ TEST(PercentileErrors, NoValues) {
 TEST(SampleErrors, NoBattles) {
     EXPECT_THROW(BattleSample(setupFromAddress("sim=1&SH=1"), 0), std::invalid_argument);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Spreads of whole values
+
+constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+
+// Every figure of a spread lies between its least and its most value.
+void expectWithinBounds(const Spread& s, const char* name) {
+    SCOPED_TRACE(name);
+    EXPECT_LE(s.min, s.mean);
+    EXPECT_LE(s.mean, s.max);
+    EXPECT_LE(s.min, s.p5);
+    EXPECT_LE(s.p5, s.p50);
+    EXPECT_LE(s.p50, s.p95);
+    EXPECT_LE(s.p95, s.max);
+    EXPECT_GE(s.sd, 0);
+}
+
+struct SpreadCase {
+    const char* name;
+    std::vector<std::int64_t> values;
+    std::int64_t divisor;
+    Spread expected;  // mean, sd, p5, p50, p95, min, max
+};
+
+class SpreadTest : public ::testing::TestWithParam<SpreadCase> {};
+
+TEST_P(SpreadTest, FromTheValues) {
+    const SpreadCase& c = GetParam();
+    std::vector<std::int64_t> values = c.values;
+    const Spread s = spreadOf(values, c.divisor);
+    EXPECT_DOUBLE_EQ(s.mean, c.expected.mean);
+    EXPECT_NEAR(s.sd, c.expected.sd, 1e-15 * c.expected.sd);
+    EXPECT_DOUBLE_EQ(s.p5, c.expected.p5);
+    EXPECT_DOUBLE_EQ(s.p50, c.expected.p50);
+    EXPECT_DOUBLE_EQ(s.p95, c.expected.p95);
+    EXPECT_EQ(s.min, c.expected.min);
+    EXPECT_EQ(s.max, c.expected.max);
+    if (c.expected.sd == 0) {
+        EXPECT_EQ(s.sd, 0);
+        EXPECT_EQ(s.mean, s.min);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Values, SpreadTest, ::testing::Values(
+    SpreadCase{"OneValue",      {7},          1,  {7, 0, 7, 7, 7, 7, 7}},
+    // Percentiles at ranks 0.15, 1.5 and 2.85 of 1, 2, 3, 4; sd = sqrt(5 / 3).
+    SpreadCase{"FourInARow",    {4, 1, 3, 2}, 1,  {2.5, 1.2909944487358056, 1.15, 2.5, 3.85, 1, 4}},
+    SpreadCase{"OneInFour",     {0, 0, 1, 0}, 1,  {0.25, 0.5, 0, 0, 0.85, 0, 1}},
+    SpreadCase{"OppositeSigns", {-5, 5},      1,  {0, 7.0710678118654755, -4.5, 0, 4.5, -5, 5}},
+    SpreadCase{"Tenths",        {3, 4},       10, {0.35, 0.07071067811865475, 0.305, 0.35, 0.395,
+                                                   0.3, 0.4}},
+    // The debris of the largest battle, alike in every battle.
+    SpreadCase{"EqualDebrisOfTheLargestBattle",
+               {116138063113407000, 116138063113407000, 116138063113407000}, 10,
+               {11613806311340700, 0, 11613806311340700, 11613806311340700, 11613806311340700,
+                11613806311340700, 11613806311340700}},
+    SpreadCase{"EqualAtTheTop", {kMost, kMost, kMost}, 1,
+               {9223372036854775807.0, 0, 9223372036854775807.0, 9223372036854775807.0,
+                9223372036854775807.0, 9223372036854775807.0, 9223372036854775807.0}},
+    SpreadCase{"EqualAtTheBottom", {kLeast, kLeast}, 1,
+               {-9223372036854775808.0, 0, -9223372036854775808.0, -9223372036854775808.0,
+                -9223372036854775808.0, -9223372036854775808.0, -9223372036854775808.0}},
+    // Mean -1/2, sd (2^64 - 1) / sqrt(2), percentiles 5 % and 95 % of the way across 2^64 - 1.
+    SpreadCase{"BothEnds", {kLeast, kMost}, 1,
+               {-0.5, 1.3043817825332783e19, -8.301034833169298e18, -0.5, 8.301034833169298e18,
+                -9223372036854775808.0, 9223372036854775807.0}}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
+TEST(SpreadErrors, NoValuesOrNoDivisor) {
+    std::vector<std::int64_t> none, one{1};
+    EXPECT_THROW(spreadOf(none), std::invalid_argument);
+    EXPECT_THROW(spreadOf(one, 0), std::invalid_argument);
+}
+
+// Samples of extreme values: base + a random offset up to span, or base alone.
+struct ExtremeCase {
+    const char* name;
+    std::int64_t base;
+    std::uint64_t span;  // 0: every value is base
+};
+
+class ExtremeSpreadTest : public ::testing::TestWithParam<ExtremeCase> {};
+
+TEST_P(ExtremeSpreadTest, StaysWithinItsBoundsAndIsExact) {
+    const ExtremeCase& c = GetParam();
+    constexpr std::int64_t kCount = 20000;
+    std::mt19937_64 random(20240601);
+    std::vector<std::int64_t> values(kCount);
+    for (std::int64_t& v : values) {
+        const std::uint64_t offset = c.span == 0 ? 0
+                                     : c.span == std::numeric_limits<std::uint64_t>::max()
+                                         ? random()
+                                         : random() % (c.span + 1);
+        v = static_cast<std::int64_t>(static_cast<std::uint64_t>(c.base) + offset);
+    }
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    const std::int64_t low = *least, high = *most;
+    std::vector<std::int64_t> reordered = values;
+    const Spread s = spreadOf(reordered);
+
+    expectWithinBounds(s, c.name);
+    EXPECT_EQ(s.min, static_cast<double>(low));
+    EXPECT_EQ(s.max, static_cast<double>(high));
+    if (c.span == 0) {
+        EXPECT_EQ(s.sd, 0);
+        EXPECT_EQ(s.mean, s.min);
+        EXPECT_EQ(s.p50, s.min);
+        return;
+    }
+    // No sample spreads further than half its range (times the sample correction).
+    const long double range = static_cast<long double>(static_cast<std::uint64_t>(high) -
+                                                       static_cast<std::uint64_t>(low));
+    EXPECT_LE(s.sd, range / 2 * std::sqrt(kCount / (kCount - 1.0L)) * (1 + 1e-12L));
+    EXPECT_GT(s.sd, 0);
+    // Offsets within 2^49: sums of offsets and their squares are exact in 128 bits.
+    if (c.span <= (std::uint64_t{1} << 49)) {
+        __extension__ typedef __int128 Int128;
+        Int128 sum = 0, squares = 0;
+        for (const std::int64_t v : values) {
+            const Int128 d = Int128{v} - c.base;
+            sum += d;
+            squares += d * d;
+        }
+        const long double variance =
+            static_cast<long double>(kCount * squares - sum * sum) / (kCount * (kCount - 1.0L));
+        EXPECT_NEAR(s.sd, std::sqrt(variance), 1e-12 * std::sqrt(variance));
+        EXPECT_DOUBLE_EQ(s.mean, static_cast<double>(static_cast<long double>(c.base) +
+                                                     static_cast<long double>(sum) / kCount));
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Samples, ExtremeSpreadTest, ::testing::Values(
+    ExtremeCase{"NearTheTop",             kMost - (1 << 20),      1 << 20},
+    ExtremeCase{"NearTheBottom",          kLeast,                 1 << 20},
+    ExtremeCase{"HugeWithASmallSpread",   std::int64_t{1} << 62,  1000},
+    // Losses of battles of up to 50 000 000 of the costliest units (9 000 000 each).
+    ExtremeCase{"LossesOfTheLargestBattles", 0,                   450000000000000},
+    ExtremeCase{"TheWholeRange",          kLeast,                 std::numeric_limits<std::uint64_t>::max()},
+    ExtremeCase{"EqualNearTheTop",        kMost - 12345,          0},
+    ExtremeCase{"EqualAtTheBottom",       kLeast,                 0},
+    ExtremeCase{"EqualLossOfTheLargestBattle", 449999982027000,   0}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // Summaries of hand-made samples
@@ -259,6 +412,62 @@ TEST(Summarize, AllDraws) {
     EXPECT_DOUBLE_EQ(st.debrisBoth.max, 0);
     EXPECT_EQ(st.collectors95, 0);
     EXPECT_EQ(st.attackerLosses.counts, std::vector<std::int64_t>{3});
+}
+
+// The costliest types, each at the largest count a side can hold, all lost in battles that are
+// alike: losses above 2^55, which an extended-precision sum of 20 000 of them rounds.
+TEST(Summarize, HugeLossesOfIdenticalBattlesHaveNoSpread) {
+    const BattleSetup setup =
+        setupFromAddress("sim=1&KLS=2147483647&ARM=2147483647&KORV=2147483647&SH2=1");
+    constexpr std::int64_t kBattles = 20000;
+    BattleSample sample(setup, kBattles);
+    ShipCounts left1{}, left2{};
+    left2[1] = 1;
+    for (std::int64_t i = 0; i < kBattles; ++i)
+        sample.record(i, 1, -1, left1, left2);
+    const BattleStatistics st = summarize(sample, 0);
+    const std::array<std::pair<const char*, const Spread*>, 10> spreads{{
+        {"attacker, first", &st.losses[0].first},
+        {"attacker, second", &st.losses[0].second},
+        {"attacker, both", &st.losses[0].both},
+        {"defender, first", &st.losses[1].first},
+        {"defender, second", &st.losses[1].second},
+        {"defender, both", &st.losses[1].both},
+        {"debris, first", &st.debrisFirst},
+        {"debris, second", &st.debrisSecond},
+        {"debris, both", &st.debrisBoth},
+        {"collectors", &st.collectors},
+    }};
+    for (const auto& [name, s] : spreads) {
+        expectWithinBounds(*s, name);
+        EXPECT_EQ(s->sd, 0) << name;
+        EXPECT_EQ(s->mean, s->max) << name;
+        EXPECT_EQ(s->min, s->max) << name;
+    }
+    // 2147483647 x (9000000 + 9000000 + 27000)
+    EXPECT_EQ(st.losses[0].both.max, 38712687704469000.0);
+}
+
+// Battles that lose all, or all but one of the costliest type, in turns: the mean is half way.
+TEST(Summarize, HugeLossesThatDifferStayWithinTheirBounds) {
+    const BattleSetup setup =
+        setupFromAddress("sim=1&KLS=2147483647&ARM=2147483647&KORV=2147483647");
+    constexpr std::int64_t kBattles = 20001;
+    BattleSample sample(setup, kBattles);
+    for (std::int64_t i = 0; i < kBattles; ++i) {
+        ShipCounts left1{}, left2{};
+        left1[13] = static_cast<std::int32_t>(i % 2);
+        sample.record(i, 1, 1, left1, left2);
+    }
+    const BattleStatistics st = summarize(sample, 0);
+    expectWithinBounds(st.losses[0].both, "attacker, both");
+    expectWithinBounds(st.debrisBoth, "debris, both");
+    expectWithinBounds(st.collectors, "collectors");
+    // 10001 battles lose 9000000 more than the other 10000: the sd is 9000000 x sqrt(pq n/(n-1)).
+    EXPECT_NEAR(st.losses[0].both.sd, 9000000 * std::sqrt(10001.0 * 10000 / (20001.0 * 20000)),
+                1e-3);
+    EXPECT_NEAR(st.losses[0].first.sd, 5000000 * std::sqrt(10001.0 * 10000 / (20001.0 * 20000)),
+                1e-3);
 }
 
 // ---------------------------------------------------------------------------------------------
