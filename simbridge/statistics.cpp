@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
+#include <utility>
 
 namespace tavrel {
 
@@ -96,17 +98,61 @@ std::int64_t divideUp(std::int64_t value, std::int64_t divisor) {
     return value / divisor + (value % divisor != 0 ? 1 : 0);
 }
 
-Histogram histogramOf(const std::vector<std::int64_t>& values) {
-    Histogram h;
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    h.from = *low;
-    // Whole-number bins, so that every value falls into exactly one and no bin is half empty.
-    const std::int64_t range = *high - *low + 1;
-    h.width = std::max<std::int64_t>(1, divideUp(range, kLossBins));
-    h.counts.assign(static_cast<std::size_t>(divideUp(range, h.width)), 0);
-    for (const std::int64_t v : values)
-        ++h.counts[static_cast<std::size_t>((v - h.from) / h.width)];
-    return h;
+// The greatest common divisor of values: a step that every one of them lies on.
+std::int64_t commonStep(std::span<const std::int64_t> values) {
+    std::uint64_t common = 0;
+    for (const std::int64_t v : values) {
+        const std::uint64_t size =
+            v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        if (common == 0 || size % common != 0)
+            common = std::gcd(common, size);
+    }
+    return static_cast<std::int64_t>(common);
+}
+
+// The different values among values, in order, where there are no more than kLossBins of
+// them; none where there are more.
+std::vector<std::int64_t> fewValues(std::span<const std::int64_t> values) {
+    std::array<std::int64_t, kLossBins> seen{};
+    std::size_t count = 0;
+    for (const std::int64_t v : values) {
+        const auto end = seen.begin() + static_cast<std::ptrdiff_t>(count);
+        if (std::find(seen.begin(), end, v) != end)
+            continue;
+        if (count == seen.size())
+            return {};
+        seen[count++] = v;
+    }
+    std::vector<std::int64_t> few(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(count));
+    std::sort(few.begin(), few.end());
+    return few;
+}
+
+// Counts values, more than kLossBins different ones, from least to most into bins of a whole
+// number of steps, as few steps each as keeps them to kLossBins. False, and h of no use, where a
+// value lies off the multiples of step.
+bool binOnSteps(std::span<const std::int64_t> values, std::int64_t least, std::int64_t most,
+                std::int64_t step, Histogram& h) {
+    if (least % step != 0)
+        return false;
+    // Offsets from the least in unsigned arithmetic, which holds the gap of any two int64 values.
+    const auto offset = [least](std::int64_t v) {
+        return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(least);
+    };
+    const auto unit = static_cast<std::uint64_t>(step);
+    const std::uint64_t last = offset(most) / unit;  // the most's step, counting from 0
+    const std::uint64_t perBin = last / kLossBins + 1;
+    h.from = least;
+    h.step = step;
+    h.width = static_cast<std::int64_t>(perBin * unit);
+    h.counts.assign(static_cast<std::size_t>(last / perBin + 1), 0);
+    for (const std::int64_t v : values) {
+        const std::uint64_t at = offset(v) / unit;
+        if (at * unit != offset(v))
+            return false;
+        ++h.counts[static_cast<std::size_t>(at / perBin)];
+    }
+    return true;
 }
 
 }  // namespace
@@ -146,6 +192,15 @@ void BattleSample::record(std::int64_t battle, std::int32_t rounds, std::int32_t
         row[c] = (m_columns[c].side == 1 ? left1 : left2)[m_columns[c].type];
 }
 
+std::int64_t BattleSample::lossStep(int side) const {
+    const ShipCounts& ships = side == 1 ? m_setup.ships1 : m_setup.ships2;
+    std::int64_t step = 0;
+    for (int t = 1; t <= kTypeCount; ++t)
+        if (ships[t] != 0)
+            step = std::gcd(step, std::int64_t{unitStats[t].costT} + unitStats[t].costK);
+    return std::max<std::int64_t>(step, 1);
+}
+
 Share wilsonShare(std::int64_t hits, std::int64_t trials) {
     if (trials < 1 || hits < 0 || hits > trials)
         throw std::invalid_argument("a share needs 0 <= hits <= trials and trials > 0");
@@ -182,6 +237,32 @@ Spread spreadOf(std::span<std::int64_t> values, std::int64_t divisor) {
     if (values.empty() || divisor < 1)
         throw std::invalid_argument("a spread needs at least one value and a positive divisor");
     return spreadWith(values, divisor, true);
+}
+
+Histogram histogramOf(std::span<const std::int64_t> values, std::int64_t step) {
+    if (values.empty() || step < 1)
+        throw std::invalid_argument("a histogram needs at least one value and a positive step");
+    Histogram h;
+    std::vector<std::int64_t> few = fewValues(values);
+    if (!few.empty()) {
+        // A value off the step (which no recorded battle's loss is) narrows the step to one that
+        // every value lies on, rather than leave a bin's edge off it.
+        if (std::any_of(few.begin(), few.end(), [step](std::int64_t v) { return v % step != 0; }))
+            step = std::gcd(step, commonStep(few));
+        h.from = few.front();
+        h.width = step;
+        h.step = step;
+        h.counts.assign(few.size(), 0);
+        for (const std::int64_t v : values)
+            ++h.counts[static_cast<std::size_t>(std::lower_bound(few.begin(), few.end(), v) -
+                                                few.begin())];
+        h.values = std::move(few);
+        return h;
+    }
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    if (!binOnSteps(values, *least, *most, step, h))
+        binOnSteps(values, *least, *most, std::gcd(step, commonStep(values)), h);
+    return h;
 }
 
 NamedBattles nameBattles(const BattleSample& sample) {
@@ -289,7 +370,7 @@ BattleStatistics summarize(const BattleSample& sample, std::uint64_t seed) {
         const auto& loss = sample.battle(i).loss[0];
         attacker[static_cast<std::size_t>(i)] = loss[0] + loss[1];
     }
-    st.attackerLosses = histogramOf(attacker);
+    st.attackerLosses = histogramOf(attacker, sample.lossStep(1));
     st.named = nameBattles(sample);
     return st;
 }

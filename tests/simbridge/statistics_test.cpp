@@ -250,6 +250,143 @@ INSTANTIATE_TEST_SUITE_P(Samples, ExtremeSpreadTest, ::testing::Values(
 // clang-format on
 
 // ---------------------------------------------------------------------------------------------
+// Histograms on the step of the losses
+
+struct HistogramCase {
+    const char* name;
+    std::vector<std::int64_t> values;
+    std::int64_t step;
+    Histogram expected;  // from, width, step, counts, values
+};
+
+// Value after value from first, apart apart, count of them.
+std::vector<std::int64_t> series(std::int64_t first, std::int64_t apart, int count) {
+    std::vector<std::int64_t> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back(first + i * apart);
+    return values;
+}
+
+class HistogramTest : public ::testing::TestWithParam<HistogramCase> {};
+
+TEST_P(HistogramTest, BinsAreWholeSteps) {
+    const HistogramCase& c = GetParam();
+    const Histogram h = histogramOf(c.values, c.step);
+    EXPECT_EQ(h.from, c.expected.from);
+    EXPECT_EQ(h.width, c.expected.width);
+    EXPECT_EQ(h.step, c.expected.step);
+    EXPECT_EQ(h.counts, c.expected.counts);
+    EXPECT_EQ(h.values, c.expected.values);
+
+    // Every edge and every value lies on the step, every value in the bin that spans it.
+    ASSERT_GT(h.step, 0);
+    EXPECT_EQ(h.from % h.step, 0);
+    EXPECT_EQ(h.width % h.step, 0);
+    EXPECT_LE(h.counts.size(), static_cast<std::size_t>(kLossBins));
+    // Gaps in unsigned arithmetic, which holds those of values far apart.
+    const auto gap = [](std::int64_t low, std::int64_t high) {
+        return static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    };
+    std::vector<std::vector<std::int64_t>> held(h.counts.size());
+    for (const std::int64_t v : c.values) {
+        EXPECT_EQ(v % h.step, 0) << v;
+        std::size_t bin = 0;
+        if (h.values.empty()) {
+            bin = static_cast<std::size_t>(gap(h.from, v) / static_cast<std::uint64_t>(h.width));
+        } else {
+            ASSERT_EQ(h.values.size(), h.counts.size());
+            EXPECT_EQ(h.width, h.step);
+            bin = static_cast<std::size_t>(std::find(h.values.begin(), h.values.end(), v) -
+                                           h.values.begin());
+        }
+        ASSERT_LT(bin, h.counts.size()) << v;
+        if (std::find(held[bin].begin(), held[bin].end(), v) == held[bin].end())
+            held[bin].push_back(v);
+    }
+    std::int64_t total = 0;
+    for (std::size_t bin = 0; bin < h.counts.size(); ++bin) {
+        total += h.counts[bin];
+        EXPECT_EQ(h.counts[bin] == 0, held[bin].empty()) << bin;
+    }
+    EXPECT_EQ(total, static_cast<std::int64_t>(c.values.size()));
+    // No more than kLossBins different values: one a bin.
+    std::vector<std::int64_t> different = c.values;
+    std::sort(different.begin(), different.end());
+    different.erase(std::unique(different.begin(), different.end()), different.end());
+    if (different.size() <= static_cast<std::size_t>(kLossBins)) {
+        for (const auto& values : held)
+            EXPECT_LE(values.size(), 1u);
+    }
+}
+
+constexpr std::int64_t kColossus = 9000000;  // one unit of type 13 in both resources
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Values, HistogramTest, ::testing::Values(
+    HistogramCase{"OneValue", {52000000000, 52000000000, 52000000000}, 4000,
+                  {52000000000, 4000, 4000, {3}, {52000000000}}},
+    HistogramCase{"NothingLost", {0, 0}, kColossus, {0, kColossus, kColossus, {2}, {0}}},
+    HistogramCase{"TwoValuesAStepApart", {kColossus, 2 * kColossus, kColossus}, kColossus,
+                  {kColossus, kColossus, kColossus, {2, 1}, {kColossus, 2 * kColossus}}},
+    // A few losses far apart, and two of them a step apart: still a bin each.
+    HistogramCase{"FewValuesFarApart", {1000 * kColossus, 0, kColossus, 0}, kColossus,
+                  {0, kColossus, kColossus, {2, 1, 1}, {0, kColossus, 1000 * kColossus}}},
+    HistogramCase{"TwentyValues", series(0, 4000, 20), 4000,
+                  {0, 4000, 4000, std::vector<std::int64_t>(20, 1), series(0, 4000, 20)}},
+    // Twenty-one: two steps a bin, the last one reaching a step past the most.
+    HistogramCase{"TwentyOneValues", series(-40000, 4000, 21), 4000,
+                  {-40000, 8000, 4000, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}, {}}},
+    // 23 steps do not part into 20 bins: 12 bins of two, the last one reaching past the most.
+    HistogramCase{"StepsThatDoNotFillTheBins", series(3000, 3000, 23), 3000,
+                  {3000, 6000, 3000, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}, {}}},
+    // 21 values 60 steps apart over 1201 steps: bins of 61, the first holding two.
+    HistogramCase{"ManyValuesSpread", series(0, 60 * kColossus, 21), kColossus,
+                  {0, 61 * kColossus, kColossus,
+                   {2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {}}},
+    HistogramCase{"BelowZero", {-8000, 4000, -4000, -8000}, 4000,
+                  {-8000, 4000, 4000, {2, 1, 1}, {-8000, -4000, 4000}}},
+    // Values off the step given (no recorded battle has them) narrow it to one they lie on.
+    HistogramCase{"FewValuesOffTheStep", {1000, 5000, 9000}, 4000,
+                  {1000, 1000, 1000, {1, 1, 1}, {1000, 5000, 9000}}},
+    HistogramCase{"ManyValuesOffTheStep", series(0, 1000, 22), 4000,
+                  {0, 2000, 1000, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {}}},
+    HistogramCase{"FarApart", {-(std::int64_t{1} << 62), std::int64_t{1} << 62},
+                  std::int64_t{1} << 61,
+                  {-(std::int64_t{1} << 62), std::int64_t{1} << 61, std::int64_t{1} << 61, {1, 1},
+                   {-(std::int64_t{1} << 62), std::int64_t{1} << 62}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
+TEST(HistogramErrors, NoValuesOrNoStep) {
+    EXPECT_THROW(histogramOf(std::vector<std::int64_t>{}, 1), std::invalid_argument);
+    EXPECT_THROW(histogramOf(std::vector<std::int64_t>{1}, 0), std::invalid_argument);
+}
+
+struct LossStepCase {
+    const char* address;
+    int side;
+    std::int64_t step;
+};
+
+class LossStepTest : public ::testing::TestWithParam<LossStepCase> {};
+
+TEST_P(LossStepTest, CommonDivisorOfTheUnitCostsPresent) {
+    const LossStepCase& c = GetParam();
+    EXPECT_EQ(BattleSample(setupFromAddress(c.address), 1).lossStep(c.side), c.step) << c.address;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Setups, LossStepTest, ::testing::Values(
+    LossStepCase{"sim=1&KLS=10",             1, 9000000},
+    LossStepCase{"sim=1&KLS=10&KORV=5",      1, 9000},     // 9000000 and 27000
+    LossStepCase{"sim=1&SH=3&I=2",           1, 4000},     // both cost 4000
+    LossStepCase{"sim=1&KORV=1&FR=2",        1, 3000},     // 27000 and 60000
+    LossStepCase{"sim=1&SH2=4",              1, 1},        // the attacker has nothing to lose
+    LossStepCase{"sim=1&SH=1&RB2=5&I2=1",    2, 4000},     // defences cost nothing
+    LossStepCase{"sim=1&SH=1&RB2=5",         2, 1}));
+// clang-format on
+
+// ---------------------------------------------------------------------------------------------
 // Summaries of hand-made samples
 
 // 10 of type 13 (costs 5000000 and 4000000) attack 4 of type 3 (3000 and 1000) and 3 of type 16
@@ -372,15 +509,12 @@ TEST(Summarize, SurvivorsOfTheTypesPresent) {
 TEST(Summarize, AttackerLossHistogramCoversEveryBattle) {
     const BattleStatistics st = summarize(sampleOf(kFourBattles), 0);
     const Histogram& h = st.attackerLosses;
+    // Four losses of the attacker's only type, which costs 9000000 a unit: a bin for each.
     EXPECT_EQ(h.from, 0);
-    EXPECT_EQ(h.width, 4500001);  // 90000001 values over 20 bins, rounded up
-    ASSERT_EQ(h.counts.size(), 20u);
-    std::vector<std::int64_t> expected(20, 0);
-    expected[0] = 1;   // 0
-    expected[3] = 1;   // 18000000
-    expected[9] = 1;   // 45000000
-    expected[19] = 1;  // 90000000, the most, in the last bin
-    EXPECT_EQ(h.counts, expected);
+    EXPECT_EQ(h.step, 9000000);
+    EXPECT_EQ(h.width, 9000000);
+    EXPECT_EQ(h.values, (std::vector<std::int64_t>{0, 18000000, 45000000, 90000000}));
+    EXPECT_EQ(h.counts, (std::vector<std::int64_t>{1, 1, 1, 1}));
 }
 
 TEST(Summarize, OneBattleShowsThatBattle) {
