@@ -229,9 +229,14 @@ STATISTICS (--json)
     survivors            object: for each unit code present at the start
                          ("KLS", "RB2", ...), {"mean", "sd", "min", "max"} of
                          its survivors
-    att_lose_hist        {"from", "width", "counts"}: the attacker's losses in
-                         both resources, in at most 20 bins of equal width;
-                         bin i holds from + i*width .. from + (i+1)*width - 1
+    att_lose_hist        {"from", "width", "step", "counts"}: the attacker's
+                         losses in both resources, in at most 20 bins of equal
+                         width; bin i holds from + i*width .. from +
+                         (i+1)*width - 1. Every loss is a multiple of step
+                         (one unit's cost, or the greatest common divisor of
+                         its types' costs), and so are from and width. With
+                         20 different losses or fewer, "values" lists them in
+                         order and bin i holds values[i] alone
     best_battle          the battle (from 1) with the attacker's least loss in
                          both resources; ties: the defender's most loss, then
                          the lowest number

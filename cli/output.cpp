@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tavrel::cli {
 
@@ -83,12 +84,18 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
     addField(json, "survivors", survivors + "}");
 
     const Histogram& h = st.attackerLosses;
-    std::string counts = "[";
-    for (std::size_t i = 0; i < h.counts.size(); ++i)
-        counts += (i ? "," : "") + std::to_string(h.counts[i]);
-    addField(json, "att_lose_hist",
-             "{\"from\":" + std::to_string(h.from) + ",\"width\":" + std::to_string(h.width) +
-                 ",\"counts\":" + counts + "]}");
+    auto list = [](const std::vector<std::int64_t>& numbers) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            text += (i ? "," : "") + std::to_string(numbers[i]);
+        return text + "]";
+    };
+    std::string histogram = "{\"from\":" + std::to_string(h.from) +
+                            ",\"width\":" + std::to_string(h.width) +
+                            ",\"step\":" + std::to_string(h.step) + ",\"counts\":" + list(h.counts);
+    if (!h.values.empty())
+        histogram += ",\"values\":" + list(h.values);
+    addField(json, "att_lose_hist", histogram + "}");
     addField(json, "best_battle", std::to_string(st.named.best));
     addField(json, "worst_battle", std::to_string(st.named.worst));
     addField(json, "median_battle", std::to_string(st.named.median));

@@ -250,6 +250,10 @@ TEST(Program, JsonStatisticsFitThePageFigures) {
     EXPECT_NEAR(member(j, "scrap_t_mean"), member(j, "scrap_t"), 0.5);
     // The collectors that suffice in 95 % of the battles carry about the 95th debris percentile.
     EXPECT_NEAR(member(j, "scrap_koll_p95") * 20000, member(j, "scrap_all_p95"), 20000);
+    // The attacker's loss histogram bins whole steps of the cost of its types (4000 each).
+    EXPECT_EQ(member(j, "step"), 4000);
+    EXPECT_EQ(std::fmod(member(j, "from"), 4000), 0);
+    EXPECT_EQ(std::fmod(member(j, "width"), 4000), 0);
     for (const char* name : {"steps_hist", "survivors", "att_lose_hist", "scrap_all_p95"})
         EXPECT_NE(j.find(std::string("\"") + name + "\":"), std::string::npos) << name;
     // Survivors are listed for the types present only.
@@ -260,6 +264,16 @@ TEST(Program, JsonStatisticsFitThePageFigures) {
     const Outcome threads =
         runProgram({"--json", "--runs", "400", "--seed", "3", "--threads", "5", address});
     EXPECT_EQ(threads.out, o.out);
+}
+
+// Battles that all lose the same: one bin, that loss alone.
+TEST(Program, JsonHistogramOfOneLoss) {
+    const Outcome o = runProgram({"--json", "--runs", "5", "--seed", "1", "sim=1&SH=3"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("\"att_lose_hist\":{\"from\":0,\"width\":4000,\"step\":4000,"
+                         "\"counts\":[5],\"values\":[0]}"),
+              std::string::npos)
+        << o.out;
 }
 
 // --battle K prints what the page would show for battle K of the batch alone: its rounds, its
