@@ -1,7 +1,8 @@
 #include "app/history.h"
 
 #include "simbridge/figures.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
+#include "simbridge/plain_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "app/linkredirect.h"
 #include "app/simulationrunner.h"
 #include "browser/webbrowser.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 namespace tavrel {
 

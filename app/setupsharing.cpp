@@ -11,7 +11,8 @@
 #include "app/simulationrunner.h"
 #include "browser/webbrowser.h"
 #include "browser/webpage.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
+#include "simbridge/plain_text.h"
 
 namespace tavrel {
 

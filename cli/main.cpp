@@ -17,7 +17,7 @@
 #include "engine/random.h"
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
-#include "simbridge/params.h"
+#include "simbridge/page_query.h"
 #include "simbridge/report.h"
 #include "simbridge/statistics.h"
 #include "tavrel/version.h"

@@ -16,24 +16,6 @@ namespace {
 // which runs are added, and it may also leave the 64-bit integer range.
 __extension__ using WideInt = __int128;
 
-// The keys of one side's six technology levels, in the order they are read.
-struct TechKeys {
-    std::string_view attack, hull, shield, driveB, driveA, driveP;
-};
-constexpr TechKeys kTechKeys1{"attack", "br", "shield", "B", "A", "P"};
-constexpr TechKeys kTechKeys2{"attack2", "br2", "shield2", "B2", "A2", "P2"};
-
-Technology readTech(const ParamList& params, const TechKeys& keys) {
-    Technology tech;
-    tech.attack = params.getVar(keys.attack);
-    tech.hull = params.getVar(keys.hull);
-    tech.shield = params.getVar(keys.shield);
-    tech.drive1 = params.getVar(keys.driveB);
-    tech.drive2 = params.getVar(keys.driveA);
-    tech.drive3 = params.getVar(keys.driveP);
-    return tech;
-}
-
 // Sum over the types of cost x (runs x count - survivors): the cost of everything lost in all
 // runs, as a whole number.
 WideInt lossSum(const ShipCounts& ships, const std::array<std::int64_t, kTypeCount + 1>& left,
@@ -51,42 +33,6 @@ std::string integerText(std::int64_t value) {
 }
 
 }  // namespace
-
-bool isSimulationRequest(const ParamList& params) {
-    return params.value("sim") == "1";
-}
-
-BattleSetup readSetup(const ParamList& params) {
-    BattleSetup setup;
-    setup.tech.attacker = readTech(params, kTechKeys1);
-    setup.tech.defender = readTech(params, kTechKeys2);
-    for (int t = 1; t <= kTypeCount; ++t)
-        if (attackerMaySend(t))
-            setup.ships1[t] = params.getVar(unitCode[t]);
-    for (int t = 1; t <= kTypeCount; ++t)
-        setup.ships2[t] = params.getVar(std::string(unitCode[t]) + "2");
-    return setup;
-}
-
-std::int64_t unitTotal(const BattleSetup& setup) {
-    std::int64_t total = 0;
-    for (int t = 1; t <= kTypeCount; ++t) {
-        if (setup.ships1[t] > 0)
-            total += setup.ships1[t];
-        if (setup.ships2[t] > 0)
-            total += setup.ships2[t];
-    }
-    return total;
-}
-
-std::string sizeRefusal(const BattleSetup& setup) {
-    const std::int64_t total = unitTotal(setup);
-    if (total <= kMaxRequestUnits)
-        return {};
-    return "Бой слишком велик для расчёта: в нём " + std::to_string(total) +
-           " единиц, а допускается не больше " + std::to_string(kMaxRequestUnits) +
-           ". Уменьшите число кораблей или обороны и запустите расчёт снова.";
-}
 
 void Tally::add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& left1,
                 const ShipCounts& left2) {

@@ -1,45 +1,19 @@
 #pragma once
 
+// What the page is told after a request: the tally of its battles, the figures worked out from it
+// and the statements that write them into the page.
+
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/catalogue.h"
-#include "simbridge/params.h"
+#include "simbridge/request_setup.h"
 #include "textnum/textnum.h"
 
 namespace tavrel {
-
-// Unit counts by type, index 1..23; index 0 is unused.
-using ShipCounts = std::array<std::int32_t, kTypeCount + 1>;
-
-// The largest number of units (both sides, positive counts only) that one request may put into a
-// battle. At 20 bytes a unit this keeps the lists of one battle near 1 GB, which fits every machine
-// the program runs on; beyond it the allocation could fail halfway or get the process killed.
-inline constexpr std::int64_t kMaxRequestUnits = 50'000'000;
-
-// The battle inputs that a simulation request carries: both sides' technology and unit counts.
-struct BattleSetup {
-    TechLevels tech;
-    ShipCounts ships1{};
-    ShipCounts ships2{};
-};
-
-// True when the list's "sim" value is exactly the text "1".
-bool isSimulationRequest(const ParamList& params);
-
-// Reads the twelve technology keys and the unit-count keys. The attacker has no keys for type 11
-// and types 16..23: those counts stay 0 whatever the address says.
-BattleSetup readSetup(const ParamList& params);
-
-// Units that the setup would put into the battle: the sum of the positive counts of both sides.
-std::int64_t unitTotal(const BattleSetup& setup);
-
-// The Russian message shown when a request is refused for its size; empty when it is accepted.
-std::string sizeRefusal(const BattleSetup& setup);
 
 // What many runs of one setup add up to. Every field is an integer, so tallies of separate runs
 // can be merged in any order and give the same figures.

@@ -8,7 +8,7 @@
 #include "engine/battle.h"
 #include "engine/random.h"
 #include "simbridge/figures.h"
-#include "simbridge/params.h"
+#include "simbridge/page_query.h"
 
 namespace tavrel {
 

@@ -9,7 +9,7 @@
 
 #include "app/history.h"
 #include "simbridge/figures.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 using namespace tavrel;
 
@@ -407,7 +407,7 @@ void HistoryTest::entryFromRequest() {
     QCOMPARE(e.time, local);
     QCOMPARE(e.time.timeSpec(), Qt::UTC);
     QCOMPARE(e.summary, QStringLiteral("500 KLS, -5 SH + 1000 RB ур. 10/0/0 ↔ 0/0/8"));
-    QCOMPARE(e.query, QStringLiteral("attack=10&KLS=500&br2=8&SH2=-5&RB2=1000"));
+    QCOMPARE(e.query, QString::fromStdString(tavrel::setupQuery(setup)));
     QCOMPARE(e.battles, 3);
     QCOMPARE(e.winChance, 200.0 / 3.0);
     QCOMPARE(e.attackerLoss, 123456789012.0);

@@ -11,8 +11,8 @@
 #include "app/replayrunner.h"
 #include "app/simulationrunner.h"
 #include "simbridge/batch.h"
+#include "simbridge/page_query.h"
 #include "simbridge/report.h"
-#include "simbridge/setup.h"
 
 using namespace tavrel;
 

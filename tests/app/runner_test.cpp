@@ -14,7 +14,7 @@
 #include "app/runstatus.h"
 #include "app/simulationrunner.h"
 #include "simbridge/batch.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 #include "tests/browser/webtesting.h"
 
 using namespace tavrel;

@@ -2,7 +2,7 @@
 
 #include "app/handshake.h"
 #include "app/linkredirect.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 #include <climits>
 

@@ -12,7 +12,7 @@
 #include <numeric>
 
 #include "app/statisticspanel.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 using namespace Qt::StringLiterals;
 using namespace tavrel;

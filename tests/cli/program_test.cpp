@@ -16,8 +16,8 @@
 #include "engine/catalogue.h"
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
+#include "simbridge/page_query.h"
 #include "simbridge/report.h"
-#include "simbridge/setup.h"
 #include "simbridge/statistics.h"
 #include "tavrel/version.h"
 

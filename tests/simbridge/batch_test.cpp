@@ -7,7 +7,7 @@
 
 #include "simbridge/statistics.h"
 
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 namespace tavrel {
 namespace {

@@ -44,51 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{15.0L / 10,             "\u066B", "1\u066B5"}));  // any separator text
 // clang-format on
 
-// ---- Reading a request ------------------------------------------------------------------------
-
-ParamList listOf(const std::string& address) {
-    ParamList list;
-    list.replace(splitParams(address, "&"));
-    return list;
-}
-
-TEST(ReadSetup, TechnologyKeysOfBothSides) {
-    const BattleSetup s = readSetup(listOf(
-        "p?q=0&attack=1&br=2&shield=3&B=4&A=5&P=6&attack2=7&br2=8&shield2=9&B2=10&A2=11&P2=12"));
-    const Technology& a = s.tech.attacker;
-    const Technology& d = s.tech.defender;
-    EXPECT_EQ((std::vector{a.attack, a.hull, a.shield, a.drive1, a.drive2, a.drive3}),
-              (std::vector{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ((std::vector{d.attack, d.hull, d.shield, d.drive1, d.drive2, d.drive3}),
-              (std::vector{7, 8, 9, 10, 11, 12}));
-}
-
-TEST(ReadSetup, AttackerHasNoDronesDefencesOrDomes) {
-    // Every code on both sides, with a value that tells type and side apart.
-    std::string address = "p?q=0";
-    for (int t = 1; t <= kTypeCount; ++t) {
-        // Appended piece by piece: GCC 12 reports a false overlap for "literal" + std::string.
-        address.append("&").append(unitCode[t]).append("=").append(std::to_string(t * 10 + 1));
-        address.append("&").append(unitCode[t]).append("2=").append(std::to_string(t * 10 + 2));
-    }
-    const BattleSetup s = readSetup(listOf(address));
-    const std::vector<int> attackerTypes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15};
-    for (int t = 1; t <= kTypeCount; ++t) {
-        const bool allowed =
-            std::find(attackerTypes.begin(), attackerTypes.end(), t) != attackerTypes.end();
-        EXPECT_EQ(s.ships1[t], allowed ? t * 10 + 1 : 0) << unitCode[t];
-        EXPECT_EQ(s.ships2[t], t * 10 + 2) << unitCode[t] << "2";
-    }
-}
-
-TEST(ReadSetup, SimMustBeExactlyOne) {
-    EXPECT_TRUE(isSimulationRequest(listOf("p?q=0&sim=1")));
-    EXPECT_TRUE(isSimulationRequest(listOf("sim=1&SH=5")));  // the head entry is SIM=1
-    for (const char* address : {"p?q=0", "p?q=0&sim=", "p?q=0&sim=01", "p?sim=1&SH=5",
-                                "p?q=0&sim=2", "p?q=0&sim= 1", "p?q=0&sim=1x", "p?q=0&sim"})
-        EXPECT_FALSE(isSimulationRequest(listOf(address))) << address;
-}
-
 // ---- Refusing enormous requests ---------------------------------------------------------------
 
 struct SizeCase {

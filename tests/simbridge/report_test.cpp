@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 #include "simbridge/statistics.h"
 
 namespace tavrel {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "simbridge/batch.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 namespace tavrel {
 namespace {
