@@ -47,11 +47,7 @@ void SimulationRunner::start(const BattleSetup& setup, std::int32_t runs, std::u
     job->separator = separator;
     job->clock.start();
 
-    const unsigned cores =
-        m_threads ? m_threads : std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads =
-        threadsForMemory(std::min<unsigned>(cores, static_cast<unsigned>(job->runs)),
-                         unitTotal(setup), physicalMemory());
+    const unsigned threads = chooseThreads(m_threads, job->runs, setup);
     Job* raw = job.get();
     m_current = m_jobs.add(std::move(job));
 

@@ -65,7 +65,7 @@ class SimulationRunner : public QObject {
     // one from the clock for every request.
     void setFirstSeed(std::optional<std::uint64_t> seed) { m_firstSeed = seed; }
     std::uint64_t nextSeed();
-    // Threads a request's battles are spread over; 0 picks one per core.
+    // Threads a request's battles are spread over; 0 picks one per processor the process may use.
     void setThreads(unsigned threads) { m_threads = threads; }
 
   signals:

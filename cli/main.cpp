@@ -84,10 +84,7 @@ int run(const cli::Options& options) {
     if (options.battle)
         return runOneBattle(options, setup);
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned wanted =
-        std::min<unsigned>(options.threads.value_or(cores), static_cast<unsigned>(options.runs));
-    const unsigned threads = threadsForMemory(wanted, unitTotal(setup), physicalMemory());
+    const unsigned threads = chooseThreads(options.threads.value_or(0), options.runs, setup);
     const std::uint64_t seed = options.seed ? *options.seed : Random::clockSeed();
 
     const auto start = std::chrono::steady_clock::now();

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/battle.h"
+#include "engine/battle_memory.h"
 #include "engine/random.h"
+#include "simbridge/processors.h"
 
 namespace tavrel {
 
@@ -39,11 +41,24 @@ std::int64_t physicalMemory() {
 }
 
 unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memoryBytes) {
-    constexpr std::int64_t kBytesPerUnitEstimate = 48;
     if (units <= 0 || memoryBytes <= 0)
         return std::max(1u, wanted);
-    const std::int64_t fitting = memoryBytes / 2 / (units * kBytesPerUnitEstimate);
+    const std::int64_t fitting = memoryBytes / 2 / battleBytes(units);
     return static_cast<unsigned>(std::clamp<std::int64_t>(fitting, 1, std::max(1u, wanted)));
+}
+
+unsigned chooseThreads(unsigned wanted, std::int64_t battles, const BattleSetup& setup) {
+    const unsigned asked = wanted != 0 ? wanted : usableProcessors();
+    const auto useful =
+        static_cast<unsigned>(std::min<std::int64_t>(asked, std::max<std::int64_t>(battles, 1)));
+    return threadsForMemory(useful, unitTotal(setup), physicalMemory());
+}
+
+void BatchResult::merge(const BatchResult& other) {
+    tally.merge(other.tally);
+    shots += other.shots;
+    draws += other.draws;
+    stopped = stopped || other.stopped;
 }
 
 FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int64_t battle,
@@ -75,15 +90,18 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
     return result;
 }
 
-BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
-                     std::uint64_t seed, BattleSample* sample, BatchControl* control) {
-    threads = std::clamp(threads, 1u, static_cast<unsigned>(runs));
+BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
+                     BattleSample* sample, BatchControl* control) {
+    const std::int64_t count = runs.size();
+    if (count == 0)
+        return {};
+    threads = static_cast<unsigned>(std::clamp<std::int64_t>(threads, 1, count));
 
     // Runs are handed out in small chunks from a shared counter; the sums are integers, so the
     // order in which the chunks finish does not change the result.
     const std::int64_t chunk =
-        std::max<std::int64_t>(1, runs / (static_cast<std::int64_t>(threads) * 16));
-    std::atomic<std::int64_t> next{0};
+        std::max<std::int64_t>(1, count / (static_cast<std::int64_t>(threads) * 16));
+    std::atomic<std::int64_t> next{runs.first};
     std::vector<BatchResult> partial(threads);
     std::exception_ptr failure;
     std::mutex failureMutex;
@@ -102,16 +120,16 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
             BattleControl watch;
             if (control) {
                 watch.stop = &control->stop;
-                if (runs == 1) {
+                if (count == 1) {
                     watch.shots = &control->battleShots;
                     watch.round = &control->round;
                 }
             }
             while (!stop.load(std::memory_order_relaxed) && !stopAsked()) {
                 const std::int64_t first = next.fetch_add(chunk, std::memory_order_relaxed);
-                if (first >= runs)
+                if (first >= runs.last)
                     break;
-                const std::int64_t last = std::min<std::int64_t>(runs, first + chunk);
+                const std::int64_t last = std::min(runs.last, first + chunk);
                 for (std::int64_t run = first; run < last && !stopAsked(); ++run) {
                     Random rng(runSeed(seed, run));
                     const BattleResult fought = battle.simulate(rng, watch);
@@ -155,11 +173,8 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
 
     BatchResult total;
     total.stopped = stopAsked();
-    for (const BatchResult& p : partial) {
-        total.tally.merge(p.tally);
-        total.shots += p.shots;
-        total.draws += p.draws;
-    }
+    for (const BatchResult& p : partial)
+        total.merge(p);
     return total;
 }
 

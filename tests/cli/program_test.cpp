@@ -1,6 +1,7 @@
 // Runs the built tavrel-battle and checks what a script sees: exit status, stdout and stderr.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
 #include "simbridge/page_query.h"
+#include "simbridge/processors.h"
 #include "simbridge/report.h"
 #include "simbridge/statistics.h"
 #include "tavrel/version.h"
@@ -52,9 +54,16 @@ std::string freshFile(const char* stream) {
     return path;
 }
 
-Outcome runProgram(const std::vector<std::string>& args) {
+// Runs the program with args; launcher, when given, is the command that starts it (taskset).
+Outcome runProgram(const std::vector<std::string>& args,
+                   const std::vector<std::string>& launcher = {}) {
     const std::string out = freshFile("out"), err = freshFile("err");
-    std::string command = quoted(TAVREL_BATTLE_EXE);
+    std::string command;
+    for (const std::string& word : launcher) {
+        command += quoted(word);
+        command += ' ';
+    }
+    command += quoted(TAVREL_BATTLE_EXE);
     // Appended piece by piece: GCC 12 reports a false overlap for "literal" + std::string.
     for (const std::string& a : args) {
         command += ' ';
@@ -364,6 +373,31 @@ TEST(Program, StatsGoToStandardError) {
     for (const char* line : {"runs: 3\n", "threads: 2\n", "seed: 5\n", "shots: 150\n",
                              "draws: 150\n", "wall time: ", "ns per shot: "})
         EXPECT_NE(o.err.find(line), std::string::npos) << line << " in\n" << o.err;
+}
+
+// Without --threads the battles go to one thread per processor the program may run on, which
+// taskset narrows; the machine's count would oversubscribe the ones allowed.
+TEST(Program, ThreadsFollowTheAllowedProcessors) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mine))
+            allowed.push_back(cpu);
+    if (allowed.size() < 2 || usableProcessors() < 2)
+        GTEST_SKIP() << "this test runs on fewer than two processors";
+
+    const std::vector<std::string> args{"--stats", "--runs", "100",
+                                        "--seed",  "4",      "sim=1&I=25&SH=4&I2=25&SH2=4"};
+    const Outcome two = runProgram(
+        args, {"taskset", "-c", std::to_string(allowed[0]) + "," + std::to_string(allowed[1])});
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_NE(two.err.find("\nthreads: 2\n"), std::string::npos) << two.err;
+    const Outcome one = runProgram(args, {"taskset", "-c", std::to_string(allowed[0])});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.err.find("\nthreads: 1\n"), std::string::npos) << one.err;
+    EXPECT_EQ(one.out, two.out);
 }
 
 TEST(Program, HelpIsTheManual) {

@@ -109,13 +109,17 @@ TEST(ThreadsForMemory, EveryThreadsBattleFitsInHalfTheMemory) {
         std::int64_t units, memory;
         unsigned threads;
     };
+    // The memory of the machine the project is built on: 15 processors, 25.3 GB.
+    constexpr std::int64_t kBuildMachine = 25'270'341'632;
     // clang-format off
-    for (const Case& c : {Case{8,  1'000,      16 * kGiB, 8},   // small battles: all threads
-                          Case{8,  50'000'000, 16 * kGiB, 3},   // 8 GiB at 2.4 GB a battle
-                          Case{8,  50'000'000, 1 * kGiB,  1},   // never fewer than one
-                          Case{15, 1'340'000,  23 * kGiB, 15},
-                          Case{4,  0,          16 * kGiB, 4},   // no units, nothing to fit
-                          Case{4,  1'000,      0,         4}})  // memory unknown
+    for (const Case& c : {Case{8,  1'000,      16 * kGiB,     8},   // small battles: all threads
+                          Case{15, 50'000'000, 16 * kGiB,     10},  // 8 GiB at 0.81 GB a battle
+                          Case{15, 50'000'000, kBuildMachine, 15},  // the largest request, all
+                          Case{8,  50'000'000, 1 * kGiB,      1},   // never fewer than one
+                          Case{15, 50'000'000, 64 << 20,      1},
+                          Case{15, 1'340'000,  23 * kGiB,     15},
+                          Case{4,  0,          16 * kGiB,     4},   // no units, nothing to fit
+                          Case{4,  1'000,      0,             4}})  // memory unknown
     // clang-format on
     {
         EXPECT_EQ(threadsForMemory(c.wanted, c.units, c.memory), c.threads)
