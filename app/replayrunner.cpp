@@ -6,8 +6,8 @@
 #include <new>
 #include <thread>
 
-#include "app/simulationrunner.h"
 #include "simbridge/batch.h"
+#include "simbridge/request.h"
 
 namespace tavrel {
 

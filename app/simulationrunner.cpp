@@ -4,25 +4,19 @@
 #include <atomic>
 #include <exception>
 #include <new>
-#include <optional>
 #include <thread>
 
 #include "engine/random.h"
-#include "simbridge/batch.h"
 
 namespace tavrel {
 
 // One request on its way: what it fights, how it is watched and stopped, and what it produced.
 struct SimulationRunner::Job {
-    BattleSetup setup;
-    std::int32_t runs = 1;
-    std::uint64_t seed = 0;
-    QString separator;
+    RequestOrder order;
     QElapsedTimer clock;
     BatchControl control;
     // Written by the worker before it posts its end, read by the GUI thread after.
-    BatchResult result;
-    std::shared_ptr<const BattleStatistics> statistics;
+    std::shared_ptr<const FoughtRequest> result;
     QString error;
     std::atomic<bool> ended{false};  // the worker is done with everything above
     std::thread thread;
@@ -41,24 +35,19 @@ void SimulationRunner::start(const BattleSetup& setup, std::int32_t runs, std::u
                              const QString& separator) {
     discardCurrent();
     auto job = std::make_unique<Job>();
-    job->setup = setup;
-    job->runs = std::max(1, runs);
-    job->seed = seed;
-    job->separator = separator;
+    job->order.setup = setup;
+    job->order.runs = std::max(1, runs);
+    job->order.threads = m_threads;
+    job->order.seed = seed;
+    job->order.decimalSeparator = separator.toStdString();
     job->clock.start();
-
-    const unsigned threads = chooseThreads(m_threads, job->runs, setup);
     Job* raw = job.get();
     m_current = m_jobs.add(std::move(job));
 
-    raw->thread = std::thread([this, raw, threads] {
+    raw->thread = std::thread([this, raw] {
         try {
-            std::optional<BattleSample> sample(std::in_place, raw->setup, raw->runs);
             raw->result =
-                runBatch(raw->setup, raw->runs, threads, raw->seed, &*sample, &raw->control);
-            if (!raw->result.stopped)
-                raw->statistics =
-                    std::make_shared<const BattleStatistics>(summarize(*sample, raw->seed));
+                std::make_shared<const FoughtRequest>(fightRequest(raw->order, &raw->control));
         } catch (const std::bad_alloc&) {
             raw->error = tr("Не хватило памяти для расчёта боя.");
         } catch (const std::exception& e) {
@@ -116,15 +105,13 @@ void SimulationRunner::finish(std::unique_ptr<Job> done) {
 
     if (!done->error.isEmpty()) {
         emit failed(done->error);
-    } else if (!done->result.stopped) {
-        const PageFigures figures = computeFigures(done->setup, done->result.tally);
+    } else if (done->result && !done->result->stopped) {
         QStringList statements;
-        for (const std::string& s : pageStatements(figures, done->separator.toStdString()))
+        for (const std::string& s : done->result->statements)
             statements.append(QString::fromStdString(s));
         emit statementsReady(statements);
-        emit statisticsReady(done->statistics);
-        emit fought(std::make_shared<const FoughtRequest>(
-            FoughtRequest{done->setup, done->result.tally, figures, done->statistics}));
+        emit statisticsReady(done->result->statistics);
+        emit fought(done->result);
     }
     emit idle();
 }
@@ -133,7 +120,7 @@ void SimulationRunner::reportProgress() {
     if (!m_current || m_current->clock.elapsed() < kQuietMs)
         return;
     Progress p;
-    p.battles = m_current->runs;
+    p.battles = m_current->order.runs;
     p.battlesDone = m_current->control.battlesDone.load(std::memory_order_relaxed);
     // A single battle publishes its shots while it is fought; a batch counts finished battles.
     p.shots = m_current->control.shots.load(std::memory_order_relaxed) +

@@ -12,18 +12,9 @@
 #include <vector>
 
 #include "app/workerjobs.h"
-#include "simbridge/figures.h"
-#include "simbridge/statistics.h"
+#include "simbridge/request.h"
 
 namespace tavrel {
-
-// A request fought to its end: what was fought and what came of it.
-struct FoughtRequest {
-    BattleSetup setup;
-    Tally tally;
-    PageFigures figures;
-    std::shared_ptr<const BattleStatistics> statistics;
-};
 
 // The life of the simulator page's requests once they are accepted: fights each one on worker
 // threads, reports its progress, stops it on demand, and hands over the page statements and the

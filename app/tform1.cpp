@@ -120,8 +120,7 @@ TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* par
       m_settings(std::move(settings)),
       m_dialogs(std::move(dialogs)),
       m_battle(std::make_unique<Battle>()),
-      m_random(std::make_unique<Random>(0)),
-      m_requests(std::make_unique<SimulationRequestHandler>(*m_battle, *m_random)) {
+      m_random(std::make_unique<Random>(0)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
@@ -468,7 +467,7 @@ void TForm1::N2Click() {
 
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
     try {
-        const RequestResult request = m_requests->accept(url.toStdString());
+        const RequestReading request = readRequest(url.toStdString());
         switch (request.kind) {
             case RequestKind::NotARequest:
                 // The page is going elsewhere: a result on its way belongs to the old one, and
@@ -484,7 +483,7 @@ void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
                 m_sharing->setResults(nullptr);
                 reportLater(QString::fromStdString(request.refusal));
                 return;
-            case RequestKind::Simulated: {
+            case RequestKind::Accepted: {
                 *cancel = true;
                 m_sharing->setResults(nullptr);
                 m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),

@@ -41,7 +41,6 @@ class StatisticsPanel;
 // Declared only, so that the window's users need not compile the engine.
 class Battle;
 class Random;
-class SimulationRequestHandler;
 namespace calc {
 class CalcPanel;
 }
@@ -138,7 +137,6 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<Battle> m_battle;
     std::unique_ptr<Random> m_random;
-    std::unique_ptr<SimulationRequestHandler> m_requests;
     LinkPrefixes m_prefixes;
     std::unique_ptr<Handshake> m_handshake;
     std::unique_ptr<LinkCommands> m_links;

@@ -5,21 +5,16 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "cli/options.h"
 #include "cli/output.h"
 #include "engine/random.h"
-#include "simbridge/batch.h"
-#include "simbridge/figures.h"
-#include "simbridge/page_query.h"
 #include "simbridge/report.h"
-#include "simbridge/statistics.h"
+#include "simbridge/request.h"
 #include "tavrel/version.h"
 
 namespace {
@@ -29,86 +24,73 @@ using namespace tavrel;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
-void printFigures(const cli::Options& options, const PageFigures& figures,
-                  const BattleStatistics* stats) {
+void printStatements(const cli::Options& options, const FoughtRequest& fought) {
     if (options.json) {
-        std::cout << cli::figuresJson(figures, stats) << "\n";
+        std::cout << cli::figuresJson(fought.figures, fought.statistics.get()) << "\n";
     } else {
-        for (const std::string& statement : pageStatements(figures, "."))
+        for (const std::string& statement : fought.statements)
             std::cout << statement << "\n";
     }
     std::cout.flush();
 }
 
-// One battle of a seeded batch, fought alone: what the page would show had the request been
-// that battle only, or its round-by-round report. Only a report watches the rounds, since a
-// watched battle takes the engine's plain path throughout.
-int runOneBattle(const cli::Options& options, const BattleSetup& setup) {
+// Battle K's round-by-round report: a replay that watches the rounds, which takes the engine's
+// plain path throughout, so it is fought apart from the request's road.
+int reportOneBattle(const cli::Options& options, const BattleSetup& setup) {
     const auto start = std::chrono::steady_clock::now();
-    BattleReport report;
-    if (options.report)
-        report = reportBattle(setup, *options.seed, *options.battle);
-    else
-        report.result = fightBattle(setup, *options.seed, *options.battle);
-    const FoughtBattle& fought = report.result;
+    const BattleReport report = reportBattle(setup, *options.seed, *options.battle);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    if (options.report) {
-        std::cout << (options.json ? reportJson(report) + "\n" : tabSeparated(reportTable(report)));
-        std::cout.flush();
-    } else {
-        Tally tally;
-        tally.add(fought.rounds, fought.outcome, fought.left1, fought.left2);
-        printFigures(options, computeFigures(setup, tally), nullptr);
-    }
+    std::cout << (options.json ? reportJson(report) + "\n" : tabSeparated(reportTable(report)));
+    std::cout.flush();
     if (options.stats)
         std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n",
                      *options.battle, static_cast<unsigned long long>(*options.seed),
-                     static_cast<unsigned long long>(fought.shots), wall.count());
+                     static_cast<unsigned long long>(report.result.shots), wall.count());
     return 0;
 }
 
 int run(const cli::Options& options) {
-    ParamList params;
-    params.replace(splitParams(options.address, "&"));
-    if (!isSimulationRequest(params)) {
+    const RequestReading request = readRequest(options.address);
+    if (request.kind == RequestKind::NotARequest) {
         std::cerr << "tavrel-battle: not a simulation request: the address has no sim=1 after "
                      "an \"&\" (or as the whole query)\n";
         return kExitRefused;
     }
-    const BattleSetup setup = readSetup(params);
-    if (const std::string refusal = sizeRefusal(setup); !refusal.empty()) {
-        std::cerr << "tavrel-battle: " << refusal << "\n";
+    if (request.kind == RequestKind::Refused) {
+        std::cerr << "tavrel-battle: " << request.refusal << "\n";
         return kExitRefused;
     }
+    if (options.battle && options.report)
+        return reportOneBattle(options, request.setup);
 
-    if (options.battle)
-        return runOneBattle(options, setup);
-
-    const unsigned threads = chooseThreads(options.threads.value_or(0), options.runs, setup);
-    const std::uint64_t seed = options.seed ? *options.seed : Random::clockSeed();
+    // --battle K is battle K of the seed's batch fought alone: what the page would show had the
+    // request been that battle only.
+    RequestOrder order;
+    order.setup = request.setup;
+    order.runs = options.battle ? 1 : options.runs;
+    order.firstBattle = options.battle ? *options.battle - 1 : 0;
+    order.threads = options.threads.value_or(0);
+    order.seed = options.seed ? *options.seed : Random::clockSeed();
+    order.keepStatistics = options.json && !options.battle && options.runs <= cli::kMaxSampledRuns;
 
     const auto start = std::chrono::steady_clock::now();
-    std::optional<BattleSample> sample;
-    if (options.json && options.runs <= cli::kMaxSampledRuns)
-        sample.emplace(setup, options.runs);
-    const BatchResult batch =
-        runBatch(setup, options.runs, threads, seed, sample ? &*sample : nullptr);
+    const FoughtRequest fought = fightRequest(order);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    printStatements(options, fought);
 
-    std::optional<BattleStatistics> stats;
-    if (sample)
-        stats = summarize(*sample, seed);
-    printFigures(options, computeFigures(setup, batch.tally), stats ? &*stats : nullptr);
-
-    if (options.stats) {
+    if (options.stats && options.battle) {
+        std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n",
+                     *options.battle, static_cast<unsigned long long>(order.seed),
+                     static_cast<unsigned long long>(fought.shots), wall.count());
+    } else if (options.stats) {
         const double nsPerShot =
-            batch.shots == 0 ? 0.0 : wall.count() * 1e9 / static_cast<double>(batch.shots);
+            fought.shots == 0 ? 0.0 : wall.count() * 1e9 / static_cast<double>(fought.shots);
         std::fprintf(stderr,
                      "runs: %d\nthreads: %u\nseed: %llu\nshots: %llu\ndraws: %llu\n"
                      "wall time: %.6f s\nns per shot: %.2f\n",
-                     options.runs, threads, static_cast<unsigned long long>(seed),
-                     static_cast<unsigned long long>(batch.shots),
-                     static_cast<unsigned long long>(batch.draws), wall.count(), nsPerShot);
+                     options.runs, fought.threads, static_cast<unsigned long long>(order.seed),
+                     static_cast<unsigned long long>(fought.shots),
+                     static_cast<unsigned long long>(fought.draws), wall.count(), nsPerShot);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "simbridge/statistics.h"
 
@@ -37,6 +38,28 @@ TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
         EXPECT_EQ(many.shots, one.shots) << threads;
         EXPECT_EQ(many.draws, one.draws) << threads;
     }
+}
+
+// A batch fought in blocks, each on threads of its own, is the batch fought at once: the blocks
+// of a batch that stops at a precision, or of many set-ups fought on the same battles.
+TEST(RunBatch, BlocksAddUpToTheWhole) {
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    BattleSample whole(setup, 203), inBlocks(setup, 203);
+    const BatchResult once = runBatch(setup, RunRange{0, 203}, 4, 17, &whole);
+    BatchResult blocks;
+    for (const auto& [range, threads] :
+         {std::pair{RunRange{0, 50}, 1u}, {RunRange{50, 51}, 3u}, {RunRange{51, 203}, 6u}})
+        blocks.merge(runBatch(setup, range, threads, 17, &inBlocks));
+    expectSameTally(blocks.tally, once.tally);
+    EXPECT_EQ(blocks.shots, once.shots);
+    EXPECT_EQ(blocks.draws, once.draws);
+    EXPECT_FALSE(blocks.stopped);
+    for (std::int64_t k = 0; k < 203; ++k)
+        EXPECT_EQ(inBlocks.battle(k).loss, whole.battle(k).loss) << k;
+    // A block is those battles of the batch whatever comes before it.
+    expectSameTally(runBatch(setup, RunRange{51, 203}, 2, 17).tally,
+                    runBatch(setup, RunRange{51, 203}, 5, 17).tally);
+    EXPECT_EQ(runBatch(setup, RunRange{9, 9}, 2, 17).tally.runs, 0);
 }
 
 TEST(RunBatch, SeedChangesTheBattles) {

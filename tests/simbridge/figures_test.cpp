@@ -44,18 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{15.0L / 10,             "\u066B", "1\u066B5"}));  // any separator text
 // clang-format on
 
-// ---- Refusing enormous requests ---------------------------------------------------------------
-
-struct SizeCase {
-    const char* name;
-    std::vector<std::pair<int, std::int32_t>> side1, side2;  // (type, count)
-    bool refused;
-};
-
-void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 BattleSetup setupOf(const std::vector<std::pair<int, std::int32_t>>& side1,
                     const std::vector<std::pair<int, std::int32_t>>& side2) {
     BattleSetup s;
@@ -65,28 +53,6 @@ BattleSetup setupOf(const std::vector<std::pair<int, std::int32_t>>& side1,
         s.ships2[t] = n;
     return s;
 }
-
-class SizeRefusal : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(SizeRefusal, LimitsPositiveUnitsOfBothSides) {
-    const BattleSetup s = setupOf(GetParam().side1, GetParam().side2);
-    const std::string message = sizeRefusal(s);
-    EXPECT_EQ(!message.empty(), GetParam().refused);
-    if (GetParam().refused) {
-        EXPECT_NE(message.find(std::to_string(unitTotal(s))), std::string::npos) << message;
-        EXPECT_NE(message.find("50000000"), std::string::npos) << message;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Counts, SizeRefusal,
-    ::testing::Values(
-        SizeCase{"AtTheLimit", {{3, 30'000'000}}, {{16, 20'000'000}}, false},
-        SizeCase{"OneAbove", {{3, 30'000'000}}, {{16, 20'000'001}}, true},
-        SizeCase{"DefenceAlone", {}, {{21, 50'000'001}}, true},
-        SizeCase{"WouldOverflow32Bits", {{1, 2147483647}, {3, 2147483647}}, {}, true},
-        SizeCase{"NegativeCountsBuildNothing", {{1, -2147483647 - 1}}, {{3, 50'000'000}}, false}),
-    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Figures from a tally ---------------------------------------------------------------------
 
