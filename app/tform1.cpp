@@ -20,12 +20,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
@@ -42,9 +42,6 @@
 
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
-#include "engine/battle.h"
-#include "engine/catalogue.h"
-#include "engine/random.h"
 #include "simbridge/request.h"
 
 namespace tavrel {
@@ -116,11 +113,7 @@ WebBrowser* fillWithBrowser(QWidget* page, const QString& name) {
 }  // namespace
 
 TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent),
-      m_settings(std::move(settings)),
-      m_dialogs(std::move(dialogs)),
-      m_battle(std::make_unique<Battle>()),
-      m_random(std::make_unique<Random>(0)) {
+    : QMainWindow(parent), m_settings(std::move(settings)), m_dialogs(std::move(dialogs)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
@@ -183,16 +176,8 @@ void TForm1::buildPages() {
     Edit29->setObjectName(QStringLiteral("Edit29"));
     Edit29->hide();
 
-    ListBox1 = new QListWidget(cxTabSheet1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    for (int t = 1; t <= kTypeCount; ++t) {
-        ListBox1->addItem(
-            QString::fromLatin1(unitCode[t].data(), static_cast<int>(unitCode[t].size())));
-    }
-    ListBox1->hide();
-
     Panel1 = new calc::CalcPanel(
-        m_battle->tech, [this](const QString& message) { m_dialogs->error(message); },
+        m_calculatorTech, [this](const QString& message) { m_dialogs->error(message); },
         calc::systemLocalTime, cxTabSheet5);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, kPanelTop, kPanelWidth, kPanelHeight);
@@ -318,7 +303,7 @@ void TForm1::setLaunchOptions(const LaunchOptions& options) {
 void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
         Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
-        *m_random, m_settings, m_prefixes);
+        QRandomGenerator::securelySeeded(), m_settings, m_prefixes);
     m_handshake->setStatusNotice([this](const QString& text) {
         if (text.isEmpty())
             statusBar()->clearMessage();
@@ -407,8 +392,6 @@ void TForm1::buildReplays() {
 }
 
 void TForm1::FormCreate() {
-    // One generator for the whole process: the battles and the handshake draw from it.
-    *m_random = Random::fromClock();
     // The calculator panel takes input from the start and sits at its fixed place.
     Panel1->clearEditLock();
     Panel1->move(kPanelLeft, Panel1->y());
