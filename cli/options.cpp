@@ -167,8 +167,10 @@ OPTIONS
     --runs N     Fight N battles (default 1) and print their averages: per cent
                  of wins, losses and draws, rounds and survivors to one decimal,
                  losses, debris and collectors per battle.
-    --threads N  Spread the runs over N threads (default: one per core). For a
-                 given --seed the output is the same whatever N is.
+    --threads N  Spread the runs over N threads (default: one per processor the
+                 program may run on, as its affinity mask and its cgroup's CPU
+                 quota allow). For a given --seed the output is the same
+                 whatever N is.
     --seed S     Seed the generator with S (0 to 18446744073709551615) so that
                  the battles can be repeated; each run draws from its own stream
                  derived from S. Without it the clock seeds the generator.
