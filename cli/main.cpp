@@ -1,8 +1,10 @@
 // tavrel-battle: the battle of a simulator address, fought on the command line.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -23,15 +25,39 @@ using namespace tavrel;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitOutputLost = 3;
+
+// Standard output, written through at once and checked: what the program prints is all it
+// gives, so a full disk, a closed output or a reader that has gone make it fail, not succeed in
+// silence. After the first failure nothing more is tried.
+class Output {
+  public:
+    void print(std::string_view text) {
+        if (m_error != 0)
+            return;
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0)
+            m_error = errno != 0 ? errno : EIO;
+    }
+    // The error of the first write that failed; 0 when none did.
+    int error() const { return m_error; }
+
+  private:
+    int m_error = 0;
+};
+
+Output standardOutput;
 
 void printStatements(const cli::Options& options, const FoughtRequest& fought) {
     if (options.json) {
-        std::cout << cli::figuresJson(fought.figures, fought.statistics.get()) << "\n";
+        standardOutput.print(cli::figuresJson(fought.figures, fought.statistics.get()) + "\n");
     } else {
+        std::string text;
         for (const std::string& statement : fought.statements)
-            std::cout << statement << "\n";
+            text += statement + "\n";
+        standardOutput.print(text);
     }
-    std::cout.flush();
 }
 
 // Battle K's round-by-round report: a replay that watches the rounds, which takes the engine's
@@ -40,8 +66,8 @@ int reportOneBattle(const cli::Options& options, const BattleSetup& setup) {
     const auto start = std::chrono::steady_clock::now();
     const BattleReport report = reportBattle(setup, *options.seed, *options.battle);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    std::cout << (options.json ? reportJson(report) + "\n" : tabSeparated(reportTable(report)));
-    std::cout.flush();
+    standardOutput.print(options.json ? reportJson(report) + "\n"
+                                      : tabSeparated(reportTable(report)));
     if (options.stats)
         std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n",
                      *options.battle, static_cast<unsigned long long>(*options.seed),
@@ -95,9 +121,23 @@ int run(const cli::Options& options) {
     return 0;
 }
 
-}  // namespace
+// The status to exit with once everything is printed: kExitOutputLost, said on standard error,
+// when standard output lost any of it.
+int checkedExit(int status) {
+    int error = standardOutput.error();
+    // Whatever reached standard output past those checks is flushed and checked as well.
+    errno = 0;
+    if (error == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        std::fprintf(stderr, "tavrel-battle: the output could not be written: %s\n",
+                     std::strerror(error));
+        return kExitOutputLost;
+    }
+    return status;
+}
 
-int main(int argc, char** argv) {
+int runCommandLine(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
     const auto parsed = cli::parseOptions(args);
     if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
@@ -106,11 +146,11 @@ int main(int argc, char** argv) {
     }
     const auto& options = std::get<cli::Options>(parsed);
     if (options.help) {
-        std::cout << cli::helpText();
+        standardOutput.print(cli::helpText());
         return 0;
     }
     if (options.version) {
-        std::cout << "tavrel-battle " << kVersionText << "\n";
+        standardOutput.print("tavrel-battle " + std::string(kVersionText) + "\n");
         return 0;
     }
     try {
@@ -121,4 +161,10 @@ int main(int argc, char** argv) {
         std::cerr << "tavrel-battle: the battle failed: " << e.what() << "\n";
     }
     return kExitRefused;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return checkedExit(runCommandLine(argc, argv));
 }

@@ -248,6 +248,9 @@ EXIT STATUS
     1  ADDRESS is not a simulation request (no sim=1), it holds too many units,
        or the battle could not be fought.
     2  Usage error: unknown option, bad number, missing or extra ADDRESS.
+    3  The output could not be written in full: standard output is closed, its
+       device is full, or the pipe's reader has gone (with SIGPIPE ignored). The
+       reason is printed to standard error.
 
 EXAMPLES
     tavrel-battle "sim=1&I=100&SH=50&RB2=40&LP2=2&MK2=1"
