@@ -67,8 +67,8 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
         throw std::invalid_argument("battles are numbered from 1");
     Battle fight;
     fight.tech = setup.tech;
-    fight.attackerCounts = setup.ships1;
-    fight.defenderCounts = setup.ships2;
+    fight.attackerCounts = setup.attackerCounts;
+    fight.defenderCounts = setup.defenderCounts;
     fight.observe(observer);
     BattleControl watch;
     if (control) {
@@ -84,8 +84,8 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
         return result;
     result.rounds = fought.rounds;
     result.outcome = static_cast<std::int32_t>(fought.outcome);
-    result.left1 = fight.survivors(1);
-    result.left2 = fight.survivors(2);
+    result.attackerLeft = fight.survivors(1);
+    result.defenderLeft = fight.survivors(2);
     result.shots = fight.shots();
     return result;
 }
@@ -112,8 +112,8 @@ BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, 
         try {
             Battle battle;
             battle.tech = setup.tech;
-            battle.attackerCounts = setup.ships1;
-            battle.defenderCounts = setup.ships2;
+            battle.attackerCounts = setup.attackerCounts;
+            battle.defenderCounts = setup.defenderCounts;
             BatchResult& mine = partial[index];
             // The engine stores its own count of shots, so only a batch of one battle lets it
             // publish into the control; every battle looks at the stop flag.
@@ -136,11 +136,11 @@ BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, 
                     if (fought.stopped)
                         break;
                     const auto outcome = static_cast<std::int32_t>(fought.outcome);
-                    const ShipCounts left1 = battle.survivors(1);
-                    const ShipCounts left2 = battle.survivors(2);
-                    mine.tally.add(fought.rounds, outcome, left1, left2);
+                    const ShipCounts attackerLeft = battle.survivors(1);
+                    const ShipCounts defenderLeft = battle.survivors(2);
+                    mine.tally.add(fought.rounds, outcome, attackerLeft, defenderLeft);
                     if (sample)
-                        sample->record(run, fought.rounds, outcome, left1, left2);
+                        sample->record(run, fought.rounds, outcome, attackerLeft, defenderLeft);
                     mine.shots += battle.shots();
                     mine.draws += rng.draws();
                     if (control) {

@@ -39,7 +39,7 @@ std::uint64_t runSeed(std::uint64_t seed, std::int64_t run);
 struct FoughtBattle {
     std::int32_t rounds = 0;
     std::int32_t outcome = 0;  // positive: attacker won, negative: defender won, 0 a draw
-    ShipCounts left1{}, left2{};
+    ShipCounts attackerLeft{}, defenderLeft{};
     std::uint64_t shots = 0;
     bool stopped = false;  // the stop flag ended it; the other fields mean nothing then
 };

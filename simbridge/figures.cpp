@@ -34,31 +34,31 @@ std::string integerText(std::int64_t value) {
 
 }  // namespace
 
-void Tally::add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& left1,
-                const ShipCounts& left2) {
+void Tally::add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& attackerLeft,
+                const ShipCounts& defenderLeft) {
     ++runs;
     rounds += roundsFought;
     if (outcome > 0)
-        ++wins;
+        ++attackerWins;
     else if (outcome < 0)
-        ++losses;
+        ++defenderWins;
     else
         ++draws;
     for (int t = 1; t <= kTypeCount; ++t) {
-        survivors1[t] += left1[t];
-        survivors2[t] += left2[t];
+        attackerSurvivors[t] += attackerLeft[t];
+        defenderSurvivors[t] += defenderLeft[t];
     }
 }
 
 void Tally::merge(const Tally& other) {
     runs += other.runs;
-    wins += other.wins;
-    losses += other.losses;
+    attackerWins += other.attackerWins;
+    defenderWins += other.defenderWins;
     draws += other.draws;
     rounds += other.rounds;
     for (int t = 1; t <= kTypeCount; ++t) {
-        survivors1[t] += other.survivors1[t];
-        survivors2[t] += other.survivors2[t];
+        attackerSurvivors[t] += other.attackerSurvivors[t];
+        defenderSurvivors[t] += other.defenderSurvivors[t];
     }
 }
 
@@ -67,21 +67,21 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     // the order of the operations is part of the result (see the collector figure).
     const Extended runs = static_cast<Extended>(tally.runs);
     const Extended lossT1 = static_cast<Extended>(
-        lossSum(setup.ships1, tally.survivors1, tally.runs, &UnitStats::costT));
+        lossSum(setup.attackerCounts, tally.attackerSurvivors, tally.runs, &UnitStats::costT));
     const Extended lossK1 = static_cast<Extended>(
-        lossSum(setup.ships1, tally.survivors1, tally.runs, &UnitStats::costK));
+        lossSum(setup.attackerCounts, tally.attackerSurvivors, tally.runs, &UnitStats::costK));
     const Extended lossT2 = static_cast<Extended>(
-        lossSum(setup.ships2, tally.survivors2, tally.runs, &UnitStats::costT));
+        lossSum(setup.defenderCounts, tally.defenderSurvivors, tally.runs, &UnitStats::costT));
     const Extended lossK2 = static_cast<Extended>(
-        lossSum(setup.ships2, tally.survivors2, tally.runs, &UnitStats::costK));
+        lossSum(setup.defenderCounts, tally.defenderSurvivors, tally.runs, &UnitStats::costK));
     constexpr Extended debrisShare =
         static_cast<Extended>(kDebrisShare.numerator) / kDebrisShare.denominator;
 
     PageFigures f;
     f.meanRounds =
         static_cast<Extended>(roundHalfEven(static_cast<Extended>(tally.rounds) * 10 / runs)) / 10;
-    f.winPercent = roundHalfEven(static_cast<Extended>(tally.wins) * 100 / runs);
-    f.lossPercent = roundHalfEven(static_cast<Extended>(tally.losses) * 100 / runs);
+    f.attackerWinPercent = roundHalfEven(static_cast<Extended>(tally.attackerWins) * 100 / runs);
+    f.defenderWinPercent = roundHalfEven(static_cast<Extended>(tally.defenderWins) * 100 / runs);
     f.drawPercent = roundHalfEven(static_cast<Extended>(tally.draws) * 100 / runs);
     const Extended debrisT = (lossT1 + lossT2) * debrisShare / runs;
     const Extended debrisK = (lossK1 + lossK2) * debrisShare / runs;
@@ -97,12 +97,14 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     f.attackerLossTotal = roundHalfEven((lossT1 + lossK1) / runs);
     f.defenderLossTotal = roundHalfEven((lossT2 + lossK2) / runs);
     for (int t = 1; t <= kTypeCount; ++t) {
-        f.survivors1[t] = static_cast<Extended>(roundHalfEven(
-                              static_cast<Extended>(tally.survivors1[t]) * 10 / runs)) /
-                          10;
-        f.survivors2[t] = static_cast<Extended>(roundHalfEven(
-                              static_cast<Extended>(tally.survivors2[t]) * 10 / runs)) /
-                          10;
+        f.attackerSurvivors[t] =
+            static_cast<Extended>(
+                roundHalfEven(static_cast<Extended>(tally.attackerSurvivors[t]) * 10 / runs)) /
+            10;
+        f.defenderSurvivors[t] =
+            static_cast<Extended>(
+                roundHalfEven(static_cast<Extended>(tally.defenderSurvivors[t]) * 10 / runs)) /
+            10;
     }
     return f;
 }
@@ -151,8 +153,8 @@ std::string formatDecimal(Extended value, std::string_view separator) {
 
 std::vector<std::string> pageStatements(const PageFigures& figures, std::string_view separator) {
     const std::array<std::string, 13> values{formatDecimal(figures.meanRounds, separator),
-                                             integerText(figures.winPercent),
-                                             integerText(figures.lossPercent),
+                                             integerText(figures.attackerWinPercent),
+                                             integerText(figures.defenderWinPercent),
                                              integerText(figures.drawPercent),
                                              integerText(figures.debrisT),
                                              integerText(figures.debrisK),
@@ -176,9 +178,9 @@ std::vector<std::string> pageStatements(const PageFigures& figures, std::string_
     for (int t = 1; t <= kTypeCount; ++t) {
         const std::string code(unitCode[t]);
         statements.push_back("showRez(\"" + code + "\"," +
-                             formatDecimal(figures.survivors1[t], ".") + ");");
+                             formatDecimal(figures.attackerSurvivors[t], ".") + ");");
         statements.push_back("showRez(\"" + code + "2\"," +
-                             formatDecimal(figures.survivors2[t], ".") + ");");
+                             formatDecimal(figures.defenderSurvivors[t], ".") + ");");
     }
     return statements;
 }

@@ -19,16 +19,16 @@ namespace tavrel {
 // can be merged in any order and give the same figures.
 struct Tally {
     std::int64_t runs = 0;
-    std::int64_t wins = 0;    // side 1 won
-    std::int64_t losses = 0;  // side 2 won
+    std::int64_t attackerWins = 0;
+    std::int64_t defenderWins = 0;
     std::int64_t draws = 0;
     std::int64_t rounds = 0;  // rounds fought, summed over the runs
-    std::array<std::int64_t, kTypeCount + 1> survivors1{};
-    std::array<std::int64_t, kTypeCount + 1> survivors2{};
+    std::array<std::int64_t, kTypeCount + 1> attackerSurvivors{};
+    std::array<std::int64_t, kTypeCount + 1> defenderSurvivors{};
 
     // Adds one battle: its rounds, its outcome (positive, negative or 0) and its survivors by type.
-    void add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& left1,
-             const ShipCounts& left2);
+    void add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& attackerLeft,
+             const ShipCounts& defenderLeft);
     void merge(const Tally& other);
 };
 
@@ -37,8 +37,8 @@ struct Tally {
 // debris and losses are means per run.
 struct PageFigures {
     Extended meanRounds = 0;
-    std::int64_t winPercent = 0;
-    std::int64_t lossPercent = 0;
+    std::int64_t attackerWinPercent = 0;
+    std::int64_t defenderWinPercent = 0;
     std::int64_t drawPercent = 0;
     std::int64_t debrisT = 0;
     std::int64_t debrisK = 0;
@@ -49,8 +49,8 @@ struct PageFigures {
     std::int64_t defenderLossK = 0;
     std::int64_t attackerLossTotal = 0;
     std::int64_t defenderLossTotal = 0;
-    std::array<Extended, kTypeCount + 1> survivors1{};
-    std::array<Extended, kTypeCount + 1> survivors2{};
+    std::array<Extended, kTypeCount + 1> attackerSurvivors{};
+    std::array<Extended, kTypeCount + 1> defenderSurvivors{};
 };
 
 // The element ids of the page figures, in the order in which they are written.

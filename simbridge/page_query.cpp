@@ -20,7 +20,7 @@ template <class Setup>
 auto& valueIn(Setup& setup, const SetupKey& key) {
     if (key.level)
         return setup.tech.side(key.side).*key.level;
-    return (key.side == 1 ? setup.ships1 : setup.ships2)[key.type];
+    return (key.side == 1 ? setup.attackerCounts : setup.defenderCounts)[key.type];
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ bool isSimulationRequest(const ParamList& params) {
 BattleSetup readSetup(const ParamList& params) {
     BattleSetup setup;
     for (const SetupKey& key : setupKeys())
-        setKeyValue(setup, key, params.getVar(key.name));
+        setKeyValue(setup, key, params.integer(key.name));
     return setup;
 }
 

@@ -55,8 +55,8 @@ struct ResultLine {
 
 // clang-format off
 constexpr std::array<ResultLine, 12> kResultLines{{
-    {"Победа атакующего",        &PageFigures::winPercent,        true},
-    {"Победа защитника",         &PageFigures::lossPercent,       true},
+    {"Победа атакующего",        &PageFigures::attackerWinPercent,        true},
+    {"Победа защитника",         &PageFigures::defenderWinPercent,       true},
     {"Ничья",                    &PageFigures::drawPercent,       true},
     {"Обломки: ресурс Т",        &PageFigures::debrisT,           false},
     {"Обломки: ресурс К",        &PageFigures::debrisK,           false},
@@ -97,8 +97,8 @@ std::string lossText(const Spread& loss, std::string_view separator) {
 }  // namespace
 
 std::string setupSummary(const BattleSetup& setup) {
-    return sideUnits(setup.ships1, 1) + ", " + sideUnits(setup.ships2, 2) + " ур. " +
-           levels(setup.tech.attacker) + " ↔ " + levels(setup.tech.defender);
+    return sideUnits(setup.attackerCounts, 1) + ", " + sideUnits(setup.defenderCounts, 2) +
+           " ур. " + levels(setup.tech.attacker) + " ↔ " + levels(setup.tech.defender);
 }
 
 std::vector<std::string> resultLines(const PageFigures& figures, std::string_view separator) {
@@ -113,8 +113,8 @@ std::vector<std::string> resultLines(const PageFigures& figures, std::string_vie
             text += " %";
         lines.push_back(std::move(text));
     }
-    lines.push_back("Уцелели у атакующего: " + survivorList(figures.survivors1, separator));
-    lines.push_back("Уцелели у защитника: " + survivorList(figures.survivors2, separator));
+    lines.push_back("Уцелели у атакующего: " + survivorList(figures.attackerSurvivors, separator));
+    lines.push_back("Уцелели у защитника: " + survivorList(figures.defenderSurvivors, separator));
     return lines;
 }
 

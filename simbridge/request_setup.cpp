@@ -5,10 +5,10 @@ namespace tavrel {
 std::int64_t unitTotal(const BattleSetup& setup) {
     std::int64_t total = 0;
     for (int t = 1; t <= kTypeCount; ++t) {
-        if (setup.ships1[t] > 0)
-            total += setup.ships1[t];
-        if (setup.ships2[t] > 0)
-            total += setup.ships2[t];
+        if (setup.attackerCounts[t] > 0)
+            total += setup.attackerCounts[t];
+        if (setup.defenderCounts[t] > 0)
+            total += setup.defenderCounts[t];
     }
     return total;
 }

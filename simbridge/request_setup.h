@@ -19,8 +19,8 @@ inline constexpr std::int64_t kMaxRequestUnits = 50'000'000;
 // The battle inputs that a simulation request carries: both sides' technology and unit counts.
 struct BattleSetup {
     TechLevels tech;
-    ShipCounts ships1{};
-    ShipCounts ships2{};
+    ShipCounts attackerCounts{};
+    ShipCounts defenderCounts{};
 };
 
 // Units that the setup would put into the battle: the sum of the positive counts of both sides.

@@ -390,15 +390,15 @@ void HistoryTest::entryFromRequest() {
     tavrel::BattleSetup setup;
     setup.tech.attacker.attack = 10;
     setup.tech.defender.hull = 8;
-    setup.ships1[13] = 500;
-    setup.ships2[16] = 1000;
-    setup.ships2[1] = -5;
+    setup.attackerCounts[13] = 500;
+    setup.defenderCounts[16] = 1000;
+    setup.defenderCounts[1] = -5;
     tavrel::Tally tally;
     tally.runs = 3;
-    tally.wins = 2;
-    tally.losses = 1;
+    tally.attackerWins = 2;
+    tally.defenderWins = 1;
     tavrel::PageFigures figures;
-    figures.winPercent = 67;
+    figures.attackerWinPercent = 67;
     figures.attackerLossTotal = 123456789012;
     figures.defenderLossTotal = -20000;
 
@@ -416,7 +416,7 @@ void HistoryTest::entryFromRequest() {
     // The kept keys bring the set-up back on their own.
     const tavrel::BattleSetup back = tavrel::setupFromAddress(e.query.toStdString());
     QCOMPARE(QString::fromStdString(tavrel::setupQuery(back)), e.query);
-    QCOMPARE(back.ships2[1], -5);
+    QCOMPARE(back.defenderCounts[1], -5);
     QCOMPARE(back.tech.defender.hull, 8);
 }
 

@@ -235,7 +235,7 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
     // A change the player made on the page goes into the link too.
     evaluate(m_form->WebBrowser1->page(), u"document.forms[0].elements['KLS'].value = '77'; 0"_s);
     tavrel::BattleSetup shown = setupOf(kSecond);
-    shown.ships1[13] = 77;
+    shown.attackerCounts[13] = 77;
     const QString expected =
         QString::fromStdString(tavrel::shareLink(m_site.host().toStdString(), shown));
 

@@ -96,15 +96,15 @@ void TstSharedSetup::opensTheSameSetup_data() {
     everyType.tech.defender = tavrel::Technology{21, 22, 23, 24, 25, 26};
     for (int t = 1; t <= tavrel::kTypeCount; ++t) {
         if (t != 11 && t <= 15)
-            everyType.ships1[t] = 100 + t;
-        everyType.ships2[t] = 200 + t;
+            everyType.attackerCounts[t] = 100 + t;
+        everyType.defenderCounts[t] = 200 + t;
     }
     tavrel::BattleSetup negative;
     negative.tech.attacker.attack = 10;
-    negative.ships1[13] = 500;
-    negative.ships1[1] = -5;
-    negative.ships2[16] = INT32_MIN;
-    negative.ships2[12] = 400;
+    negative.attackerCounts[13] = 500;
+    negative.attackerCounts[1] = -5;
+    negative.defenderCounts[16] = INT32_MIN;
+    negative.defenderCounts[12] = 400;
 
     for (const bool pasted : {true, false}) {
         const char* way = pasted ? "pasted link" : "reopened";

@@ -15,12 +15,12 @@ namespace {
 
 void expectSameTally(const Tally& a, const Tally& b) {
     EXPECT_EQ(a.runs, b.runs);
-    EXPECT_EQ(a.wins, b.wins);
-    EXPECT_EQ(a.losses, b.losses);
+    EXPECT_EQ(a.attackerWins, b.attackerWins);
+    EXPECT_EQ(a.defenderWins, b.defenderWins);
     EXPECT_EQ(a.draws, b.draws);
     EXPECT_EQ(a.rounds, b.rounds);
-    EXPECT_EQ(a.survivors1, b.survivors1);
-    EXPECT_EQ(a.survivors2, b.survivors2);
+    EXPECT_EQ(a.attackerSurvivors, b.attackerSurvivors);
+    EXPECT_EQ(a.defenderSurvivors, b.defenderSurvivors);
 }
 
 TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
@@ -29,8 +29,8 @@ TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
     const BatchResult one = runBatch(setup, 203, 1, 99);
     EXPECT_EQ(one.tally.runs, 203);
     // All three outcomes occur, or equal tallies would prove little.
-    EXPECT_GT(one.tally.wins, 0);
-    EXPECT_GT(one.tally.losses, 0);
+    EXPECT_GT(one.tally.attackerWins, 0);
+    EXPECT_GT(one.tally.defenderWins, 0);
     EXPECT_GT(one.tally.draws, 0);
     for (const unsigned threads : {2u, 5u, 8u, 300u}) {
         const BatchResult many = runBatch(setup, 203, threads, 99);
@@ -70,9 +70,9 @@ TEST(RunBatch, SeedChangesTheBattles) {
 TEST(RunBatch, RunsAreTalliedOnce) {
     const BatchResult r = runBatch(setupFromAddress("sim=1&SH=5"), 1000, 7, 3);
     EXPECT_EQ(r.tally.runs, 1000);
-    EXPECT_EQ(r.tally.wins, 1000);
+    EXPECT_EQ(r.tally.attackerWins, 1000);
     EXPECT_EQ(r.tally.rounds, 1000);
-    EXPECT_EQ(r.tally.survivors1[1], 5000);
+    EXPECT_EQ(r.tally.attackerSurvivors[1], 5000);
 }
 
 // Battle K fought alone ends as battle K of a request did, survivors and losses alike, whatever
@@ -89,7 +89,7 @@ TEST(FightBattle, EqualsThatBattleOfTheBatch) {
         const FoughtBattle alone = fightBattle(setup, kSeed, k);
         ASSERT_FALSE(alone.stopped);
         BattleSample again(setup, 1);
-        again.record(0, alone.rounds, alone.outcome, alone.left1, alone.left2);
+        again.record(0, alone.rounds, alone.outcome, alone.attackerLeft, alone.defenderLeft);
         const BattleSample::Battle& expected = batch.battle(k - 1);
         EXPECT_EQ(again.battle(0).rounds, expected.rounds) << k;
         EXPECT_EQ(again.battle(0).outcome, expected.outcome) << k;
@@ -111,7 +111,7 @@ TEST(FightBattle, NamedBattlesHaveTheirLosses) {
     auto attackerLoss = [&](std::int64_t k) {
         const FoughtBattle alone = fightBattle(setup, 3, k);
         BattleSample again(setup, 1);
-        again.record(0, alone.rounds, alone.outcome, alone.left1, alone.left2);
+        again.record(0, alone.rounds, alone.outcome, alone.attackerLeft, alone.defenderLeft);
         return static_cast<double>(again.battle(0).loss[0][0] + again.battle(0).loss[0][1]);
     };
     EXPECT_EQ(attackerLoss(st.named.best), st.losses[0].both.min);

@@ -48,9 +48,9 @@ BattleSetup setupOf(const std::vector<std::pair<int, std::int32_t>>& side1,
                     const std::vector<std::pair<int, std::int32_t>>& side2) {
     BattleSetup s;
     for (auto [t, n] : side1)
-        s.ships1[t] = n;
+        s.attackerCounts[t] = n;
     for (auto [t, n] : side2)
-        s.ships2[t] = n;
+        s.defenderCounts[t] = n;
     return s;
 }
 
@@ -59,9 +59,10 @@ BattleSetup setupOf(const std::vector<std::pair<int, std::int32_t>>& side1,
 struct FigureCase {
     const char* name;
     std::vector<std::pair<int, std::int32_t>> side1, side2;  // counts sent
-    std::int64_t runs, wins, losses, draws, rounds;
-    std::vector<std::pair<int, std::int64_t>> left1, left2;  // survivors summed over the runs
-    std::vector<std::string> values;                         // the 13 figures as printed
+    std::int64_t runs, attackerWins, defenderWins, draws, rounds;
+    std::vector<std::pair<int, std::int64_t>> attackerLeft,
+        defenderLeft;                 // survivors summed over the runs
+    std::vector<std::string> values;  // the 13 figures as printed
 };
 
 void PrintTo(const FigureCase& c, std::ostream* os) {
@@ -71,14 +72,14 @@ void PrintTo(const FigureCase& c, std::ostream* os) {
 Tally tallyOf(const FigureCase& c) {
     Tally t;
     t.runs = c.runs;
-    t.wins = c.wins;
-    t.losses = c.losses;
+    t.attackerWins = c.attackerWins;
+    t.defenderWins = c.defenderWins;
     t.draws = c.draws;
     t.rounds = c.rounds;
-    for (auto [type, n] : c.left1)
-        t.survivors1[type] = n;
-    for (auto [type, n] : c.left2)
-        t.survivors2[type] = n;
+    for (auto [type, n] : c.attackerLeft)
+        t.attackerSurvivors[type] = n;
+    for (auto [type, n] : c.defenderLeft)
+        t.defenderSurvivors[type] = n;
     return t;
 }
 
@@ -135,14 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PageStatements, ElementsThenShowRezInTypeOrder) {
     BattleSetup setup;
-    setup.ships1[1] = 5;
-    setup.ships2[23] = 3;
+    setup.attackerCounts[1] = 5;
+    setup.defenderCounts[23] = 3;
     Tally tally;
-    ShipCounts left1{}, left2{};
-    left1[1] = 4;
-    left2[23] = 3;
-    tally.add(7, 1, left1, left2);
-    tally.add(6, 1, left1, left2);  // two runs: 13 rounds -> 6.5, 4 survivors -> 4
+    ShipCounts attackerLeft{}, defenderLeft{};
+    attackerLeft[1] = 4;
+    defenderLeft[23] = 3;
+    tally.add(7, 1, attackerLeft, defenderLeft);
+    tally.add(6, 1, attackerLeft, defenderLeft);  // two runs: 13 rounds -> 6.5, 4 survivors -> 4
 
     const auto statements = pageStatements(computeFigures(setup, tally), ",");
     ASSERT_EQ(statements.size(), 59u);
@@ -163,7 +164,7 @@ TEST(PageStatements, ElementsThenShowRezInTypeOrder) {
 
 TEST(PageStatements, SurvivorFiguresAreScriptNumbersWhateverTheSeparator) {
     BattleSetup setup;
-    setup.ships1[1] = 5;
+    setup.attackerCounts[1] = 5;
     Tally tally;
     ShipCounts four{}, five{}, none{};
     four[1] = 4;
@@ -192,14 +193,14 @@ TEST(Tally, MergeEqualsAddingInOneTally) {
     second.add(2, -1, a, a);
     first.merge(second);
     EXPECT_EQ(first.runs, whole.runs);
-    EXPECT_EQ(first.wins, 1);
-    EXPECT_EQ(first.losses, 1);
+    EXPECT_EQ(first.attackerWins, 1);
+    EXPECT_EQ(first.defenderWins, 1);
     EXPECT_EQ(first.draws, 1);
     EXPECT_EQ(first.rounds, 15);
-    EXPECT_EQ(first.survivors1, whole.survivors1);
-    EXPECT_EQ(first.survivors2, whole.survivors2);
-    EXPECT_EQ(first.survivors1[3], 14);
-    EXPECT_EQ(first.survivors2[3], 14);
+    EXPECT_EQ(first.attackerSurvivors, whole.attackerSurvivors);
+    EXPECT_EQ(first.defenderSurvivors, whole.defenderSurvivors);
+    EXPECT_EQ(first.attackerSurvivors[3], 14);
+    EXPECT_EQ(first.defenderSurvivors[3], 14);
 }
 
 }  // namespace

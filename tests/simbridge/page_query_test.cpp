@@ -26,9 +26,9 @@ BattleSetup makeSetup(Technology tech1, Technology tech2, std::vector<Units> sid
     setup.tech.attacker = tech1;
     setup.tech.defender = tech2;
     for (const Units& u : side1)
-        setup.ships1[u.type] = u.count;
+        setup.attackerCounts[u.type] = u.count;
     for (const Units& u : side2)
-        setup.ships2[u.type] = u.count;
+        setup.defenderCounts[u.type] = u.count;
     return setup;
 }
 
@@ -42,8 +42,8 @@ BattleSetup everyType() {
     setup.tech.defender = Technology{21, 22, 23, 24, 25, 26};
     for (int t = 1; t <= kTypeCount; ++t) {
         if (t != 11 && t <= 15)
-            setup.ships1[t] = 100 + t;
-        setup.ships2[t] = 200 + t;
+            setup.attackerCounts[t] = 100 + t;
+        setup.defenderCounts[t] = 200 + t;
     }
     return setup;
 }
@@ -60,8 +60,8 @@ void expectSameSetup(const BattleSetup& actual, const BattleSetup& expected) {
         EXPECT_EQ(a.drive3, e.drive3) << "side " << side;
     }
     for (int t = 1; t <= kTypeCount; ++t) {
-        EXPECT_EQ(actual.ships1[t], expected.ships1[t]) << "side 1 " << unitCode[t];
-        EXPECT_EQ(actual.ships2[t], expected.ships2[t]) << "side 2 " << unitCode[t];
+        EXPECT_EQ(actual.attackerCounts[t], expected.attackerCounts[t]) << "side 1 " << unitCode[t];
+        EXPECT_EQ(actual.defenderCounts[t], expected.defenderCounts[t]) << "side 2 " << unitCode[t];
     }
 }
 
@@ -97,8 +97,8 @@ TEST(ReadSetup, AttackerHasNoDronesDefencesOrDomes) {
     for (int t = 1; t <= kTypeCount; ++t) {
         const bool allowed =
             std::find(attackerTypes.begin(), attackerTypes.end(), t) != attackerTypes.end();
-        EXPECT_EQ(s.ships1[t], allowed ? t * 10 + 1 : 0) << unitCode[t];
-        EXPECT_EQ(s.ships2[t], t * 10 + 2) << unitCode[t] << "2";
+        EXPECT_EQ(s.attackerCounts[t], allowed ? t * 10 + 1 : 0) << unitCode[t];
+        EXPECT_EQ(s.defenderCounts[t], t * 10 + 2) << unitCode[t] << "2";
     }
 }
 
@@ -215,8 +215,8 @@ TEST(SetupFromAddress, ReadsWhatARequestWouldRead) {
     const BattleSetup setup = setupFromAddress(
         "http://h/simoffline/?qqq=1&sim=1&kls=5&KLS=7&rb=9&Rb2=3&ATTACK2=-2&shield=x");
     BattleSetup expected;
-    expected.ships1[13] = 7;
-    expected.ships2[16] = 3;
+    expected.attackerCounts[13] = 7;
+    expected.defenderCounts[16] = 3;
     expected.tech.defender.attack = -2;
     expectSameSetup(setup, expected);
 }

@@ -24,9 +24,9 @@ BattleSetup makeSetup(Technology tech1, Technology tech2, std::vector<Units> sid
     setup.tech.attacker = tech1;
     setup.tech.defender = tech2;
     for (const Units& u : side1)
-        setup.ships1[u.type] = u.count;
+        setup.attackerCounts[u.type] = u.count;
     for (const Units& u : side2)
-        setup.ships2[u.type] = u.count;
+        setup.defenderCounts[u.type] = u.count;
     return setup;
 }
 
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 PageFigures distinctFigures() {
     PageFigures f;
     f.meanRounds = 7.5L;
-    f.winPercent = 61;
-    f.lossPercent = 30;
+    f.attackerWinPercent = 61;
+    f.defenderWinPercent = 30;
     f.drawPercent = 9;
     f.debrisT = 1500000;
     f.debrisK = 1200001;
@@ -93,9 +93,9 @@ PageFigures distinctFigures() {
     f.defenderLossK = 4;
     f.attackerLossTotal = 5004000000;
     f.defenderLossTotal = 7;
-    f.survivors1[13] = 2.5L;
-    f.survivors1[1] = 100;
-    f.survivors2[23] = 0.1L;
+    f.attackerSurvivors[13] = 2.5L;
+    f.attackerSurvivors[1] = 100;
+    f.defenderSurvivors[23] = 0.1L;
     return f;
 }
 

@@ -131,17 +131,17 @@ TEST(ReadRequest, CarriesTheSetupAsSent) {
     BattleSetup sent;
     sent.tech.attacker = Technology{1, 2, 3, 4, 5, 6};
     sent.tech.defender = Technology{7, 8, 9, 10, 11, 12};
-    sent.ships1[1] = 3;
-    sent.ships1[13] = -2;  // carried as sent: the engine builds nothing from it
-    sent.ships2[9] = 6;
-    sent.ships2[23] = 1;
+    sent.attackerCounts[1] = 3;
+    sent.attackerCounts[13] = -2;  // carried as sent: the engine builds nothing from it
+    sent.defenderCounts[9] = 6;
+    sent.defenderCounts[23] = 1;
     // The attacker's defences are no key of the page, whatever the address says.
     const RequestReading r =
         readRequest(std::string(kPage) + "&sim=1&" + setupQuery(sent) + "&ED=4");
     ASSERT_EQ(r.kind, RequestKind::Accepted);
     EXPECT_TRUE(r.refusal.empty());
     EXPECT_EQ(setupQuery(r.setup), setupQuery(sent));
-    EXPECT_EQ(r.setup.ships1[11], 0);
+    EXPECT_EQ(r.setup.attackerCounts[11], 0);
 }
 
 TEST(FightRequest, SecondRequestStartsFromZero) {
@@ -198,7 +198,7 @@ TEST(FightRequest, EverythingFromTheSameBattlesWhateverTheThreads) {
     EXPECT_EQ(one.statistics->battles, 150);
     EXPECT_EQ(one.statistics->seed, kSeed);
     EXPECT_EQ(one.seed, kSeed);
-    EXPECT_EQ(one.statistics->attackerWins.count, one.tally.wins);
+    EXPECT_EQ(one.statistics->attackerWins.count, one.tally.attackerWins);
     EXPECT_EQ(one.statistics->draws.count, one.tally.draws);
     EXPECT_GT(one.statistics->losses[0].both.sd, 0);
     for (const unsigned threads : {3u, 8u}) {
@@ -302,9 +302,9 @@ BattleSetup setupOf(const std::vector<std::pair<int, std::int32_t>>& side1,
                     const std::vector<std::pair<int, std::int32_t>>& side2) {
     BattleSetup s;
     for (auto [t, n] : side1)
-        s.ships1[t] = n;
+        s.attackerCounts[t] = n;
     for (auto [t, n] : side2)
-        s.ships2[t] = n;
+        s.defenderCounts[t] = n;
     return s;
 }
 
