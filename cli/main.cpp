@@ -49,7 +49,8 @@ class Output {
 
 Output standardOutput;
 
-void printStatements(const cli::Options& options, const FoughtRequest& fought) {
+// What the page would receive, or its figures and statistics as JSON.
+void printResults(const cli::Options& options, const FoughtRequest& fought) {
     if (options.json) {
         standardOutput.print(cli::figuresJson(fought.figures, fought.statistics.get()) + "\n");
     } else {
@@ -58,6 +59,14 @@ void printStatements(const cli::Options& options, const FoughtRequest& fought) {
             text += statement + "\n";
         standardOutput.print(text);
     }
+}
+
+// --stats of one battle.
+void printBattleStats(std::int32_t battle, std::uint64_t seed, std::uint64_t shots,
+                      std::chrono::duration<double> wall) {
+    std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n", battle,
+                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(shots),
+                 wall.count());
 }
 
 // Battle K's round-by-round report: a replay that watches the rounds, which takes the engine's
@@ -69,9 +78,7 @@ int reportOneBattle(const cli::Options& options, const BattleSetup& setup) {
     standardOutput.print(options.json ? reportJson(report) + "\n"
                                       : tabSeparated(reportTable(report)));
     if (options.stats)
-        std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n",
-                     *options.battle, static_cast<unsigned long long>(*options.seed),
-                     static_cast<unsigned long long>(report.result.shots), wall.count());
+        printBattleStats(*options.battle, *options.seed, report.result.shots, wall);
     return 0;
 }
 
@@ -102,12 +109,10 @@ int run(const cli::Options& options) {
     const auto start = std::chrono::steady_clock::now();
     const FoughtRequest fought = fightRequest(order);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    printStatements(options, fought);
+    printResults(options, fought);
 
     if (options.stats && options.battle) {
-        std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n",
-                     *options.battle, static_cast<unsigned long long>(order.seed),
-                     static_cast<unsigned long long>(fought.shots), wall.count());
+        printBattleStats(*options.battle, order.seed, fought.shots, wall);
     } else if (options.stats) {
         const double nsPerShot =
             fought.shots == 0 ? 0.0 : wall.count() * 1e9 / static_cast<double>(fought.shots);
