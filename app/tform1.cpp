@@ -20,12 +20,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
@@ -42,9 +42,6 @@
 
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
-#include "engine/battle.h"
-#include "engine/catalogue.h"
-#include "engine/random.h"
 #include "simbridge/request.h"
 
 namespace tavrel {
@@ -116,12 +113,7 @@ WebBrowser* fillWithBrowser(QWidget* page, const QString& name) {
 }  // namespace
 
 TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent),
-      m_settings(std::move(settings)),
-      m_dialogs(std::move(dialogs)),
-      m_battle(std::make_unique<Battle>()),
-      m_random(std::make_unique<Random>(0)),
-      m_requests(std::make_unique<SimulationRequestHandler>(*m_battle, *m_random)) {
+    : QMainWindow(parent), m_settings(std::move(settings)), m_dialogs(std::move(dialogs)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
@@ -183,14 +175,6 @@ void TForm1::buildPages() {
     Edit29 = new QLineEdit(cxTabSheet1);
     Edit29->setObjectName(QStringLiteral("Edit29"));
     Edit29->hide();
-
-    ListBox1 = new QListWidget(cxTabSheet1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    for (int t = 1; t <= kTypeCount; ++t) {
-        ListBox1->addItem(
-            QString::fromLatin1(unitCode[t].data(), static_cast<int>(unitCode[t].size())));
-    }
-    ListBox1->hide();
 
     Panel1 = new calc::CalcPanel(calc::systemLocalTime, cxTabSheet5);
     // The calculator's complaint about an input shows until it is mended or replaced.
@@ -326,7 +310,7 @@ void TForm1::setLaunchOptions(const LaunchOptions& options) {
 void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
         Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
-        *m_random, m_settings, m_prefixes);
+        QRandomGenerator::securelySeeded(), m_settings, m_prefixes);
     m_handshake->setStatusNotice([this](const QString& text) {
         if (text.isEmpty())
             statusBar()->clearMessage();
@@ -415,8 +399,6 @@ void TForm1::buildReplays() {
 }
 
 void TForm1::FormCreate() {
-    // One generator for the whole process: the battles and the handshake draw from it.
-    *m_random = Random::fromClock();
     // The calculator panel sits at its fixed place.
     Panel1->move(kPanelLeft, Panel1->y());
     Timer1->start();
@@ -474,7 +456,7 @@ void TForm1::N2Click() {
 
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
     try {
-        const RequestResult request = m_requests->accept(url.toStdString());
+        const RequestReading request = readRequest(url.toStdString());
         switch (request.kind) {
             case RequestKind::NotARequest:
                 // The page is going elsewhere: a result on its way belongs to the old one, and
@@ -490,7 +472,7 @@ void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
                 m_sharing->setResults(nullptr);
                 reportLater(QString::fromStdString(request.refusal));
                 return;
-            case RequestKind::Simulated: {
+            case RequestKind::Accepted: {
                 *cancel = true;
                 m_sharing->setResults(nullptr);
                 m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),
