@@ -8,6 +8,7 @@ namespace tavrel {
 
 PrecisionReached precisionOf(const Tally& tally, const PrecisionGoal& goal) {
     PrecisionReached p;
+    p.goal = goal.halfWidth;
     const std::array<std::int64_t, 3> counts{tally.attackerWins, tally.defenderWins, tally.draws};
     p.reached = true;
     for (std::size_t i = 0; i < counts.size(); ++i) {

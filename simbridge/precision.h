@@ -31,6 +31,7 @@ struct PrecisionGoal {
 
 // How precisely the battles fought tell the outcome shares.
 struct PrecisionReached {
+    double goal = 0;  // the half-width asked for, in percentage points
     // Half the width of the 95 % Wilson interval of the attacker's wins, the defender's wins and
     // the draws, in percentage points.
     std::array<double, 3> halfWidths{};
