@@ -152,9 +152,28 @@ std::size_t cells(std::string_view text) {
     }));
 }
 
-// Rows of cells in columns: the first column to the left, the others to the right, two spaces
-// between columns; no row ends in spaces.
-std::string table(const std::vector<std::vector<std::string>>& rows) {
+std::string countCell(const ShipCounts& counts, int type, int side) {
+    if (counts[type] == 0 || (side == 1 && !attackerMaySend(type)))
+        return "—";
+    return groupedNumber(counts[type]);
+}
+
+}  // namespace
+
+std::string groupedNumber(std::int64_t value) {
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string text = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += kNoBreakSpace;
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string alignedColumns(const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         widths.resize(std::max(widths.size(), row.size()), 0);
@@ -174,27 +193,6 @@ std::string table(const std::vector<std::vector<std::string>>& rows) {
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         text += line + "\n";
-    }
-    return text;
-}
-
-std::string countCell(const ShipCounts& counts, int type, int side) {
-    if (counts[type] == 0 || (side == 1 && !attackerMaySend(type)))
-        return "—";
-    return groupedNumber(counts[type]);
-}
-
-}  // namespace
-
-std::string groupedNumber(std::int64_t value) {
-    const std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    const std::string digits = std::to_string(magnitude);
-    std::string text = value < 0 ? "-" : "";
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += kNoBreakSpace;
-        text += digits[i];
     }
     return text;
 }
@@ -241,21 +239,22 @@ std::string fixedWidthText(const ForumSource& source) {
     for (const int t : typesPresent(s))
         setup.push_back(
             {unitLabel(t), countCell(s.attackerCounts, t, 1), countCell(s.defenderCounts, t, 2)});
-    text += table(setup) + "\n";
+    text += alignedColumns(setup) + "\n";
 
     std::vector<std::vector<std::string>> shares{{"Исход", "Доля", "95 % интервал"}};
     for (const OutcomeShare& o : outcomes(f))
         shares.push_back(
             {std::string(o.label), percent(o.share.percent, sep), interval(o.share, sep)});
     shares.push_back({"Раундов в среднем", rounds(f, sep), ""});
-    text += table(shares) + "\n";
+    text += alignedColumns(shares) + "\n";
 
     const PageFigures& p = f.figures;
     text +=
-        table({{"Потери за бой", "Атакующий", "Защитник"},
-               {"Ресурс Т", groupedNumber(p.attackerLossT), groupedNumber(p.defenderLossT)},
-               {"Ресурс К", groupedNumber(p.attackerLossK), groupedNumber(p.defenderLossK)},
-               {"Всего", groupedNumber(p.attackerLossTotal), groupedNumber(p.defenderLossTotal)}}) +
+        alignedColumns(
+            {{"Потери за бой", "Атакующий", "Защитник"},
+             {"Ресурс Т", groupedNumber(p.attackerLossT), groupedNumber(p.defenderLossT)},
+             {"Ресурс К", groupedNumber(p.attackerLossK), groupedNumber(p.defenderLossK)},
+             {"Всего", groupedNumber(p.attackerLossTotal), groupedNumber(p.defenderLossTotal)}}) +
         "\n";
     text += "Обломки: " + groupedNumber(p.debrisT) + " Т + " + groupedNumber(p.debrisK) + " К\n";
     text += collectors(f) + "\n\n" + source.link + "\n";

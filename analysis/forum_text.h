@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "simbridge/request.h"
 
@@ -29,6 +30,10 @@ std::string forumPost(const ForumSource& source);
 // The plain text (UTF-8, lines ending in "\n"); every column lines up where each character takes
 // one cell, as the Cyrillic and the signs used do in a fixed-width font.
 std::string fixedWidthText(const ForumSource& source);
+
+// Rows of cells (UTF-8) in columns: the first column to the left, the others to the right, two
+// spaces between columns; no line ends in spaces, and each ends in "\n".
+std::string alignedColumns(const std::vector<std::vector<std::string>>& rows);
 
 // A whole number with its digits in threes, a non-breaking space between them: "1 234 567".
 std::string groupedNumber(std::int64_t value);

@@ -110,7 +110,7 @@ std::variant<std::array<KeyRange, 2>, std::string> readGridRanges(std::string_vi
             return std::move(*error);
         ranges[i] = std::get<KeyRange>(range);
         if (!ranges[i].key.level)
-            return "a grid is over technology levels, and " + quoted(ranges[i].key.name) +
+            return "the grid is over technology levels, and " + quoted(ranges[i].key.name) +
                    " is a unit code";
         if (valueCount(ranges[i]) > kMostGridValues)
             return std::to_string(valueCount(ranges[i])) + " values of " + ranges[i].key.name +

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "simbridge/precision.h"
+
 namespace tavrel::cli {
 
 namespace {
@@ -23,13 +25,40 @@ std::optional<T> parseNumber(std::string_view text, T min, T max) {
     return value;
 }
 
+// A precision in percentage points: a plain decimal fraction from kLeastHalfWidth to
+// kMostHalfWidth, digits with at most one "." among them.
+std::optional<double> parsePrecision(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9' || text.back() == '.')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (ec != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    if (value < kLeastHalfWidth || value > kMostHalfWidth)
+        return std::nullopt;
+    return value;
+}
+
+// The conflicts between the options of a command line that asks for a battle.
+std::optional<UsageError> conflict(const Options& options) {
+    if (options.until && options.runsGiven)
+        return UsageError{"--runs or --until: a count of battles or a precision, not both"};
+    if (options.maxRuns && !options.until)
+        return UsageError{"--max-runs needs --until: it is the most battles for a precision"};
+    if (options.sweep && options.grid)
+        return UsageError{"--sweep or --grid: one at a time"};
+    if (options.battle && (options.until || options.sweep || options.grid))
+        return UsageError{"--battle is one battle of one batch: no --until, --sweep or --grid"};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseOptions(const std::vector<std::string_view>& args) {
     Options options;
     bool haveAddress = false;
     bool optionsEnded = false;
-    bool runsGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -66,7 +95,8 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 options.version = true;
             continue;
         }
-        if (name != "--runs" && name != "--threads" && name != "--seed" && name != "--battle")
+        if (name != "--runs" && name != "--threads" && name != "--seed" && name != "--battle" &&
+            name != "--until" && name != "--max-runs" && name != "--sweep" && name != "--grid")
             return UsageError{"unknown option " + std::string(name)};
 
         // Options with a value, given after "=" or as the next argument.
@@ -86,7 +116,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 return UsageError{"--runs wants a whole number from 1 to 2147483647, not '" +
                                   std::string(value) + "'"};
             options.runs = *runs;
-            runsGiven = true;
+            options.runsGiven = true;
         } else if (name == "--battle") {
             const auto battle =
                 parseNumber<std::int32_t>(value, 1, std::numeric_limits<std::int32_t>::max());
@@ -94,6 +124,29 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 return UsageError{"--battle wants a whole number from 1 to 2147483647, not '" +
                                   std::string(value) + "'"};
             options.battle = *battle;
+        } else if (name == "--until") {
+            options.until = parsePrecision(value);
+            if (!options.until)
+                return UsageError{
+                    "--until wants a precision from 0.1 to 10 percentage points, such as 0.5, "
+                    "not '" +
+                    std::string(value) + "'"};
+        } else if (name == "--max-runs") {
+            options.maxRuns =
+                parseNumber<std::int32_t>(value, 1, std::numeric_limits<std::int32_t>::max());
+            if (!options.maxRuns)
+                return UsageError{"--max-runs wants a whole number from 1 to 2147483647, not '" +
+                                  std::string(value) + "'"};
+        } else if (name == "--sweep") {
+            auto range = readSweepRange(value);
+            if (auto* error = std::get_if<std::string>(&range))
+                return UsageError{"--sweep: " + *error};
+            options.sweep = std::get<KeyRange>(range);
+        } else if (name == "--grid") {
+            auto ranges = readGridRanges(value);
+            if (auto* error = std::get_if<std::string>(&ranges))
+                return UsageError{"--grid: " + *error};
+            options.grid = std::get<std::array<KeyRange, 2>>(ranges);
         } else if (name == "--threads") {
             const auto threads = parseNumber<unsigned>(value, 1, kMaxThreads);
             if (!threads)
@@ -119,14 +172,20 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         return UsageError{"--battle needs --seed: the battle is one of that seed's batch"};
     if (options.report && !options.battle && !options.help && !options.version)
         return UsageError{"--report needs --battle: a report is of one battle"};
-    if (options.battle && runsGiven && *options.battle > options.runs)
+    if (!options.help && !options.version) {
+        if (auto error = conflict(options))
+            return *error;
+    }
+    if (options.battle && options.runsGiven && *options.battle > options.runs)
         return UsageError{"--battle " + std::to_string(*options.battle) +
                           " is not one of the --runs " + std::to_string(options.runs) + " battles"};
     return options;
 }
 
 std::string_view usageLine() {
-    return "usage: tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]\n"
+    return "usage: tavrel-battle [--runs N | --until X [--max-runs N]] [--threads N]\n"
+           "                     [--seed S [--battle K [--report]]]\n"
+           "                     [--sweep CODE=FROM:TO:STEP | --grid KEY1=FROM:TO,KEY2=FROM:TO]\n"
            "                     [--json] [--stats] ADDRESS\n"
            "       tavrel-battle --help\n"
            "       tavrel-battle --version\n";
@@ -137,7 +196,9 @@ std::string_view helpText() {
     tavrel-battle - fight a battle of the simulator page and print its results
 
 SYNOPSIS
-    tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]
+    tavrel-battle [--runs N | --until X [--max-runs N]] [--threads N]
+                  [--seed S [--battle K [--report]]]
+                  [--sweep CODE=FROM:TO:STEP | --grid KEY1=FROM:TO,KEY2=FROM:TO]
                   [--json] [--stats] ADDRESS
     tavrel-battle --help
     tavrel-battle --version
@@ -167,6 +228,19 @@ OPTIONS
     --runs N     Fight N battles (default 1) and print their averages: per cent
                  of wins, losses and draws, rounds and survivors to one decimal,
                  losses, debris and collectors per battle.
+    --until X    Fight to a precision instead of a count: battles in blocks
+                 until the 95 % Wilson interval of every outcome share (win,
+                 loos, draw) reaches at most X percentage points either way
+                 (X from 0.1 to 10, such as 0.5), or until --max-runs
+                 battles are fought. Blocks of 100 battles, from 1000
+                 battles on a tenth of those fought in whole hundreds; the
+                 rule decides after whole blocks only, so for a --seed the
+                 count and every figure are the same whatever --threads,
+                 and equal those of --runs with that count. Prints the
+                 battles fought and the precision reached to standard
+                 error; with --json under "precision" (below).
+    --max-runs N The most battles for --until (1 to 2147483647, default
+                 1000000).
     --threads N  Spread the runs over N threads (default: one per processor the
                  program may run on, as its affinity mask and its cgroup's CPU
                  quota allow). For a given --seed the output is the same
@@ -196,11 +270,39 @@ OPTIONS
                  and rounds, each round {"round", "attacker", "defender"},
                  each side {"present", "destroyed", "shots", "dome_drawn",
                  "no_hull_damage", "lost_t", "lost_k"}.
+    --sweep CODE=FROM:TO:STEP
+                 Fight the set-up once for each value FROM, FROM+STEP, ...
+                 up to TO of one key, in place of its value in ADDRESS: a
+                 unit count of either side (CODE or CODE2, as in ADDRESS) or
+                 a technology level (attack br shield B A P, with 2 for the
+                 defender); values from 0, at most 200 of them. Each value
+                 is fought as a request of its own, --runs N battles (1000
+                 without --runs) or --until X, from a seed of its own
+                 derived from --seed and the value's set-up and printed
+                 beside it: the same command without --sweep, with that
+                 value in ADDRESS and --seed the printed seed, prints the
+                 same figures. Prints a table, one line per value: the
+                 value, its seed, the battles, the outcome shares in per
+                 cent with their 95 % intervals and both sides' mean losses
+                 in both resources. With --json an array of objects, one per
+                 value: "value", then everything --json prints for it.
+    --grid KEY1=FROM:TO,KEY2=FROM:TO
+                 Fight the set-up for every pair of values of two
+                 technology levels (each from FROM to TO in steps of 1, at
+                 most 21 values), each pair seeded as for --sweep. Prints
+                 the attacker's win share in per cent with its 95 % interval
+                 for each pair, KEY1 down and KEY2 across, the pairs with
+                 the least and the most share (worst and best for the
+                 attacker), and each pair's seed. With --json one object:
+                 "rows" and "columns" (KEY1 and KEY2), "cells" (row by row,
+                 each with both keys' values, then everything --json prints
+                 for it), and "worst" and "best" (both keys' values, "seed",
+                 "win", "win_low", "win_high").
     --json       Print one JSON object instead: the 13 figures under their
                  element ids and the 46 survivor figures under their codes
                  ("SH", "SH2", ...), as numbers, followed by the statistics of
-                 the battles (below). With more than 1000000 runs the
-                 statistics are left out.
+                 the battles (below). With more than 1000000 runs (or
+                 --max-runs) the statistics are left out.
     --stats      Also print to standard error the runs, threads and seed used,
                  the shots fired, the random draws made, the wall time and the
                  nanoseconds per shot.
@@ -247,12 +349,22 @@ STATISTICS (--json)
     median_battle        the battle whose attacker loss is nearest to its
                          median; ties: the lowest number. Repeat any of them
                          with --seed and --battle.
+    precision            with --until: {"goal", "most", "battles",
+                         "win_half", "loos_half", "draw_half", "reached",
+                         "most_reached"}: the precision and the most battles
+                         asked for, the battles fought, half the width of
+                         each share's 95 % interval in percentage points,
+                         whether all three are within the goal, and whether
+                         the most battles ended the fighting first
 
 EXIT STATUS
     0  The battle was fought and its results printed.
     1  ADDRESS is not a simulation request (no sim=1), it holds too many units,
        or the battle could not be fought.
-    2  Usage error: unknown option, bad number, missing or extra ADDRESS.
+    2  Usage error: unknown option, bad number, missing or extra ADDRESS, a
+       precision out of its range, or a sweep or grid that cannot be fought as
+       typed (unknown code or level key, FROM above TO, a STEP of 0, too many
+       values).
     3  The output could not be written in full: standard output is closed, its
        device is full, or the pipe's reader has gone (with SIGPIPE ignored). The
        reason is printed to standard error.
@@ -262,6 +374,10 @@ EXAMPLES
     tavrel-battle --seed 7 --battle 412 "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
     tavrel-battle --seed 7 --battle 412 --report "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
     tavrel-battle --runs 1000 --seed 7 --json "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
+    tavrel-battle --until 0.5 --seed 7 "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
+    tavrel-battle --sweep KORV=0:1000:50 --seed 7 "sim=1&FR=100&LP2=20&RB2=100"
+    tavrel-battle --grid attack2=7:13,shield2=7:13 --seed 7 \
+        "sim=1&KORV=700&FR=100&attack2=10&shield2=10&LP2=20&RB2=100"
 )";
 }
 

@@ -10,12 +10,8 @@ namespace tavrel::cli {
 
 namespace {
 
-// The shortest text that reads back as the same double; never an exponent-only or bare form
-// that JSON refuses, since the values are finite.
 std::string number(double value) {
-    std::array<char, 32> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
+    return jsonNumber(value);
 }
 
 void addField(std::string& json, std::string_view name, const std::string& value) {
@@ -101,9 +97,29 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
     addField(json, "median_battle", std::to_string(st.named.median));
 }
 
+void addPrecision(std::string& json, const PrecisionReached& p) {
+    std::string object = "{\"goal\":" + number(p.goal) + ",\"most\":" + std::to_string(p.most) +
+                         ",\"battles\":" + std::to_string(p.battles);
+    const std::array<std::string_view, 3> shares{"win", "loos", "draw"};
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        addField(object, std::string(shares[i]) + "_half", number(p.halfWidths[i]));
+    addField(object, "reached", p.reached ? "true" : "false");
+    addField(object, "most_reached", p.mostReached ? "true" : "false");
+    addField(json, "precision", object + "}");
+}
+
 }  // namespace
 
-std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats) {
+std::string jsonNumber(double value) {
+    // The shortest text that reads back as the same double; never an exponent-only or bare form
+    // that JSON refuses, since the values are finite.
+    std::array<char, 32> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
+}
+
+std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats,
+                        const PrecisionReached* precision) {
     // The decimal form never has an exponent, a leading "+" or a bare "." - always a JSON number.
     const std::array<std::int64_t, 12> integers{figures.attackerWinPercent,
                                                 figures.defenderWinPercent,
@@ -127,6 +143,8 @@ std::string figuresJson(const PageFigures& figures, const BattleStatistics* stat
     }
     if (stats)
         addStatistics(json, *stats);
+    if (precision)
+        addPrecision(json, *precision);
     json += "}";
     return json;
 }

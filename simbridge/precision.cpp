@@ -9,6 +9,8 @@ namespace tavrel {
 PrecisionReached precisionOf(const Tally& tally, const PrecisionGoal& goal) {
     PrecisionReached p;
     p.goal = goal.halfWidth;
+    p.most = goal.mostBattles;
+    p.battles = tally.runs;
     const std::array<std::int64_t, 3> counts{tally.attackerWins, tally.defenderWins, tally.draws};
     p.reached = true;
     for (std::size_t i = 0; i < counts.size(); ++i) {

@@ -31,7 +31,9 @@ struct PrecisionGoal {
 
 // How precisely the battles fought tell the outcome shares.
 struct PrecisionReached {
-    double goal = 0;  // the half-width asked for, in percentage points
+    double goal = 0;           // the half-width asked for, in percentage points
+    std::int64_t most = 0;     // the most battles asked for
+    std::int64_t battles = 0;  // the battles fought
     // Half the width of the 95 % Wilson interval of the attacker's wins, the defender's wins and
     // the draws, in percentage points.
     std::array<double, 3> halfWidths{};
