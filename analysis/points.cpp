@@ -153,7 +153,7 @@ FoughtPoints fightPoints(const std::vector<BattleSetup>& setups, const PointSett
         order.seed = pointSeed(settings.seed, setup);
         order.decimalSeparator = settings.decimalSeparator;
         order.keepStatistics = settings.keepStatistics;
-        FoughtRequest point = fightRequest(order, control ? &control->battles : nullptr);
+        FoughtRequest point = fightRequest(order, control ? control->battles : nullptr);
         if (point.stopped) {
             fought.stopped = true;
             break;

@@ -60,7 +60,8 @@ struct PointSettings {
 
 // What points being fought show to, and take from, another thread.
 struct PointsControl {
-    BatchControl battles;                     // its stop ends the points; battles done of all
+    // Every point's battles run under it: its stop ends the points, and its counts are of them all.
+    BatchControl* battles = nullptr;
     std::atomic<std::int32_t> pointsDone{0};  // points fought to their end so far
 };
 

@@ -195,18 +195,22 @@ TEST(FightSweep, PointsToAPrecision) {
 }
 
 TEST(FightPoints, StopKeepsThePointsFought) {
+    BatchControl battles;
+    battles.stop = true;
     PointsControl control;
-    control.battles.stop = true;
+    control.battles = &battles;
     const BattleSetup base = setupFromAddress(kEven);
     const FoughtPoints fought = fightPoints({base, base}, settingsOf(50, 1), &control);
     EXPECT_TRUE(fought.stopped);
     EXPECT_TRUE(fought.points.empty());
     EXPECT_EQ(control.pointsDone, 0);
 
+    BatchControl all;
     PointsControl counting;
+    counting.battles = &all;
     const FoughtPoints both = fightPoints({base, base}, settingsOf(50, 1), &counting);
     EXPECT_EQ(counting.pointsDone, 2);
-    EXPECT_EQ(counting.battles.battlesDone, 100);
+    EXPECT_EQ(all.battlesDone, 100);
     // The same set-up twice is the same point.
     EXPECT_EQ(both.points[0].statements, both.points[1].statements);
 }
