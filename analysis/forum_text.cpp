@@ -81,6 +81,9 @@ std::string interval(const Share& s, std::string_view separator) {
 // asked for.
 std::string heading(const ForumSource& source) {
     const FoughtRequest& f = *source.fought;
+    if (source.battle > 0)
+        return "бой №" + std::to_string(source.battle) + ", начальное число " +
+               std::to_string(f.seed);
     std::string text = "Боёв: " + groupedNumber(f.tally.runs);
     if (f.precision) {
         const double reached =
@@ -93,6 +96,16 @@ std::string heading(const ForumSource& source) {
                     : " до точности ±" + goal + "\u00a0% (достигнута ±" + got + "\u00a0%)";
     }
     return text + ", начальное число " + std::to_string(f.seed);
+}
+
+// How the one battle of a report ended.
+std::string battleOutcome(const FoughtRequest& f) {
+    const std::string rounds = std::to_string(f.tally.rounds);
+    if (f.tally.attackerWins > 0)
+        return "победа атакующего в раунде " + rounds;
+    if (f.tally.defenderWins > 0)
+        return "победа защитника в раунде " + rounds;
+    return "ничья после раунда " + rounds;
 }
 
 std::string rounds(const FoughtRequest& f, std::string_view separator) {
@@ -141,6 +154,14 @@ std::string lossLine(const FoughtRequest& f, int side) {
                         groupedNumber(attacker ? p.attackerLossT : p.defenderLossT) + " Т + " +
                         groupedNumber(attacker ? p.attackerLossK : p.defenderLossK) + " К = " +
                         groupedNumber(attacker ? p.attackerLossTotal : p.defenderLossTotal));
+}
+
+// The post's losses, debris and collectors, each block followed by an empty line.
+std::string lossesAndDebris(const FoughtRequest& f, bool oneBattle) {
+    return std::string(oneBattle ? "[b]Потери[/b]\n" : "[b]Потери[/b] (в среднем за бой)\n") +
+           lossLine(f, 1) + "\n" + lossLine(f, 2) + "\n\n" +
+           "[b]Обломки[/b]: " + groupedNumber(f.figures.debrisT) + " Т + " +
+           groupedNumber(f.figures.debrisK) + " К\n" + collectors(f) + "\n\n";
 }
 
 // ---- The plain text ---------------------------------------------------------------------------
@@ -197,11 +218,26 @@ std::string alignedColumns(const std::vector<std::vector<std::string>>& rows) {
     return text;
 }
 
+FoughtRequest reportedRequest(const BattleReport& report) {
+    FoughtRequest fought;
+    fought.setup = report.setup;
+    fought.seed = report.seed;
+    fought.tally.add(report.result.rounds, report.result.outcome, report.result.attackerLeft,
+                     report.result.defenderLeft);
+    fought.figures = computeFigures(report.setup, fought.tally);
+    fought.shots = report.result.shots;
+    fought.threads = 1;
+    return fought;
+}
+
 std::string forumPost(const ForumSource& source) {
     const FoughtRequest& f = *source.fought;
     const std::string_view sep = source.separator;
     std::string text = "[b]Симуляция боя[/b] — " + heading(source) + "\n\n";
     text += sideBlock(f.setup, 1) + "\n\n" + sideBlock(f.setup, 2) + "\n\n";
+    if (source.battle > 0)
+        return text + "[b]Исход[/b]: " + battleOutcome(f) + "\n\n" + lossesAndDebris(f, true) +
+               "[url=" + source.link + "]Бой в симуляторе[/url]\n";
     text += "[b]Исход[/b] (95" + std::string(kNoBreakSpace) + "% интервал)\n";
     const auto shares = outcomes(f);
     for (std::size_t i = 0; i < shares.size(); ++i) {
@@ -213,12 +249,8 @@ std::string forumPost(const ForumSource& source) {
                           : line) +
                 "\n";
     }
-    text += "Раундов в среднем: " + rounds(f, sep) + "\n\n";
-    text += "[b]Потери[/b] (в среднем за бой)\n" + lossLine(f, 1) + "\n" + lossLine(f, 2) + "\n\n";
-    text += "[b]Обломки[/b]: " + groupedNumber(f.figures.debrisT) + " Т + " +
-            groupedNumber(f.figures.debrisK) + " К\n" + collectors(f) + "\n\n";
-    text += "[url=" + source.link + "]Бой в симуляторе[/url]\n";
-    return text;
+    text += "Раундов в среднем: " + rounds(f, sep) + "\n\n" + lossesAndDebris(f, false);
+    return text + "[url=" + source.link + "]Бой в симуляторе[/url]\n";
 }
 
 std::string fixedWidthText(const ForumSource& source) {
@@ -241,12 +273,16 @@ std::string fixedWidthText(const ForumSource& source) {
             {unitLabel(t), countCell(s.attackerCounts, t, 1), countCell(s.defenderCounts, t, 2)});
     text += alignedColumns(setup) + "\n";
 
-    std::vector<std::vector<std::string>> shares{{"Исход", "Доля", "95 % интервал"}};
-    for (const OutcomeShare& o : outcomes(f))
-        shares.push_back(
-            {std::string(o.label), percent(o.share.percent, sep), interval(o.share, sep)});
-    shares.push_back({"Раундов в среднем", rounds(f, sep), ""});
-    text += alignedColumns(shares) + "\n";
+    if (source.battle > 0) {
+        text += "Исход: " + battleOutcome(f) + "\n\n";
+    } else {
+        std::vector<std::vector<std::string>> shares{{"Исход", "Доля", "95 % интервал"}};
+        for (const OutcomeShare& o : outcomes(f))
+            shares.push_back(
+                {std::string(o.label), percent(o.share.percent, sep), interval(o.share, sep)});
+        shares.push_back({"Раундов в среднем", rounds(f, sep), ""});
+        text += alignedColumns(shares) + "\n";
+    }
 
     const PageFigures& p = f.figures;
     text +=

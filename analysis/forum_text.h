@@ -5,10 +5,12 @@
 // chats. Both hold the set-up (both fleets and their levels), the outcome shares with their 95 %
 // intervals, the losses, the debris and the collectors, and the link to the set-up at the end.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "simbridge/report.h"
 #include "simbridge/request.h"
 
 namespace tavrel {
@@ -22,7 +24,13 @@ struct ForumSource {
     const FoughtRequest* fought = nullptr;  // fought to its end, not stopped
     std::string link;                       // the set-up's share link (shareLink)
     std::string separator = ".";            // before the decimals
+    // Of one battle of the seed's batch (from 1) that fought holds alone; 0: of fought's battles.
+    std::int64_t battle = 0;
 };
+
+// The one battle of a report as a request of that battle alone: its set-up, seed, tally and
+// figures, for the texts below with ForumSource::battle.
+FoughtRequest reportedRequest(const BattleReport& report);
 
 // The forum post (UTF-8, lines ending in "\n").
 std::string forumPost(const ForumSource& source);

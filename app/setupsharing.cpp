@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/forum_text.h"
 #include "browser/webbrowser.h"
 #include "browser/webpage.h"
 #include "simbridge/page_query.h"
@@ -83,6 +84,25 @@ void SetupSharing::copyResults() {
     }
     QGuiApplication::clipboard()->setText(QString::fromStdString(plainText(lines)));
     m_status(kResultsCopied);
+}
+
+void SetupSharing::copyForumPost() {
+    copyResultsAs(forumPost, kForumCopied);
+}
+
+void SetupSharing::copyFixedWidthText() {
+    copyResultsAs(fixedWidthText, kFixedWidthCopied);
+}
+
+void SetupSharing::copyResultsAs(std::string (*text)(const ForumSource&), const QString& note) {
+    if (!m_results) {
+        m_status(kNoResults);
+        return;
+    }
+    const ForumSource source{m_results.get(), shareLink(m_siteHost.toStdString(), m_results->setup),
+                             m_separator.toStdString()};
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text(source)));
+    m_status(note);
 }
 
 void SetupSharing::setResults(std::shared_ptr<const FoughtRequest> request) {

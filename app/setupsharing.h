@@ -5,15 +5,18 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tavrel {
 
 class WebBrowser;
 struct FoughtRequest;
+struct ForumSource;
 
-// The two copy commands: a link to the maker's online simulator for the set-up on the page, and
-// the last request's figures with its statistics as plain text. Both put their text on the
-// clipboard and say so in the status bar.
+// The copy commands: a link to the maker's online simulator for the set-up on the page, the last
+// request's figures with its statistics as plain text, and its results as a forum post or as
+// text that lines up in a fixed-width font. Each puts its text on the clipboard and says so in
+// the status bar.
 class SetupSharing : public QObject {
     Q_OBJECT
 
@@ -26,6 +29,12 @@ class SetupSharing : public QObject {
         QStringLiteral("На странице симулятора нет боя, чтобы дать на него ссылку.");
     static inline const QString kResultsCopied =
         QStringLiteral("Результаты скопированы в буфер обмена.");
+    static inline const QString kForumCaption = QStringLiteral("Копировать для форума");
+    static inline const QString kFixedWidthCaption = QStringLiteral("Копировать как текст");
+    static inline const QString kForumCopied =
+        QStringLiteral("Результаты скопированы для форума в буфер обмена.");
+    static inline const QString kFixedWidthCopied =
+        QStringLiteral("Результаты скопированы как текст в буфер обмена.");
     static inline const QString kNoResults =
         QStringLiteral("Нет результатов: на этой странице ещё не рассчитан бой.");
 
@@ -38,6 +47,10 @@ class SetupSharing : public QObject {
     void copyLink();
     // «Копировать результаты»: the results of the request that the page shows.
     void copyResults();
+    // «Копировать для форума» and «Копировать как текст»: the same results in BBCode with the
+    // sides in colours, or lined up for a chat; both end with the set-up's link.
+    void copyForumPost();
+    void copyFixedWidthText();
 
     // The results that copyResults() copies; null forgets them, as when the page goes elsewhere.
     void setResults(std::shared_ptr<const FoughtRequest> request);
@@ -46,6 +59,8 @@ class SetupSharing : public QObject {
     void linkCopied(const QString& link);
 
   private:
+    void copyResultsAs(std::string (*text)(const ForumSource&), const QString& note);
+
     WebBrowser* m_simulator = nullptr;
     QString m_siteHost;
     QString m_separator;

@@ -159,6 +159,50 @@ const char* const kTextAtTheMost =
     "http://h/x\n";
 // clang-format on
 
+// clang-format off
+const char* const kPostOfOneBattle =
+    "[b]Симуляция боя[/b] — бой №17, начальное число 3\n"
+    "\n"
+    "[color=#c0392b][b]Атакующий[/b]: оружие 0, щиты 0, броня 0\n"
+    "Шатл (SH): 5[/color]\n"
+    "\n"
+    "[color=#27803b][b]Защитник[/b]: оружие 0, щиты 0, броня 0\n"
+    "LP: 1[/color]\n"
+    "\n"
+    "[b]Исход[/b]: победа защитника в раунде 5\n"
+    "\n"
+    "[b]Потери[/b]\n"
+    "[color=#c0392b]Атакующий: 10~000 Т + 10~000 К = 20~000[/color]\n"
+    "[color=#27803b]Защитник: 0 Т + 0 К = 0[/color]\n"
+    "\n"
+    "[b]Обломки[/b]: 3~000 Т + 3~000 К\n"
+    "Коллекторов: 1\n"
+    "\n"
+    "[url=http://h/x]Бой в симуляторе[/url]\n";
+
+const char* const kTextOfOneBattle =
+    "Симуляция боя — бой №17, начальное число 3\n"
+    "\n"
+    "           Атакующий  Защитник\n"
+    "Оружие             0         0\n"
+    "Щиты               0         0\n"
+    "Броня              0         0\n"
+    "Шатл (SH)          5         —\n"
+    "LP                 —         1\n"
+    "\n"
+    "Исход: победа защитника в раунде 5\n"
+    "\n"
+    "Потери за бой  Атакующий  Защитник\n"
+    "Ресурс Т          10~000         0\n"
+    "Ресурс К          10~000         0\n"
+    "Всего             20~000         0\n"
+    "\n"
+    "Обломки: 3~000 Т + 3~000 К\n"
+    "Коллекторов: 1\n"
+    "\n"
+    "http://h/x\n";
+// clang-format on
+
 // A seeded batch of uneven battles, with its statistics: 100 battles of seed 7.
 FoughtRequest batch() {
     RequestOrder order;
@@ -195,6 +239,16 @@ TEST(ForumText, PostAndTextToAPrecision) {
     EXPECT_EQ(fixedWidthText(source), withNoBreakSpaces(kTextToAPrecision));
     const FoughtRequest most = toAPrecision(150);
     EXPECT_EQ(fixedWidthText({&most, "http://h/x", "."}), withNoBreakSpaces(kTextAtTheMost));
+}
+
+// One battle of a report: how it ended in place of the shares, and its own losses.
+TEST(ForumText, OneBattleOfAReport) {
+    const BattleReport report = reportBattle(setupFromAddress("sim=1&SH=5&LP2=1"), 3, 17);
+    const FoughtRequest fought = reportedRequest(report);
+    EXPECT_EQ(fought.tally.runs, 1);
+    const ForumSource source{&fought, "http://h/x", ",", 17};
+    EXPECT_EQ(forumPost(source), withNoBreakSpaces(kPostOfOneBattle));
+    EXPECT_EQ(fixedWidthText(source), withNoBreakSpaces(kTextOfOneBattle));
 }
 
 TEST(GroupedNumber, ThreesWithNoBreakSpaces) {
