@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/grouping.h"
+#include "engine/game_rules.h"
 #include "simbridge/statistics.h"
 
 namespace tavrel {

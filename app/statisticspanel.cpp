@@ -28,6 +28,7 @@
 
 #include "app/grouping.h"
 #include "engine/catalogue.h"
+#include "engine/game_rules.h"
 
 namespace tavrel {
 
@@ -214,8 +215,8 @@ QString percentText(double percent, int decimals, const QString& separator) {
 }
 
 QString unitCaption(const SurvivorColumn& column) {
-    const std::string_view name = shipName[static_cast<std::size_t>(column.type)];
-    const std::string_view code = shipCode[static_cast<std::size_t>(column.type)];
+    const std::string_view name = unitName[static_cast<std::size_t>(column.type)];
+    const std::string_view code = unitCode[static_cast<std::size_t>(column.type)];
     const QString shown =
         name.empty() ? QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()))
                      : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

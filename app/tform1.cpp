@@ -188,7 +188,7 @@ void TForm1::buildPages() {
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     for (int t = 1; t <= kTypeCount; ++t) {
         ListBox1->addItem(
-            QString::fromLatin1(shipCode[t].data(), static_cast<int>(shipCode[t].size())));
+            QString::fromLatin1(unitCode[t].data(), static_cast<int>(unitCode[t].size())));
     }
     ListBox1->hide();
 

@@ -10,9 +10,9 @@
 
 namespace {
 
-tavrel::TTech combat(std::int32_t level) {
-    tavrel::TTech t;
-    t.attack = t.br = t.shield = level;
+tavrel::Technology combat(std::int32_t level) {
+    tavrel::Technology t;
+    t.attack = t.hull = t.shield = level;
     return t;
 }
 
@@ -21,9 +21,9 @@ tavrel::TTech combat(std::int32_t level) {
 // `battles` battles of scenario A x scale on one Battle, from consecutive seeds; ns per shot.
 extern "C" double SIDE_FN(double scale, int battles, std::uint64_t seed) {
     static tavrel::Battle battle;  // kept, as a thread of a many-battle run keeps its own
-    battle.tech.tech1 = combat(10);
-    battle.tech.tech2 = combat(10);
-    tavrel::bench::scenarioACounts(scale, battle.ships1, battle.ships2);
+    battle.tech.attacker = combat(10);
+    battle.tech.defender = combat(10);
+    tavrel::bench::scenarioACounts(scale, battle.attackerCounts, battle.defenderCounts);
     std::uint64_t shots = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < battles; ++i) {

@@ -18,8 +18,8 @@
 #include "bench/heap_count.h"
 #include "bench/scenario_a.h"
 #include "engine/battle.h"
-#include "engine/test_support.h"
 #include "literal_battle.h"
+#include "tests/engine/support/probes.h"
 
 namespace {
 
@@ -31,17 +31,17 @@ struct Scenario {
     Counts ships1{}, ships2{};
 };
 
-tavrel::TTech combat(std::int32_t level) {
-    tavrel::TTech t;
-    t.attack = t.br = t.shield = level;
+tavrel::Technology combat(std::int32_t level) {
+    tavrel::Technology t;
+    t.attack = t.hull = t.shield = level;
     return t;
 }
 
 // A (bench/scenario_a.h), levels 10 on both sides.
 Scenario scenarioA(double scale) {
     Scenario s;
-    s.tech.tech1 = combat(10);
-    s.tech.tech2 = combat(10);
+    s.tech.attacker = combat(10);
+    s.tech.defender = combat(10);
     tavrel::bench::scenarioACounts(scale, s.ships1, s.ships2);
     return s;
 }
@@ -84,8 +84,8 @@ void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles 
         Battle battle;
         tavrel::BattleProbe::setLastRound(battle, lastRound);
         battle.tech = s.tech;
-        battle.ships1 = s.ships1;
-        battle.ships2 = s.ships2;
+        battle.attackerCounts = s.ships1;
+        battle.defenderCounts = s.ships2;
         const std::size_t base = tavrel::bench::resetHeapPeak();
         std::uint64_t shots = 0;
         tavrel::BattleResult fought;

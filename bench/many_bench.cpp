@@ -18,15 +18,15 @@
 
 #include "bench/heap_count.h"
 #include "engine/battle.h"
-#include "engine/test_support.h"
 #include "simbridge/batch.h"
 #include "simbridge/statistics.h"
+#include "tests/engine/support/probes.h"
 
 namespace {
 
-tavrel::TTech combat(std::int32_t level) {
-    tavrel::TTech t;
-    t.attack = t.br = t.shield = level;
+tavrel::Technology combat(std::int32_t level) {
+    tavrel::Technology t;
+    t.attack = t.hull = t.shield = level;
     return t;
 }
 
@@ -34,8 +34,8 @@ tavrel::TTech combat(std::int32_t level) {
 // levels 10), its counts divided by divisor: 1, 10 or 100.
 tavrel::BattleSetup setupA(std::int32_t divisor) {
     tavrel::BattleSetup s;
-    s.tech.tech1 = combat(10);
-    s.tech.tech2 = combat(10);
+    s.tech.attacker = combat(10);
+    s.tech.defender = combat(10);
     s.ships1[3] = 1000000 / divisor;
     s.ships2[16] = 200000 / divisor;
     s.ships2[17] = 100000 / divisor;
@@ -113,14 +113,14 @@ void BM_SetUp(benchmark::State& state) {
     const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
     tavrel::Battle battle;
     battle.tech = setup.tech;
-    battle.ships1 = setup.ships1;
-    battle.ships2 = setup.ships2;
+    battle.attackerCounts = setup.ships1;
+    battle.defenderCounts = setup.ships2;
     tavrel::Random rng(1);
     battle.simulate(rng);
     for (auto _ : state) {
-        tavrel::BattleProbe::buildGroups(battle);
-        battle.buildFleets();
-        benchmark::DoNotOptimize(battle.flotSize(1));
+        tavrel::BattleProbe::planGroups(battle);
+        battle.buildUnits();
+        benchmark::DoNotOptimize(battle.unitsAlive(1));
     }
 }
 
@@ -129,8 +129,8 @@ void BM_OneBattle(benchmark::State& state) {
     const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
     tavrel::Battle battle;
     battle.tech = setup.tech;
-    battle.ships1 = setup.ships1;
-    battle.ships2 = setup.ships2;
+    battle.attackerCounts = setup.ships1;
+    battle.defenderCounts = setup.ships2;
     std::uint64_t seed = 1;
     for (auto _ : state) {
         tavrel::Random rng(seed++);

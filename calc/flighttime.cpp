@@ -50,7 +50,7 @@ Triple flightTimeTexts(std::int64_t seconds) {
     return texts;
 }
 
-Triple computeFlightTime(const FlightInputs& in, TTech& tech) {
+Triple computeFlightTime(const FlightInputs& in, Technology& tech) {
     // Distance parts, wide so that the magnitude of -2147483648 stays positive.
     const std::int64_t d1 = std::llabs(strToInt(in.distance[0]));
     const std::int64_t d2 = std::llabs(strToInt(in.distance[1]));
@@ -60,16 +60,16 @@ Triple computeFlightTime(const FlightInputs& in, TTech& tech) {
     const std::int32_t percent = strToInt(in.percent);
 
     // Drive levels, each stored as soon as it is read.
-    tech.B = strToInt(in.drive[0]);
-    tech.A = strToInt(in.drive[1]);
-    tech.P = strToInt(in.drive[2]);
+    tech.drive1 = strToInt(in.drive[0]);
+    tech.drive2 = strToInt(in.drive[1]);
+    tech.drive3 = strToInt(in.drive[2]);
 
     // Slowest ticked unit type; equal speeds keep the first.
     std::int32_t slowest = kNoUnitSpeed;
-    for (int i = 0; i < kShipTypeCount; ++i) {
+    for (int i = 0; i < kNamedTypeCount; ++i) {
         if (!in.ticked[static_cast<std::size_t>(i)])
             continue;
-        const std::int32_t s = getSpeed(i + 1, tech);
+        const std::int32_t s = unitSpeed(i + 1, tech);
         if (s < slowest)
             slowest = s;
     }

@@ -46,15 +46,15 @@ Triple flightTimeTexts(std::int64_t seconds);
 
 // Everything one side's flight-time computation reads, as the texts and marks of its controls.
 struct FlightInputs {
-    Triple distance;                            // parts 1, 2, 3
-    std::string percent;                        // the speed percentage
-    Triple drive;                               // levels B, A, P
-    std::array<bool, kShipTypeCount> ticked{};  // item i stands for unit type i + 1
+    Triple distance;                             // parts 1, 2, 3
+    std::string percent;                         // the speed percentage
+    Triple drive;                                // levels B, A, P
+    std::array<bool, kNamedTypeCount> ticked{};  // item i stands for unit type i + 1
 };
 
 // One side's flight time as field texts. Conversions run in reading order (distance parts,
 // percentage, B, A, P) and each drive level is stored into tech right after its conversion, so a
 // failure leaves the levels read before it stored. Throws ConversionError or FloatError.
-Triple computeFlightTime(const FlightInputs& in, TTech& tech);
+Triple computeFlightTime(const FlightInputs& in, Technology& tech);
 
 }  // namespace tavrel::calc

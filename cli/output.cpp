@@ -75,7 +75,7 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
     for (const SurvivorSpread& s : st.survivors) {
         if (survivors.size() > 1)
             survivors += ",";
-        survivors += "\"" + std::string(shipCode[s.column.type]) + (s.column.side == 2 ? "2" : "") +
+        survivors += "\"" + std::string(unitCode[s.column.type]) + (s.column.side == 2 ? "2" : "") +
                      "\":{\"mean\":" + number(s.mean) + ",\"sd\":" + number(s.sd) +
                      ",\"min\":" + std::to_string(s.min) + ",\"max\":" + std::to_string(s.max) +
                      "}";
@@ -107,7 +107,7 @@ std::string figuresJson(const PageFigures& figures, const BattleStatistics* stat
     for (std::size_t i = 0; i < integers.size(); ++i)
         json += ",\"" + std::string(kFigureIds[i + 1]) + "\":" + std::to_string(integers[i]);
     for (int t = 1; t <= kTypeCount; ++t) {
-        const std::string code(shipCode[t]);
+        const std::string code(unitCode[t]);
         json += ",\"" + code + "\":" + formatDecimal(figures.survivors1[t], ".");
         json += ",\"" + code + "2\":" + formatDecimal(figures.survivors2[t], ".");
     }

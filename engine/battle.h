@@ -11,19 +11,22 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "engine/game_rules.h"
 #include "engine/random.h"
 #include "engine/units.h"
 
 namespace tavrel {
 
-// A combat group: all units of one type on one side.
-struct TCF {
-    std::int32_t count = 0, flotid = 0, shipid = 0, speed = 0;
+// The plan of a combat group, before its units are set up: all units of one type on one side
+// (1 or 2), at that side's speed of the type.
+struct CombatGroupPlan {
+    std::int32_t count = 0, side = 0, type = 0, speed = 0;
 };
 
-// A speed group: the units of both sides that share one speed and fire in the same stretch.
-struct TSpeed {
-    std::int32_t speed = 0, count = 0, count1 = 0, count2 = 0;
+// A speed group: the units of both sides that share one speed and fire in the same stretch; count
+// is both sides' units together.
+struct SpeedGroup {
+    std::int32_t speed = 0, count = 0, attackers = 0, defenders = 0;
 };
 
 // Who won a battle, as seen from side 1.
@@ -72,23 +75,23 @@ class RoundObserver {
 // Copyable, so that each thread of a batch simulation can own one.
 class Battle {
   public:
-    TechLevels tech;                                    // tech.tech1 / tech.tech2 (side 1 / 2)
-    std::array<std::int32_t, kTypeCount + 1> ships1{};  // unit counts by type, index 1..23
-    std::array<std::int32_t, kTypeCount + 1> ships2{};
+    TechLevels tech;
+    std::array<std::int32_t, kTypeCount + 1> attackerCounts{};  // unit counts by type, 1..23
+    std::array<std::int32_t, kTypeCount + 1> defenderCounts{};
 
-    // Replaces the units of both sides with fresh ones for the groups of cfList.
-    void buildFleets();
+    // Replaces the units of both sides with fresh ones for the groups of groupPlans.
+    void buildUnits();
     // Index of the speed group with this speed, or -1.
-    std::int32_t findSpeed(std::int32_t speed) const;
+    std::int32_t findSpeedGroup(std::int32_t speed) const;
 
-    const std::vector<TCF>& cfList() const { return m_cfList; }
-    const std::vector<TSpeed>& speedList() const { return m_speedList; }
+    const std::vector<CombatGroupPlan>& groupPlans() const { return m_groupPlans; }
+    const std::vector<SpeedGroup>& speedGroups() const { return m_speedGroups; }
 
     // The living units of a side (1 or 2) in battle order.
-    std::size_t flotSize(int side) const;
+    std::size_t unitsAlive(int side) const;
 
-    // Sets the battle up and fights it: up to 10 rounds, fewer when a side is destroyed. The
-    // survivors stay in the unit lists. A stopped battle returns at once, its lists valid but
+    // Sets the battle up and fights it: up to kMaxRounds rounds, fewer when a side is destroyed.
+    // The survivors stay in the unit lists. A stopped battle returns at once, its lists valid but
     // their contents unspecified.
     BattleResult simulate(Random& rng, const BattleControl& control = {});
 
@@ -112,10 +115,11 @@ class Battle {
     template <class Real>
     friend class AheadStretch;
 
-    // Rebuilds cfList and speedList from the counts and the technology levels.
-    void buildGroups();
-    // simulate for any draw source with the generator's below(n); instantiated for Random only,
-    // and for the tests' draw sources where they reach it (test_support.h).
+    // Rebuilds groupPlans and speedGroups from the counts and the technology levels.
+    void planGroups();
+    // simulate for any draw source with the generator's below(n), defined in plain_round.h:
+    // instantiated for Random by round.cpp, and for the tests' scripted draws by their testing
+    // library (tests/engine/support/).
     template <class Draws>
     BattleResult run(Draws& draws, const BattleControl& control);
     // Publishes the shots and looks at the stop flag; true when the battle is to stop. Sets
@@ -182,14 +186,15 @@ class Battle {
     SideUnits& side(int s) { return m_sides[static_cast<std::size_t>(s - 1)]; }
     const SideUnits& side(int s) const { return m_sides[static_cast<std::size_t>(s - 1)]; }
 
-    std::vector<TCF> m_cfList;
-    std::vector<TSpeed> m_speedList;
+    std::vector<CombatGroupPlan> m_groupPlans;
+    std::vector<SpeedGroup> m_speedGroups;
     std::array<SideUnits, 2> m_sides;
     std::uint64_t m_shots = 0;
     const BattleControl* m_control = nullptr;       // of the running simulate
     std::uint64_t m_nextCheck = ~std::uint64_t{0};  // shot count of the next checkpoint()
     bool m_stopped = false;
-    // Tests follow the checkpoints through this (test_support.h); null in the program.
+    // Tests follow the checkpoints through this (tests/engine/support/probes.h); null in the
+    // program.
     std::function<void(std::uint64_t shots)>* m_onCheckpoint = nullptr;
     // Shots may be worked out in double and units kept as floats, see wholeValues().
     bool m_wholeValues = false;
@@ -199,9 +204,8 @@ class Battle {
     static constexpr std::uint32_t kLookAheadFrom = std::uint32_t{1} << 19;
     std::uint32_t m_lookAheadFrom = kLookAheadFrom;
     RoundObserver* m_observer = nullptr;
-    // A battle lasts at most ten rounds; tests and benchmarks may end it sooner (test_support.h).
-    static constexpr std::int32_t kRounds = 10;
-    std::int32_t m_lastRound = kRounds;
+    // Tests and benchmarks may end a battle sooner (tests/engine/support/probes.h).
+    std::int32_t m_lastRound = kMaxRounds;
     RoundReport m_report;     // of the round being fought, when observed
     bool m_domePick = false;  // chooseTarget's last target was drawn by a dome's test
 };

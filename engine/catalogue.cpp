@@ -8,14 +8,14 @@ namespace tavrel {
 
 namespace {
 
-std::int32_t driveLevel(int kind, const TTech& tech) {
+std::int32_t driveLevel(int kind, const Technology& tech) {
     switch (kind) {
         case 1:
-            return tech.B;
+            return tech.drive1;
         case 2:
-            return tech.A;
+            return tech.drive2;
         default:
-            return tech.P;
+            return tech.drive3;
     }
 }
 
@@ -34,26 +34,26 @@ double scaled(std::int32_t value, std::int32_t level) {
 
 }  // namespace
 
-std::int32_t getSpeed(int type, const TTech& tech) {
-    const TShipStats& s = shipStats[type];
-    if (s.drive2 > 0) {
-        const std::int32_t level = driveLevel(s.drive2, tech);
-        if (level >= s.drive2Level)
-            return drivenSpeed(s.drive2, level, s.speed2);
+std::int32_t unitSpeed(int type, const Technology& tech) {
+    const UnitStats& s = unitStats[type];
+    if (s.upgradedDrive > 0) {
+        const std::int32_t level = driveLevel(s.upgradedDrive, tech);
+        if (level >= s.upgradeLevel)
+            return drivenSpeed(s.upgradedDrive, level, s.upgradedSpeed);
     }
     if (s.drive == 0)
         return s.speed;
     return drivenSpeed(s.drive, driveLevel(s.drive, tech), s.speed);
 }
 
-double getAttack(int type, const TTech& tech) {
-    return scaled(shipStats[type].attack, tech.attack);
+double unitAttack(int type, const Technology& tech) {
+    return scaled(unitStats[type].attack, tech.attack);
 }
-double getShield(int type, const TTech& tech) {
-    return scaled(shipStats[type].shield, tech.shield);
+double unitShield(int type, const Technology& tech) {
+    return scaled(unitStats[type].shield, tech.shield);
 }
-double getBr(int type, const TTech& tech) {
-    return scaled(shipStats[type].br, tech.br);
+double unitHull(int type, const Technology& tech) {
+    return scaled(unitStats[type].hull, tech.hull);
 }
 
 }  // namespace tavrel

@@ -7,40 +7,43 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/game_rules.h"
+
 namespace tavrel {
 
 // Unit types run 1..23; index 0 of every per-type table is unused so that a type indexes directly.
 inline constexpr int kTypeCount = 23;
-inline constexpr int kShipTypeCount = 14;  // types with a display name, 1..14
-inline constexpr int kRapidFireTypes = 21;
+inline constexpr int kNamedTypeCount = 14;                // types with a display name, 1..14
+inline constexpr int kRapidFireTypes = kLastDefenceType;  // domes have no row or column
 
 inline constexpr std::int32_t kDefenceSpeed = 500000000;
-inline constexpr std::int32_t kSmallDomeSpeed = 500000001;  // type 22
-inline constexpr std::int32_t kLargeDomeSpeed = 500000002;  // type 23
+inline constexpr std::int32_t kSmallDomeSpeed = 500000001;  // kSmallDomeType
+inline constexpr std::int32_t kLargeDomeSpeed = 500000002;  // kLargeDomeType
 
 // The attacker sends ships only: no energy drones (11), no defences or domes (16..23). Counts of
 // those types never reach a battle on side 1, so readers, links and forms leave them out alike.
 inline constexpr bool attackerMaySend(int type) {
-    return type != 11 && type <= 15;
+    return type != 11 && type <= kLastShipType;
 }
 
 // One catalogue row: the battle and cost values of a unit type.
-struct TShipStats {
-    std::int32_t br;           // hull points
-    std::int32_t shield;       // shield points
-    std::int32_t attack;       // damage of one shot
-    std::int32_t speed;        // base speed, or the fixed speed of a type without a drive
-    std::int32_t speed2;       // speed with the upgraded drive, 0 where there is none
-    std::int32_t drive;        // drive kind 1, 2 or 3; 0 = no drive
-    std::int32_t drive2;       // kind of the upgraded drive; 0 = none
-    std::int32_t drive2Level;  // level of the drive2 technology from which the upgrade applies
-    std::int32_t costT;        // cost in the first resource
-    std::int32_t costK;        // cost in the second resource
+struct UnitStats {
+    std::int32_t hull;           // hull points
+    std::int32_t shield;         // shield points
+    std::int32_t attack;         // damage of one shot
+    std::int32_t speed;          // base speed, or the fixed speed of a type without a drive
+    std::int32_t upgradedSpeed;  // speed with the upgraded drive, 0 where there is none
+    std::int32_t drive;          // drive kind 1, 2 or 3; 0 = no drive
+    std::int32_t upgradedDrive;  // kind of the upgraded drive; 0 = none
+    std::int32_t upgradeLevel;   // level of the upgraded drive's kind from which it applies
+    std::int32_t costT;          // cost in the first resource
+    std::int32_t costK;          // cost in the second resource
 };
 
 // clang-format off
-inline constexpr std::array<TShipStats, kTypeCount + 1> shipStats{{
-    //   br      shield  attack   speed      speed2 drive drive2 lvl2  costT    costK
+inline constexpr std::array<UnitStats, kTypeCount + 1> unitStats{{
+    // upSpd, upDrv, lvl: upgradedSpeed, upgradedDrive, upgradeLevel
+    //  hull  shield  attack      speed   upSpd  drv upDrv   lvl    costT    costK
     {      0,      0,      0,         0,      0,   0,    0,    0,       0,       0},  // (unused)
     {    400,     10,      5,      5000,  10000,   1,    2,    5,    2000,    2000},  //  1 SH
     {   1200,     25,      5,      7500,      0,   1,    0,    0,    6000,    6000},  //  2 TR
@@ -67,12 +70,12 @@ inline constexpr std::array<TShipStats, kTypeCount + 1> shipStats{{
     {  10000,  10000,      1, 500000002,      0,   0,    0,    0,       0,       0},  // 23 BK
 }};
 
-inline constexpr std::array<std::string_view, kTypeCount + 1> shipCode{
+inline constexpr std::array<std::string_view, kTypeCount + 1> unitCode{
     "",   "SH",  "TR",  "I",   "SHT", "KORV", "FR", "PP", "KOL", "RZ", "BB", "ED",
     "RR", "KLS", "GAL", "ARM", "RB",  "IKL",  "UFL", "GRO", "FP", "LP", "MK", "BK"};
 
 // Display names exist for types 1..14 only; the others are empty.
-inline constexpr std::array<std::string_view, kTypeCount + 1> shipName{
+inline constexpr std::array<std::string_view, kTypeCount + 1> unitName{
     "",           "Шатл",          "Транспорт",  "Истребитель", "Штурмовик",  "Корвет",
     "Фрегат",     "Первопроходец", "Коллектор",  "Разведзонд",  "Бомбардир",  "Энергодрон",
     "Разрушитель", "Колосс",       "Галактион",  "",            "",           "",
@@ -106,43 +109,44 @@ inline constexpr std::array<std::array<std::int32_t, kRapidFireTypes + 1>, kRapi
 }};
 // clang-format on
 
-// The technology levels of one side.
-struct TTech {
-    std::int32_t attack = 0;  // weapons
-    std::int32_t br = 0;      // hull
-    std::int32_t shield = 0;  // shields
-    std::int32_t B = 0;       // drive kind 1
-    std::int32_t A = 0;       // drive kind 2
-    std::int32_t P = 0;       // drive kind 3
+// The technology levels of one side: the three that scale a unit's values of the same name, and
+// the level of each drive kind.
+struct Technology {
+    std::int32_t attack = 0;
+    std::int32_t hull = 0;
+    std::int32_t shield = 0;
+    std::int32_t drive1 = 0;  // drive kind 1: each level adds 10 % of the speed
+    std::int32_t drive2 = 0;  // drive kind 2: 20 % a level
+    std::int32_t drive3 = 0;  // drive kind 3: 30 % a level
 };
 
 // The levels of both sides, written by the request handler and the calculator, read by the engine.
 struct TechLevels {
-    TTech tech1;
-    TTech tech2;
+    Technology attacker;  // side 1
+    Technology defender;  // side 2
 
-    TTech& side(int s) { return s == 1 ? tech1 : tech2; }
-    const TTech& side(int s) const { return s == 1 ? tech1 : tech2; }
+    Technology& side(int s) { return s == 1 ? attacker : defender; }
+    const Technology& side(int s) const { return s == 1 ? attacker : defender; }
 };
 
 // A unit's value for a side's technology: catalogue value x (1 + 0.1 x level), formed in extended
 // precision and rounded once to double.
-std::int32_t getSpeed(int type, const TTech& tech);
-double getAttack(int type, const TTech& tech);
-double getShield(int type, const TTech& tech);
-double getBr(int type, const TTech& tech);
+std::int32_t unitSpeed(int type, const Technology& tech);
+double unitAttack(int type, const Technology& tech);
+double unitShield(int type, const Technology& tech);
+double unitHull(int type, const Technology& tech);
 
-inline std::int32_t getSpeed(int type, int side, const TechLevels& t) {
-    return getSpeed(type, t.side(side));
+inline std::int32_t unitSpeed(int type, int side, const TechLevels& t) {
+    return unitSpeed(type, t.side(side));
 }
-inline double getAttack(int type, int side, const TechLevels& t) {
-    return getAttack(type, t.side(side));
+inline double unitAttack(int type, int side, const TechLevels& t) {
+    return unitAttack(type, t.side(side));
 }
-inline double getShield(int type, int side, const TechLevels& t) {
-    return getShield(type, t.side(side));
+inline double unitShield(int type, int side, const TechLevels& t) {
+    return unitShield(type, t.side(side));
 }
-inline double getBr(int type, int side, const TechLevels& t) {
-    return getBr(type, t.side(side));
+inline double unitHull(int type, int side, const TechLevels& t) {
+    return unitHull(type, t.side(side));
 }
 
 }  // namespace tavrel

@@ -14,9 +14,9 @@ inline constexpr std::uint32_t kNoTarget = ~std::uint32_t{0};
 // The counts of a target group and its speed group after one of its units is destroyed.
 [[gnu::always_inline]] inline void Battle::countLoss(std::size_t defIndex, CombatGroup& target) {
     --target.alive;
-    TSpeed& speed = m_speedList[target.speedIndex];
+    SpeedGroup& speed = m_speedGroups[target.speedIndex];
     --speed.count;
-    --(defIndex == 1 ? speed.count2 : speed.count1);
+    --(defIndex == 1 ? speed.defenders : speed.attackers);
 }
 
 [[gnu::always_inline]] inline void Battle::remove(SideUnits& def, std::size_t defIndex,

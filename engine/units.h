@@ -11,6 +11,7 @@
 
 #include "engine/alive_set.h"
 #include "engine/catalogue.h"
+#include "engine/game_rules.h"
 #include "textnum/textnum.h"
 
 namespace tavrel {
@@ -101,19 +102,21 @@ class UnitCells {
 };
 
 // The units of one type on one side, with the values they share.
+// survivalHulls has room for the largest explosion draw.
+static_assert(kOtherExplosionShare <= kShipExplosionShare);
 struct CombatGroup {
     std::int32_t type = 0, speed = 0;
-    std::uint32_t speedIndex = 0;             // its entry of speedList
+    std::uint32_t speedIndex = 0;             // its entry of speedGroups
     double attack = 0, shield = 0, hull = 0;  // a unit's attack and its full shield and hull
     Extended shieldBonus = 0;                 // full shield / 100, halves to even
     double safeHull = 0;                      // above this a hit cannot make the unit explode
-    std::uint32_t explodeBound = 50;          // the explosion draw: 50 for ships, 30 for the rest
-    std::uint32_t begin = 0, end = 0;         // slots; begin is a multiple of 64
+    std::uint32_t explodeBound = kShipExplosionShare;  // the explosion draw: its type's share
+    std::uint32_t begin = 0, end = 0;                  // slots; begin is a multiple of 64
     std::uint32_t alive = 0;
     std::array<std::int32_t, kTypeCount + 1> rapid{};  // rapid-fire entry by type hit
     // survivalHulls[r]: the least hull that survives the explosion draw r (1 .. bound), when
     // known for this battle; else the test divides.
-    std::array<double, 51> survivalHulls{};
+    std::array<double, kShipExplosionShare + 1> survivalHulls{};
     bool survivalKnown = false;
 
     template <class Real>

@@ -52,8 +52,8 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
         throw std::invalid_argument("battles are numbered from 1");
     Battle fight;
     fight.tech = setup.tech;
-    fight.ships1 = setup.ships1;
-    fight.ships2 = setup.ships2;
+    fight.attackerCounts = setup.ships1;
+    fight.defenderCounts = setup.ships2;
     fight.observe(observer);
     BattleControl watch;
     if (control) {
@@ -94,8 +94,8 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
         try {
             Battle battle;
             battle.tech = setup.tech;
-            battle.ships1 = setup.ships1;
-            battle.ships2 = setup.ships2;
+            battle.attackerCounts = setup.ships1;
+            battle.defenderCounts = setup.ships2;
             BatchResult& mine = partial[index];
             // The engine stores its own count of shots, so only a batch of one battle lets it
             // publish into the control; every battle looks at the stop flag.

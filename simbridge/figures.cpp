@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/game_rules.h"
+
 namespace tavrel {
 
 namespace {
@@ -21,25 +23,25 @@ struct TechKeys {
 constexpr TechKeys kTechKeys1{"attack", "br", "shield", "B", "A", "P"};
 constexpr TechKeys kTechKeys2{"attack2", "br2", "shield2", "B2", "A2", "P2"};
 
-TTech readTech(const ParamList& params, const TechKeys& keys) {
-    TTech tech;
+Technology readTech(const ParamList& params, const TechKeys& keys) {
+    Technology tech;
     tech.attack = params.getVar(keys.attack);
-    tech.br = params.getVar(keys.hull);
+    tech.hull = params.getVar(keys.hull);
     tech.shield = params.getVar(keys.shield);
-    tech.B = params.getVar(keys.driveB);
-    tech.A = params.getVar(keys.driveA);
-    tech.P = params.getVar(keys.driveP);
+    tech.drive1 = params.getVar(keys.driveB);
+    tech.drive2 = params.getVar(keys.driveA);
+    tech.drive3 = params.getVar(keys.driveP);
     return tech;
 }
 
 // Sum over the types of cost x (runs x count - survivors): the cost of everything lost in all
 // runs, as a whole number.
 WideInt lossSum(const ShipCounts& ships, const std::array<std::int64_t, kTypeCount + 1>& left,
-                std::int64_t runs, std::int32_t TShipStats::*cost) {
+                std::int64_t runs, std::int32_t UnitStats::*cost) {
     WideInt sum = 0;
     for (int t = 1; t <= kTypeCount; ++t) {
         const WideInt lost = static_cast<WideInt>(runs) * ships[t] - left[t];
-        sum += lost * (shipStats[t].*cost);
+        sum += lost * (unitStats[t].*cost);
     }
     return sum;
 }
@@ -56,13 +58,13 @@ bool isSimulationRequest(const ParamList& params) {
 
 BattleSetup readSetup(const ParamList& params) {
     BattleSetup setup;
-    setup.tech.tech1 = readTech(params, kTechKeys1);
-    setup.tech.tech2 = readTech(params, kTechKeys2);
+    setup.tech.attacker = readTech(params, kTechKeys1);
+    setup.tech.defender = readTech(params, kTechKeys2);
     for (int t = 1; t <= kTypeCount; ++t)
         if (attackerMaySend(t))
-            setup.ships1[t] = params.getVar(shipCode[t]);
+            setup.ships1[t] = params.getVar(unitCode[t]);
     for (int t = 1; t <= kTypeCount; ++t)
-        setup.ships2[t] = params.getVar(std::string(shipCode[t]) + "2");
+        setup.ships2[t] = params.getVar(std::string(unitCode[t]) + "2");
     return setup;
 }
 
@@ -119,14 +121,15 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     // the order of the operations is part of the result (see the collector figure).
     const Extended runs = static_cast<Extended>(tally.runs);
     const Extended lossT1 = static_cast<Extended>(
-        lossSum(setup.ships1, tally.survivors1, tally.runs, &TShipStats::costT));
+        lossSum(setup.ships1, tally.survivors1, tally.runs, &UnitStats::costT));
     const Extended lossK1 = static_cast<Extended>(
-        lossSum(setup.ships1, tally.survivors1, tally.runs, &TShipStats::costK));
+        lossSum(setup.ships1, tally.survivors1, tally.runs, &UnitStats::costK));
     const Extended lossT2 = static_cast<Extended>(
-        lossSum(setup.ships2, tally.survivors2, tally.runs, &TShipStats::costT));
+        lossSum(setup.ships2, tally.survivors2, tally.runs, &UnitStats::costT));
     const Extended lossK2 = static_cast<Extended>(
-        lossSum(setup.ships2, tally.survivors2, tally.runs, &TShipStats::costK));
-    constexpr Extended kDebrisShare = 0.3L;
+        lossSum(setup.ships2, tally.survivors2, tally.runs, &UnitStats::costK));
+    constexpr Extended debrisShare =
+        static_cast<Extended>(kDebrisShare.numerator) / kDebrisShare.denominator;
 
     PageFigures f;
     f.meanRounds =
@@ -134,13 +137,13 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     f.winPercent = roundHalfEven(static_cast<Extended>(tally.wins) * 100 / runs);
     f.lossPercent = roundHalfEven(static_cast<Extended>(tally.losses) * 100 / runs);
     f.drawPercent = roundHalfEven(static_cast<Extended>(tally.draws) * 100 / runs);
-    const Extended debrisT = (lossT1 + lossT2) * kDebrisShare / runs;
-    const Extended debrisK = (lossK1 + lossK2) * kDebrisShare / runs;
+    const Extended debrisT = (lossT1 + lossT2) * debrisShare / runs;
+    const Extended debrisK = (lossK1 + lossK2) * debrisShare / runs;
     f.debrisT = roundHalfEven(debrisT);
     f.debrisK = roundHalfEven(debrisK);
     // Adding 0.5 before rounding is not a ceiling: with half-even rounding, no debris
     // still rounds 0.5 down to 0 collectors.
-    f.collectorsNeeded = roundHalfEven((debrisT + debrisK) / 20000 + 0.5L);
+    f.collectorsNeeded = roundHalfEven((debrisT + debrisK) / kCollectorCapacity + 0.5L);
     f.attackerLossT = roundHalfEven(lossT1 / runs);
     f.attackerLossK = roundHalfEven(lossK1 / runs);
     f.defenderLossT = roundHalfEven(lossT2 / runs);
@@ -225,7 +228,7 @@ std::vector<std::string> pageStatements(const PageFigures& figures, std::string_
     // showRez("SH",44,5) would hand the page 44 and a stray third argument. Whole figures, all
     // that one battle gives, read the same either way.
     for (int t = 1; t <= kTypeCount; ++t) {
-        const std::string code(shipCode[t]);
+        const std::string code(unitCode[t]);
         statements.push_back("showRez(\"" + code + "\"," +
                              formatDecimal(figures.survivors1[t], ".") + ");");
         statements.push_back("showRez(\"" + code + "2\"," +

@@ -30,7 +30,7 @@ std::vector<int> typesOf(const BattleReport& report, std::size_t side) {
 
 // A side's unit code as the page's keys write it: the defender's ends in "2".
 std::string codeOf(int type, std::size_t side) {
-    return std::string(shipCode[type]) + (side == 1 ? "2" : "");
+    return std::string(unitCode[type]) + (side == 1 ? "2" : "");
 }
 
 // clang-format off

@@ -22,8 +22,8 @@ RequestResult SimulationRequestHandler::accept(std::string_view address) {
 
     // Load the engine inputs.
     m_battle.tech = result.setup.tech;
-    m_battle.ships1 = result.setup.ships1;
-    m_battle.ships2 = result.setup.ships2;
+    m_battle.attackerCounts = result.setup.ships1;
+    m_battle.defenderCounts = result.setup.ships2;
     result.kind = RequestKind::Simulated;
     return result;
 }

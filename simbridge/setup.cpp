@@ -11,8 +11,8 @@ namespace {
 // One side's keys as the page's form names them; side 2 adds "2" to each.
 constexpr std::array<std::string_view, 6> kTechKeys{"attack", "br", "shield", "B", "A", "P"};
 
-std::array<std::int32_t, 6> techValues(const TTech& tech) {
-    return {tech.attack, tech.br, tech.shield, tech.B, tech.A, tech.P};
+std::array<std::int32_t, 6> techValues(const Technology& tech) {
+    return {tech.attack, tech.hull, tech.shield, tech.drive1, tech.drive2, tech.drive3};
 }
 
 void appendItem(std::string& query, std::string_view key, std::string_view suffix,
@@ -27,14 +27,14 @@ void appendItem(std::string& query, std::string_view key, std::string_view suffi
     query += std::to_string(value);
 }
 
-void appendSide(std::string& query, const TTech& tech, const ShipCounts& ships, int side) {
+void appendSide(std::string& query, const Technology& tech, const ShipCounts& ships, int side) {
     const std::string_view suffix = side == 1 ? "" : "2";
     const std::array<std::int32_t, 6> levels = techValues(tech);
     for (std::size_t i = 0; i < kTechKeys.size(); ++i)
         appendItem(query, kTechKeys[i], suffix, levels[i]);
     for (int t = 1; t <= kTypeCount; ++t)
         if (side == 2 || attackerMaySend(t))
-            appendItem(query, shipCode[t], suffix, ships[t]);
+            appendItem(query, unitCode[t], suffix, ships[t]);
 }
 
 // COUNT CODE items of one side in type order joined by " + ", or "—" when there are none.
@@ -50,7 +50,7 @@ std::string unitList(CountText count) {
             text += " + ";
         text += value;
         text += ' ';
-        text += shipCode[t];
+        text += unitCode[t];
     }
     return text.empty() ? std::string("—") : text;
 }
@@ -63,9 +63,9 @@ std::string sideUnits(const ShipCounts& ships, int side) {
     });
 }
 
-std::string levels(const TTech& tech) {
+std::string levels(const Technology& tech) {
     return std::to_string(tech.attack) + "/" + std::to_string(tech.shield) + "/" +
-           std::to_string(tech.br);
+           std::to_string(tech.hull);
 }
 
 std::string survivorList(const std::array<Extended, kTypeCount + 1>& survivors,
@@ -133,13 +133,13 @@ BattleSetup setupFromAddress(std::string_view address) {
 
 std::string setupSummary(const BattleSetup& setup) {
     return sideUnits(setup.ships1, 1) + ", " + sideUnits(setup.ships2, 2) + " ур. " +
-           levels(setup.tech.tech1) + " ↔ " + levels(setup.tech.tech2);
+           levels(setup.tech.attacker) + " ↔ " + levels(setup.tech.defender);
 }
 
 std::string setupQuery(const BattleSetup& setup) {
     std::string query;
-    appendSide(query, setup.tech.tech1, setup.ships1, 1);
-    appendSide(query, setup.tech.tech2, setup.ships2, 2);
+    appendSide(query, setup.tech.attacker, setup.ships1, 1);
+    appendSide(query, setup.tech.defender, setup.ships2, 2);
     return query;
 }
 

@@ -98,8 +98,8 @@ void BattleSample::record(std::int64_t battle, std::int32_t rounds, std::int32_t
         // A negative count enters the losses with its negative value, as on the page.
         for (int t = 1; t <= kTypeCount; ++t) {
             const std::int64_t lost = static_cast<std::int64_t>(ships[t]) - left[t];
-            loss[0] += lost * shipStats[t].costT;
-            loss[1] += lost * shipStats[t].costK;
+            loss[0] += lost * unitStats[t].costT;
+            loss[1] += lost * unitStats[t].costK;
         }
     }
     std::int32_t* row = m_survivors.data() + static_cast<std::size_t>(battle) * m_columns.size();
@@ -206,22 +206,23 @@ BattleStatistics summarize(const BattleSample& sample, std::uint64_t seed) {
         });
     }
 
-    // Debris is 30 % of everything lost on both sides; three tenths of a whole number.
+    // Debris is the debris share of everything lost on both sides: a fraction of a whole number.
     auto lostBoth = [](const BattleSample::Battle& b, std::size_t resource) {
         return b.loss[0][resource] + b.loss[1][resource];
     };
-    st.debrisFirst =
-        spreadOver([&](const auto& b) { return static_cast<double>(3 * lostBoth(b, 0)) / 10; });
-    st.debrisSecond =
-        spreadOver([&](const auto& b) { return static_cast<double>(3 * lostBoth(b, 1)) / 10; });
-    st.debrisBoth = spreadOver([&](const auto& b) {
-        return static_cast<double>(3 * (lostBoth(b, 0) + lostBoth(b, 1))) / 10;
-    });
-    // Worked out from the exact tenths, so a debris of exactly n loads needs n collectors. Losses
-    // below zero (negative counts) leave no debris to collect.
+    auto debris = [](std::int64_t lost) {
+        return static_cast<double>(kDebrisShare.numerator * lost) / kDebrisShare.denominator;
+    };
+    st.debrisFirst = spreadOver([&](const auto& b) { return debris(lostBoth(b, 0)); });
+    st.debrisSecond = spreadOver([&](const auto& b) { return debris(lostBoth(b, 1)); });
+    st.debrisBoth =
+        spreadOver([&](const auto& b) { return debris(lostBoth(b, 0) + lostBoth(b, 1)); });
+    // Worked out from the exact fraction, so a debris of exactly n loads needs n collectors.
+    // Losses below zero (negative counts) leave no debris to collect.
     auto collectorsFor = [&](const BattleSample::Battle& b) {
-        const std::int64_t tenths = 3 * (lostBoth(b, 0) + lostBoth(b, 1));
-        return tenths <= 0 ? std::int64_t{0} : divideUp(tenths, 10 * kCollectorCapacity);
+        const std::int64_t parts = kDebrisShare.numerator * (lostBoth(b, 0) + lostBoth(b, 1));
+        return parts <= 0 ? std::int64_t{0}
+                          : divideUp(parts, kDebrisShare.denominator * kCollectorCapacity);
     };
     st.collectors =
         spreadOver([&](const auto& b) { return static_cast<double>(collectorsFor(b)); });

@@ -5,12 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "engine/game_rules.h"
 #include "simbridge/figures.h"
 
 namespace tavrel {
-
-// The most rounds a battle can last; battles end after 1 .. kMaxRounds rounds.
-inline constexpr int kMaxRounds = 10;
 
 // One side and unit type whose survivors are followed battle by battle.
 struct SurvivorColumn {
@@ -117,8 +115,6 @@ struct BattleStatistics {
     NamedBattles named;
 };
 
-// What one collector carries, in both resources together.
-inline constexpr std::int64_t kCollectorCapacity = 20000;
 // Bins of the attacker's loss histogram, at most.
 inline constexpr int kLossBins = 20;
 

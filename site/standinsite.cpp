@@ -2,6 +2,7 @@
 
 #include "digest/md5hex.h"
 #include "engine/catalogue.h"
+#include "engine/game_rules.h"
 #include "simbridge/params.h"
 
 #include <QFile>
@@ -50,8 +51,8 @@ QString hiddenField(const QString& name, const QString& value) {
 
 // The display name with the code beside it, or the bare code where the catalogue has no name.
 QString unitLabel(int type, const QString& key) {
-    const std::string_view name = shipName[static_cast<std::size_t>(type)];
-    const QString code = QString::fromLatin1(shipCode[static_cast<std::size_t>(type)]);
+    const std::string_view name = unitName[static_cast<std::size_t>(type)];
+    const QString code = QString::fromLatin1(unitCode[static_cast<std::size_t>(type)]);
     if (name.empty())
         return QStringLiteral("<label for=\"%1\">%2</label>").arg(key, code);
     return QStringLiteral("<label for=\"%1\">%2</label> <span class=\"code\">%3</span>")
@@ -80,12 +81,14 @@ QString unitRows(const ParamList& params, int side) {
     for (int type = 1; type <= kTypeCount; ++type) {
         if (side == 1 && !attackerMaySend(type))
             continue;
-        if (side == 2 && (type == 1 || type == 16 || type == 22)) {
-            const char* group = type == 1 ? "Флот" : type == 16 ? "Оборона" : "Купола";
+        if (side == 2 && (type == 1 || type == kFirstDefenceType || type == kSmallDomeType)) {
+            const char* group = type == 1                   ? "Флот"
+                                : type == kFirstDefenceType ? "Оборона"
+                                                            : "Купола";
             rows += QStringLiteral("<tr class=\"group\"><th colspan=\"3\">%1</th></tr>\n")
                         .arg(QString::fromUtf8(group));
         }
-        const QString key = QString::fromLatin1(shipCode[static_cast<std::size_t>(type)]) + suffix;
+        const QString key = QString::fromLatin1(unitCode[static_cast<std::size_t>(type)]) + suffix;
         rows += QStringLiteral(
                     "<tr><th>%2</th><td><input type=\"number\" id=\"%1\" name=\"%1\" data-key "
                     "min=\"0\" step=\"1\" value=\"%3\"></td>"

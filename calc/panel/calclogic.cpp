@@ -65,7 +65,7 @@ void CalcLogic::flightTime(int s) {
     const SideControls& c = side(s);
     FlightInputs in{
         textsOf(c.distance), c.percent->currentText().toStdString(), textsOf(c.drive), {}};
-    for (int i = 0; i < kShipTypeCount; ++i) {
+    for (int i = 0; i < kNamedTypeCount; ++i) {
         const QListWidgetItem* item = c.units->item(i);
         in.ticked[static_cast<std::size_t>(i)] =
             item != nullptr && item->checkState() == Qt::Checked;

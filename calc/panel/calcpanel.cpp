@@ -265,8 +265,8 @@ SideControls CalcPanel::buildSide(QGroupBox* box, int s) {
     c.units = new CheckListBox(box);
     c.units->setObjectName(QString::fromLatin1(n.units));
     c.units->setGeometry(kRightLeft, 22, kRightWidth, kFinishTop + kFieldHeight - 22);
-    for (int type = 1; type <= kShipTypeCount; ++type) {
-        const std::string_view name = shipName[static_cast<std::size_t>(type)];
+    for (int type = 1; type <= kNamedTypeCount; ++type) {
+        const std::string_view name = unitName[static_cast<std::size_t>(type)];
         auto* item = new QListWidgetItem(
             QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), c.units);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

@@ -388,8 +388,8 @@ void HistoryTest::saveFailureIsReported() {
 
 void HistoryTest::entryFromRequest() {
     tavrel::BattleSetup setup;
-    setup.tech.tech1.attack = 10;
-    setup.tech.tech2.br = 8;
+    setup.tech.attacker.attack = 10;
+    setup.tech.defender.hull = 8;
     setup.ships1[13] = 500;
     setup.ships2[16] = 1000;
     setup.ships2[1] = -5;
@@ -417,7 +417,7 @@ void HistoryTest::entryFromRequest() {
     const tavrel::BattleSetup back = tavrel::setupFromAddress(e.query.toStdString());
     QCOMPARE(QString::fromStdString(tavrel::setupQuery(back)), e.query);
     QCOMPARE(back.ships2[1], -5);
-    QCOMPARE(back.tech.tech2.br, 8);
+    QCOMPARE(back.tech.defender.hull, 8);
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)

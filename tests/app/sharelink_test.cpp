@@ -27,8 +27,8 @@ LinkPrefixes prefixesFor(const QString& host) {
 
 tavrel::BattleSetup everyType() {
     tavrel::BattleSetup setup;
-    setup.tech.tech1 = tavrel::TTech{11, 12, 13, 14, 15, 16};
-    setup.tech.tech2 = tavrel::TTech{21, 22, 23, 24, 25, 26};
+    setup.tech.attacker = tavrel::Technology{11, 12, 13, 14, 15, 16};
+    setup.tech.defender = tavrel::Technology{21, 22, 23, 24, 25, 26};
     for (int t = 1; t <= tavrel::kTypeCount; ++t) {
         if (t != 11 && t <= 15)
             setup.ships1[t] = 100 + t;
@@ -39,18 +39,18 @@ tavrel::BattleSetup everyType() {
 
 void compareSetups(const tavrel::BattleSetup& actual, const tavrel::BattleSetup& expected) {
     for (int side = 1; side <= 2; ++side) {
-        const tavrel::TTech& a = actual.tech.side(side);
-        const tavrel::TTech& e = expected.tech.side(side);
+        const tavrel::Technology& a = actual.tech.side(side);
+        const tavrel::Technology& e = expected.tech.side(side);
         QCOMPARE(a.attack, e.attack);
-        QCOMPARE(a.br, e.br);
+        QCOMPARE(a.hull, e.hull);
         QCOMPARE(a.shield, e.shield);
-        QCOMPARE(a.B, e.B);
-        QCOMPARE(a.A, e.A);
-        QCOMPARE(a.P, e.P);
+        QCOMPARE(a.drive1, e.drive1);
+        QCOMPARE(a.drive2, e.drive2);
+        QCOMPARE(a.drive3, e.drive3);
     }
     for (int t = 1; t <= tavrel::kTypeCount; ++t) {
-        QVERIFY2(actual.ships1[t] == expected.ships1[t], tavrel::shipCode[t].data());
-        QVERIFY2(actual.ships2[t] == expected.ships2[t], tavrel::shipCode[t].data());
+        QVERIFY2(actual.ships1[t] == expected.ships1[t], tavrel::unitCode[t].data());
+        QVERIFY2(actual.ships2[t] == expected.ships2[t], tavrel::unitCode[t].data());
     }
 }
 
@@ -78,7 +78,7 @@ void ShareLinkTest::pastedBackOpensTheSameSetup_data() {
     QTest::newRow("named host") << named << everyType() << everyType();
 
     tavrel::BattleSetup negative;
-    negative.tech.tech1.attack = -1;
+    negative.tech.attacker.attack = -1;
     negative.ships1[1] = -5;
     negative.ships1[13] = 500;
     negative.ships2[16] = -1000;

@@ -70,10 +70,10 @@ QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) 
     QList<QPair<QString, QString>> fields;
     for (int side = 1; side <= 2; ++side) {
         const QString suffix = side == 1 ? QString() : QStringLiteral("2");
-        const tavrel::TTech& tech = setup.tech.side(side);
+        const tavrel::Technology& tech = setup.tech.side(side);
         const std::pair<const char*, std::int32_t> levels[] = {
-            {"attack", tech.attack}, {"br", tech.br}, {"shield", tech.shield},
-            {"B", tech.B},           {"A", tech.A},   {"P", tech.P}};
+            {"attack", tech.attack}, {"br", tech.hull},  {"shield", tech.shield},
+            {"B", tech.drive1},      {"A", tech.drive2}, {"P", tech.drive3}};
         for (const auto& [key, value] : levels)
             fields.append({QString::fromLatin1(key) + suffix, QString::number(value)});
         const tavrel::ShipCounts& ships = side == 1 ? setup.ships1 : setup.ships2;
@@ -81,7 +81,7 @@ QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) 
             if (side == 1 && (t == 11 || t > 15))
                 continue;  // the attacker's column has no such field
             fields.append(
-                {QString::fromLatin1(tavrel::shipCode[t]) + suffix, QString::number(ships[t])});
+                {QString::fromLatin1(tavrel::unitCode[t]) + suffix, QString::number(ships[t])});
         }
     }
     return fields;

@@ -43,10 +43,10 @@ QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) 
     QList<QPair<QString, QString>> fields;
     for (int side = 1; side <= 2; ++side) {
         const QString suffix = side == 1 ? QString() : QStringLiteral("2");
-        const tavrel::TTech& tech = setup.tech.side(side);
+        const tavrel::Technology& tech = setup.tech.side(side);
         const std::pair<const char*, std::int32_t> levels[] = {
-            {"attack", tech.attack}, {"br", tech.br}, {"shield", tech.shield},
-            {"B", tech.B},           {"A", tech.A},   {"P", tech.P}};
+            {"attack", tech.attack}, {"br", tech.hull},  {"shield", tech.shield},
+            {"B", tech.drive1},      {"A", tech.drive2}, {"P", tech.drive3}};
         for (const auto& [key, value] : levels)
             fields.append({QString::fromLatin1(key) + suffix, QString::number(value)});
         const tavrel::ShipCounts& ships = side == 1 ? setup.ships1 : setup.ships2;
@@ -54,7 +54,7 @@ QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) 
             if (side == 1 && (t == 11 || t > 15))
                 continue;  // the attacker's column has no such field
             fields.append(
-                {QString::fromLatin1(tavrel::shipCode[t]) + suffix, QString::number(ships[t])});
+                {QString::fromLatin1(tavrel::unitCode[t]) + suffix, QString::number(ships[t])});
         }
     }
     return fields;
@@ -105,15 +105,15 @@ void TstSharedSetup::opensTheSameSetup_data() {
     QTest::addColumn<tavrel::BattleSetup>("setup");
 
     tavrel::BattleSetup everyType;
-    everyType.tech.tech1 = tavrel::TTech{11, 12, 13, 14, 15, 16};
-    everyType.tech.tech2 = tavrel::TTech{21, 22, 23, 24, 25, 26};
+    everyType.tech.attacker = tavrel::Technology{11, 12, 13, 14, 15, 16};
+    everyType.tech.defender = tavrel::Technology{21, 22, 23, 24, 25, 26};
     for (int t = 1; t <= tavrel::kTypeCount; ++t) {
         if (t != 11 && t <= 15)
             everyType.ships1[t] = 100 + t;
         everyType.ships2[t] = 200 + t;
     }
     tavrel::BattleSetup negative;
-    negative.tech.tech1.attack = 10;
+    negative.tech.attacker.attack = 10;
     negative.ships1[13] = 500;
     negative.ships1[1] = -5;
     negative.ships2[16] = INT32_MIN;

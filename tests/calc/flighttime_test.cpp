@@ -14,8 +14,8 @@ namespace {
 
 using fixtures::ByName;
 
-std::array<bool, kShipTypeCount> tickedTypes(std::initializer_list<int> types) {
-    std::array<bool, kShipTypeCount> ticked{};
+std::array<bool, kNamedTypeCount> tickedTypes(std::initializer_list<int> types) {
+    std::array<bool, kNamedTypeCount> ticked{};
     for (int t : types)
         ticked[static_cast<std::size_t>(t - 1)] = true;
     return ticked;
@@ -37,14 +37,14 @@ struct FlightCase {
 class FlightTime : public ::testing::TestWithParam<FlightCase> {};
 
 TEST_P(FlightTime, GivesFieldTexts) {
-    TTech tech;
+    Technology tech;
     EXPECT_EQ(computeFlightTime(GetParam().in, tech), GetParam().expected);
-    EXPECT_EQ(tech.B, strToInt(GetParam().in.drive[0]));
-    EXPECT_EQ(tech.A, strToInt(GetParam().in.drive[1]));
-    EXPECT_EQ(tech.P, strToInt(GetParam().in.drive[2]));
+    EXPECT_EQ(tech.drive1, strToInt(GetParam().in.drive[0]));
+    EXPECT_EQ(tech.drive2, strToInt(GetParam().in.drive[1]));
+    EXPECT_EQ(tech.drive3, strToInt(GetParam().in.drive[2]));
 }
 
-// Type 1 runs at 24000 with A = 7, type 8 at 4400 with B = 12, type 11 at 1 always.
+// Type 1 runs at 24000 with drive2 = 7, type 8 at 4400 with drive1 = 12, type 11 at 1 always.
 INSTANTIATE_TEST_SUITE_P(
     Examples, FlightTime,
     ::testing::Values(
@@ -75,60 +75,61 @@ struct FailureCase {
     const char* name;
     FlightInputs in;
     std::string message;
-    TTech storedAfter;  // starting from B = A = P = -99
+    Technology storedAfter;  // starting from drive1 = drive2 = drive3 = -99
 };
 
 // Runs one failing row from drive levels of -99.
 class FlightTimeFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FlightTimeFailure, ThrowsMessageAndKeepsLevelsReadBefore) {
-    TTech tech;
-    tech.B = tech.A = tech.P = -99;
+    Technology tech;
+    tech.drive1 = tech.drive2 = tech.drive3 = -99;
     try {
         computeFlightTime(GetParam().in, tech);
         FAIL() << "no failure";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), GetParam().message);
     }
-    EXPECT_EQ(tech.B, GetParam().storedAfter.B);
-    EXPECT_EQ(tech.A, GetParam().storedAfter.A);
-    EXPECT_EQ(tech.P, GetParam().storedAfter.P);
+    EXPECT_EQ(tech.drive1, GetParam().storedAfter.drive1);
+    EXPECT_EQ(tech.drive2, GetParam().storedAfter.drive2);
+    EXPECT_EQ(tech.drive3, GetParam().storedAfter.drive3);
 }
 
-constexpr TTech untouched{0, 0, 0, -99, -99, -99};
-constexpr TTech allStored{0, 0, 0, 12, 7, 8};
+constexpr Technology untouched{0, 0, 0, -99, -99, -99};
+constexpr Technology allStored{0, 0, 0, 12, 7, 8};
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FlightTimeFailure,
-    ::testing::Values(FailureCase{"EmptyDistancePart", inputs({"0", "", "0"}, "100", {1}),
-                                  "'''' is not a valid integer value", untouched},
-                      FailureCase{"LoneMinus", inputs({"0", "-", "0"}, "100", {1}),
-                                  "''-'' is not a valid integer value", untouched},
-                      FailureCase{"EmptyPercentage", inputs({"0", "0", "0"}, "", {1}),
-                                  "'''' is not a valid integer value", untouched},
-                      FailureCase{"BadDriveA",
-                                  inputs({"0", "0", "0"}, "100", {1}, {"12", "7a", "8"}),
-                                  "''7a'' is not a valid integer value",
-                                  {0, 0, 0, 12, -99, -99}},
-                      FailureCase{"BadDriveP",
-                                  inputs({"0", "0", "0"}, "100", {1}, {"12", "7", " "}),
-                                  "'' '' is not a valid integer value",
-                                  {0, 0, 0, 12, 7, -99}},
-                      FailureCase{"ZeroPercentage", inputs({"0", "0", "0"}, "0", {1}),
-                                  kDivisionByZero, allStored},
-                      // Type 3 has a kind-1 drive: B = -10 stops it, B = -20 sends it backwards.
-                      FailureCase{"ZeroSpeed",
-                                  inputs({"0", "0", "0"}, "100", {3}, {"-10", "7", "8"}),
-                                  kDivisionByZero,
-                                  {0, 0, 0, -10, 7, 8}},
-                      FailureCase{"NegativeSpeed",
-                                  inputs({"0", "0", "0"}, "100", {1, 3}, {"-20", "7", "8"}),
-                                  kInvalidOperation,
-                                  {0, 0, 0, -20, 7, 8}},
-                      FailureCase{"ZeroPercentageBeforeSpeed",
-                                  inputs({"0", "0", "0"}, "0", {3}, {"-20", "0", "0"}),
-                                  kDivisionByZero,
-                                  {0, 0, 0, -20, 0, 0}}),
+    ::testing::Values(
+        FailureCase{"EmptyDistancePart", inputs({"0", "", "0"}, "100", {1}),
+                    "'''' is not a valid integer value", untouched},
+        FailureCase{"LoneMinus", inputs({"0", "-", "0"}, "100", {1}),
+                    "''-'' is not a valid integer value", untouched},
+        FailureCase{"EmptyPercentage", inputs({"0", "0", "0"}, "", {1}),
+                    "'''' is not a valid integer value", untouched},
+        FailureCase{"BadDriveA",
+                    inputs({"0", "0", "0"}, "100", {1}, {"12", "7a", "8"}),
+                    "''7a'' is not a valid integer value",
+                    {0, 0, 0, 12, -99, -99}},
+        FailureCase{"BadDriveP",
+                    inputs({"0", "0", "0"}, "100", {1}, {"12", "7", " "}),
+                    "'' '' is not a valid integer value",
+                    {0, 0, 0, 12, 7, -99}},
+        FailureCase{"ZeroPercentage", inputs({"0", "0", "0"}, "0", {1}), kDivisionByZero,
+                    allStored},
+        // Type 3 has a kind-1 drive: drive1 = -10 stops it, drive1 = -20 sends it backwards.
+        FailureCase{"ZeroSpeed",
+                    inputs({"0", "0", "0"}, "100", {3}, {"-10", "7", "8"}),
+                    kDivisionByZero,
+                    {0, 0, 0, -10, 7, 8}},
+        FailureCase{"NegativeSpeed",
+                    inputs({"0", "0", "0"}, "100", {1, 3}, {"-20", "7", "8"}),
+                    kInvalidOperation,
+                    {0, 0, 0, -20, 7, 8}},
+        FailureCase{"ZeroPercentageBeforeSpeed",
+                    inputs({"0", "0", "0"}, "0", {3}, {"-20", "0", "0"}),
+                    kDivisionByZero,
+                    {0, 0, 0, -20, 0, 0}}),
     ByName{});
 
 TEST(DistanceFigure, HighestNonZeroPartDecides) {

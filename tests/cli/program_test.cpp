@@ -164,8 +164,8 @@ TEST(Program, JsonHasEveryFigureAsANumber) {
 
     std::vector<std::string> keys(kFigureIds.begin(), kFigureIds.end());
     for (int t = 1; t <= kTypeCount; ++t) {
-        keys.emplace_back(shipCode[t]);
-        keys.push_back(std::string(shipCode[t]) + "2");
+        keys.emplace_back(unitCode[t]);
+        keys.push_back(std::string(unitCode[t]) + "2");
     }
     std::size_t at = 0;
     auto take = [&](std::string_view text) {

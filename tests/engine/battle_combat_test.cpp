@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
+#include "tests/engine/support/probes.h"
 #include "tests/support/levels.h"
 
 namespace tavrel {
@@ -36,15 +36,15 @@ struct Fight {
     std::int32_t rounds = 0, outcome = 99;
 
     Fight(const std::vector<Units>& side1, const std::vector<Units>& side2,
-          std::vector<std::uint32_t> script, TTech tech1 = {}, TTech tech2 = {},
+          std::vector<std::uint32_t> script, Technology tech1 = {}, Technology tech2 = {},
           std::uint32_t after = 0)
         : draws(std::move(script), after) {
-        battle.tech.tech1 = tech1;
-        battle.tech.tech2 = tech2;
+        battle.tech.attacker = tech1;
+        battle.tech.defender = tech2;
         for (const Units& u : side1)
-            battle.ships1[u.type] = u.count;
+            battle.attackerCounts[u.type] = u.count;
         for (const Units& u : side2)
-            battle.ships2[u.type] = u.count;
+            battle.defenderCounts[u.type] = u.count;
         const BattleResult fought = BattleProbe::simulate(battle, draws);
         rounds = fought.rounds;
         outcome = static_cast<std::int32_t>(fought.outcome);
@@ -85,9 +85,9 @@ TEST(BattleRounds, SidesAlternateWithinASpeedGroup) {
     // Every shot: a uniform target among the other side's units, then the explosion test.
     EXPECT_EQ(f.firstBounds(10), (std::vector<std::uint32_t>{3, 50, 2, 50, 3, 50, 2, 50, 2, 50}));
     for (int side = 1; side <= 2; ++side) {
-        for (std::size_t i = 0; i < f.battle.flotSize(side); ++i) {
-            EXPECT_EQ(BattleProbe::flotItem(f.battle, side, i).hull, 1600.0);
-            EXPECT_EQ(BattleProbe::flotItem(f.battle, side, i).shield, 10.0);
+        for (std::size_t i = 0; i < f.battle.unitsAlive(side); ++i) {
+            EXPECT_EQ(BattleProbe::unitAt(f.battle, side, i).hull, 1600.0);
+            EXPECT_EQ(BattleProbe::unitAt(f.battle, side, i).shield, 10.0);
         }
     }
 }
@@ -127,8 +127,8 @@ class LargeDomeAtThreeEighths : public ::testing::TestWithParam<DomeCase> {};
 
 // The first fighter (attack 6350) leaves the dome at 10000 - 6350 + 100 = 3750 of 10000, 37.5 %.
 TEST_P(LargeDomeAtThreeEighths, DrawsTheShotUpTo37) {
-    const TTech fighters = combatLevels(1260, 0, 0);
-    ASSERT_EQ(getAttack(3, fighters), 6350.0);
+    const Technology fighters = combatLevels(1260, 0, 0);
+    ASSERT_EQ(unitAttack(3, fighters), 6350.0);
     const Fight f({{3, 2}}, {{23, 1}, {16, 1}},
                   {0, 0,                 // the dome fires at a fighter
                    1, 0,                 // the rocket battery too
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Draws, LargeDomeAtThreeEighths,
 // Two large domes hold positions 0 and 1; the small dome behind them is never tested. A fighter
 // of attack 10000 breaks the first dome's shield, after which it draws a shot only on 0.
 TEST(BattleDomes, OnlyTheFirstTwoPlacesAreTested) {
-    const TTech fighters = combatLevels(1990, 0, 0);
-    ASSERT_EQ(getAttack(3, fighters), 10000.0);
+    const Technology fighters = combatLevels(1990, 0, 0);
+    ASSERT_EQ(unitAttack(3, fighters), 10000.0);
     const Fight worn({{3, 2}}, {{23, 2}, {22, 1}},
                      {0, 0, 0, 0, 0, 0,  // the domes fire; dome shots earn no rapid fire
                       0, 0,              // fighter 1: the full dome takes it and loses its shield
@@ -185,10 +185,10 @@ class ExplosionThreshold : public ::testing::TestWithParam<ExplosionCase> {};
 // pathfinder then picks among one unit instead of two.
 TEST_P(ExplosionThreshold, DestroysOnlyAboveTheShare) {
     const ExplosionCase& c = GetParam();
-    TTech side1 = combatLevels(c.attackLevel, 0, 0);
-    side1.B = 5;  // the collector overtakes the pathfinder
-    ASSERT_EQ(getAttack(7, side1), c.attack);
-    ASSERT_LT(getAttack(8, side1), 25.0);
+    Technology side1 = combatLevels(c.attackLevel, 0, 0);
+    side1.drive1 = 5;  // the collector overtakes the pathfinder
+    ASSERT_EQ(unitAttack(7, side1), c.attack);
+    ASSERT_LT(unitAttack(8, side1), 25.0);
     const Fight f({{8, 1}, {7, 1}}, {{4, 1}, {8, 1}},
                   {1, 0, 1, 0, 0, c.holdDraw,  // round 1: the share holds
                    0, 0,                       // the defender's collector
@@ -246,15 +246,15 @@ class ShieldAddition : public ::testing::TestWithParam<ShieldCase> {};
 // hull. Ten rounds of it show the bonus, a hundredth of F with halves to even.
 TEST_P(ShieldAddition, AddsAHundredthRoundedToEven) {
     const ShieldCase& c = GetParam();
-    const TTech fighters = combatLevels(c.attackLevel, 1000, 0);
-    const TTech target = combatLevels(0, 1000, c.shieldLevel);
-    ASSERT_EQ(getShield(c.type, target), c.full);
-    ASSERT_EQ(getAttack(3, fighters), c.full - 10);
+    const Technology fighters = combatLevels(c.attackLevel, 1000, 0);
+    const Technology target = combatLevels(0, 1000, c.shieldLevel);
+    ASSERT_EQ(unitShield(c.type, target), c.full);
+    ASSERT_EQ(unitAttack(3, fighters), c.full - 10);
     const Fight f({{3, 2}}, {{c.type, 1}}, {}, fighters, target);
     EXPECT_EQ(f.rounds, 10);
-    ASSERT_EQ(f.battle.flotSize(2), 1u);
-    EXPECT_EQ(BattleProbe::flotItem(f.battle, 2, 0).hull, c.hullAfterBattle);
-    EXPECT_EQ(BattleProbe::flotItem(f.battle, 2, 0).shield,
+    ASSERT_EQ(f.battle.unitsAlive(2), 1u);
+    EXPECT_EQ(BattleProbe::unitAt(f.battle, 2, 0).hull, c.hullAfterBattle);
+    EXPECT_EQ(BattleProbe::unitAt(f.battle, 2, 0).shield,
               c.full);  // restored after the last round
 }
 
@@ -276,7 +276,7 @@ TEST(BattleShots, RapidFireDrawsOnlyForEntriesOfTwoOrMore) {
 // Levels that make shields or hulls zero or negative must neither divide by zero nor crash.
 struct OddLevelsCase {
     std::string name;
-    TTech defender;
+    Technology defender;
     std::vector<std::uint32_t> script;
     std::vector<std::uint32_t> bounds;
 };
@@ -288,9 +288,9 @@ TEST_P(OddLevels, StayFinite) {
     const Fight f({{3, 2}}, {{23, 1}, {1, 2}}, c.script, {}, c.defender);
     EXPECT_EQ(f.firstBounds(c.bounds.size()), c.bounds);
     for (int side = 1; side <= 2; ++side) {
-        for (std::size_t i = 0; i < f.battle.flotSize(side); ++i) {
-            EXPECT_TRUE(std::isfinite(BattleProbe::flotItem(f.battle, side, i).shield));
-            EXPECT_TRUE(std::isfinite(BattleProbe::flotItem(f.battle, side, i).hull));
+        for (std::size_t i = 0; i < f.battle.unitsAlive(side); ++i) {
+            EXPECT_TRUE(std::isfinite(BattleProbe::unitAt(f.battle, side, i).shield));
+            EXPECT_TRUE(std::isfinite(BattleProbe::unitAt(f.battle, side, i).hull));
         }
     }
 }
@@ -324,11 +324,11 @@ INSTANTIATE_TEST_SUITE_P(
 // battle and repeats it exactly from the same seed.
 TEST(BattleCopies, FightAloneAndAlike) {
     Battle original;
-    original.tech.tech1 = combatLevels(3, 2, 1);
-    original.ships1[3] = 300;
-    original.ships1[5] = 40;
-    original.ships2[16] = 200;
-    original.ships2[22] = 1;
+    original.tech.attacker = combatLevels(3, 2, 1);
+    original.attackerCounts[3] = 300;
+    original.attackerCounts[5] = 40;
+    original.defenderCounts[16] = 200;
+    original.defenderCounts[22] = 1;
     Battle copy = original;
     Random a(77), b(77);
     const BattleResult foughtA = original.simulate(a);
@@ -339,7 +339,7 @@ TEST(BattleCopies, FightAloneAndAlike) {
     EXPECT_EQ(a.draws(), b.draws());
     EXPECT_EQ(original.survivors(1), copy.survivors(1));
     EXPECT_EQ(original.survivors(2), copy.survivors(2));
-    EXPECT_EQ(untouched.flotSize(1), 0u);  // copied before any battle: no units yet
+    EXPECT_EQ(untouched.unitsAlive(1), 0u);  // copied before any battle: no units yet
     EXPECT_GT(original.shots(), 0u);
 }
 
@@ -350,7 +350,7 @@ TEST(BattleCopies, FightAloneAndAlike) {
 // draw, only the rapid-fire draw against the shuttle (entry 2), and the battle is over. Every
 // draw of the battle is listed.
 TEST(ShotBoundaries, HullAtZeroMakesOnlyTheRapidFireDraw) {
-    ASSERT_EQ(getAttack(3, combatLevels(72, 0, 0)), 410.0);
+    ASSERT_EQ(unitAttack(3, combatLevels(72, 0, 0)), 410.0);
     const Fight f({{3, 1}}, {{1, 1}}, {0, 1}, combatLevels(72, 0, 0), {});
     EXPECT_EQ(f.draws.bounds(), (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(f.rounds, 1);

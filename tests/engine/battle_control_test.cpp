@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
+#include "tests/engine/support/probes.h"
 
 namespace tavrel {
 namespace {
@@ -39,10 +39,11 @@ void PrintTo(const LongBattle& b, std::ostream* os) {
 Battle make(const LongBattle& b, std::int32_t scale = 1) {
     Battle battle;
     for (const Units& u : b.units) {
-        (u.side == 1 ? battle.ships1 : battle.ships2)[static_cast<std::size_t>(u.type)] =
+        (u.side == 1 ? battle.attackerCounts
+                     : battle.defenderCounts)[static_cast<std::size_t>(u.type)] =
             std::max(1, u.count / scale);
     }
-    battle.tech.tech2.shield = b.shieldLevel2;
+    battle.tech.defender.shield = b.shieldLevel2;
     return battle;
 }
 
@@ -71,8 +72,8 @@ TEST_P(BattleControlTest, StopBeforeTheStartEndsTheSetUp) {
     EXPECT_EQ(battle.shots(), 0u);
     EXPECT_EQ(shots.load(), 0u);
     EXPECT_EQ(round.load(), 0);
-    EXPECT_EQ(battle.flotSize(1), 0u);
-    EXPECT_EQ(battle.flotSize(2), 0u);
+    EXPECT_EQ(battle.unitsAlive(1), 0u);
+    EXPECT_EQ(battle.unitsAlive(2), 0u);
     EXPECT_EQ(battle.survivors(1), (std::array<std::int32_t, kTypeCount + 1>{}));
     EXPECT_EQ(battle.survivors(2), (std::array<std::int32_t, kTypeCount + 1>{}));
 }
@@ -151,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, BattleControlTest, testing::ValuesIn(kLongBattle
 // shots of the request.
 TEST(BattleControl, StopsWithinTheCheckIntervalOfTheRequest) {
     Battle battle;
-    battle.ships1[8] = 100000;
-    battle.ships2[8] = 100000;
+    battle.attackerCounts[8] = 100000;
+    battle.defenderCounts[8] = 100000;
     constexpr std::uint64_t kRequestDraw = 70000;
     const std::uint64_t shotOfRequest = kRequestDraw / 2 + 1;
     std::atomic<bool> stop{false};
@@ -167,10 +168,10 @@ TEST(BattleControl, StopsWithinTheCheckIntervalOfTheRequest) {
 
 Battle battleOf(std::int32_t fighters1, std::int32_t cruisers2) {
     Battle b;
-    b.ships1[3] = fighters1;
-    b.ships1[22] = 1;
-    b.ships2[5] = cruisers2;
-    b.ships2[16] = fighters1 / 4;
+    b.attackerCounts[3] = fighters1;
+    b.attackerCounts[22] = 1;
+    b.defenderCounts[5] = cruisers2;
+    b.defenderCounts[16] = fighters1 / 4;
     return b;
 }
 
@@ -206,8 +207,8 @@ TEST(BattleMemory, TrimGivesBackLargeBuffersAndEmptiesTheLists) {
     b.trimMemory(std::size_t{1} << 20);
     const std::size_t after = BattleProbe::bufferBytes(b);
     EXPECT_LT(after, std::size_t{1} << 20);
-    EXPECT_EQ(b.flotSize(1), 0u);
-    EXPECT_EQ(b.flotSize(2), 0u);
+    EXPECT_EQ(b.unitsAlive(1), 0u);
+    EXPECT_EQ(b.unitsAlive(2), 0u);
     EXPECT_EQ(b.survivors(1), (std::array<std::int32_t, kTypeCount + 1>{}));
     b.trimMemory(0);
     EXPECT_LT(BattleProbe::bufferBytes(b), std::size_t{4} << 10);
@@ -231,8 +232,8 @@ TEST(BattleMemory, SmallBuffersStayForTheNextBattle) {
 // a battle that goes on after heavy losses keeps its memory and searches fewer slots.
 TEST(BattleMemory, ClosedHolesShrinkTheSearchesNotTheBuffers) {
     Battle b;
-    b.ships1[3] = 200000;
-    b.ships2[19] = 15000;  // each shot destroys a fighter
+    b.attackerCounts[3] = 200000;
+    b.defenderCounts[19] = 15000;  // each shot destroys a fighter
     BattleProbe::setLastRound(b, 1);
     fight(b, 3);
     const std::size_t bytes = BattleProbe::bufferBytes(b);
@@ -256,8 +257,8 @@ TEST(BattleMemory, ReuseAndTrimLeaveResultsUnchanged) {
     Battle reused = battleOf(300000, 20000);
     fight(reused, 7);
     reused.trimMemory(std::size_t{1} << 20);
-    reused.ships1 = fresh.ships1;
-    reused.ships2 = fresh.ships2;
+    reused.attackerCounts = fresh.attackerCounts;
+    reused.defenderCounts = fresh.defenderCounts;
     expectSame(fight(reused, 42), expected);
     expectSame(fight(reused, 42), expected);  // and again on its own kept buffers
 }

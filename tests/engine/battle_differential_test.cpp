@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
 #include "literal_battle.h"
+#include "tests/engine/support/probes.h"
 
 namespace tavrel {
 namespace {
@@ -39,14 +39,14 @@ std::int32_t driveLevel(Random& r) {
     return static_cast<std::int32_t>(r.below(12));
 }
 
-TTech randomTech(Random& r) {
-    TTech t;
+Technology randomTech(Random& r) {
+    Technology t;
     t.attack = combatLevel(r);
-    t.br = combatLevel(r);
+    t.hull = combatLevel(r);
     t.shield = combatLevel(r);
-    t.B = driveLevel(r);
-    t.A = driveLevel(r);
-    t.P = driveLevel(r);
+    t.drive1 = driveLevel(r);
+    t.drive2 = driveLevel(r);
+    t.drive3 = driveLevel(r);
     return t;
 }
 
@@ -66,8 +66,8 @@ std::int32_t randomCount(Random& r) {
 BattleSetup randomSetup(std::uint64_t seed) {
     Random r(seed);
     BattleSetup s;
-    s.tech.tech1 = randomTech(r);
-    s.tech.tech2 = randomTech(r);
+    s.tech.attacker = randomTech(r);
+    s.tech.defender = randomTech(r);
     const std::uint32_t density1 = r.below(4) + 1;
     const std::uint32_t density2 = r.below(4) + 1;
     for (int type = 1; type <= kTypeCount; ++type) {
@@ -87,16 +87,16 @@ BattleSetup randomSetup(std::uint64_t seed) {
 
 std::string describe(const BattleSetup& s) {
     std::ostringstream out;
-    for (const TTech* t : {&s.tech.tech1, &s.tech.tech2}) {
-        out << "[tech " << t->attack << ' ' << t->br << ' ' << t->shield << ' ' << t->B << ' '
-            << t->A << ' ' << t->P << "] ";
+    for (const Technology* t : {&s.tech.attacker, &s.tech.defender}) {
+        out << "[tech " << t->attack << ' ' << t->hull << ' ' << t->shield << ' ' << t->drive1
+            << ' ' << t->drive2 << ' ' << t->drive3 << "] ";
     }
     for (int side = 1; side <= 2; ++side) {
         out << "side " << side << ':';
         for (int type = 1; type <= kTypeCount; ++type) {
             const std::int32_t n = side == 1 ? s.ships1[type] : s.ships2[type];
             if (n > 0)
-                out << ' ' << shipCode[type] << '=' << n;
+                out << ' ' << unitCode[type] << '=' << n;
         }
         out << ' ';
     }
@@ -116,38 +116,38 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
     if (engine.shots() != model.shots)
         d << "shots " << engine.shots() << " vs " << model.shots << "; ";
     for (int side = 1; side <= 2; ++side) {
-        const auto& flot = side == 1 ? model.flot1 : model.flot2;
-        if (engine.flotSize(side) != flot.size()) {
-            d << "side " << side << " size " << engine.flotSize(side) << " vs " << flot.size()
+        const auto& units = side == 1 ? model.attackerUnits : model.defenderUnits;
+        if (engine.unitsAlive(side) != units.size()) {
+            d << "side " << side << " size " << engine.unitsAlive(side) << " vs " << units.size()
               << "; ";
             continue;
         }
         Counts byType{};
-        for (std::size_t i = 0; i < flot.size(); ++i) {
-            const TFlotItem e = BattleProbe::flotItem(engine, side, i);
-            const literal::Unit& m = flot[i];
-            ++byType[static_cast<std::size_t>(m.t)];
-            if (e.t != m.t || e.speed != m.speed ||
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const LivingUnit e = BattleProbe::unitAt(engine, side, i);
+            const literal::Unit& m = units[i];
+            ++byType[static_cast<std::size_t>(m.type)];
+            if (e.type != m.type || e.speed != m.speed ||
                 std::bit_cast<std::uint64_t>(e.attack) != std::bit_cast<std::uint64_t>(m.attack) ||
                 std::bit_cast<std::uint64_t>(e.shield) != std::bit_cast<std::uint64_t>(m.shield) ||
-                std::bit_cast<std::uint64_t>(e.hull) != std::bit_cast<std::uint64_t>(m.br)) {
-                d << "side " << side << " unit " << i << ": type " << e.t << '/' << m.t
-                  << " shield " << e.shield << '/' << m.shield << " hull " << e.hull << '/' << m.br
-                  << "; ";
+                std::bit_cast<std::uint64_t>(e.hull) != std::bit_cast<std::uint64_t>(m.hull)) {
+                d << "side " << side << " unit " << i << ": type " << e.type << '/' << m.type
+                  << " shield " << e.shield << '/' << m.shield << " hull " << e.hull << '/'
+                  << m.hull << "; ";
                 break;
             }
         }
         if (engine.survivors(side) != byType)
             d << "side " << side << " survivor counts differ; ";
     }
-    const auto& groups = engine.speedList();
-    if (groups.size() != model.speedList.size()) {
-        d << "speed groups " << groups.size() << " vs " << model.speedList.size() << "; ";
+    const auto& groups = engine.speedGroups();
+    if (groups.size() != model.speedGroups.size()) {
+        d << "speed groups " << groups.size() << " vs " << model.speedGroups.size() << "; ";
     } else {
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            const literal::SpeedGroup& m = model.speedList[g];
+            const literal::SpeedGroup& m = model.speedGroups[g];
             if (groups[g].speed != m.speed || groups[g].count != m.count ||
-                groups[g].count1 != m.count1 || groups[g].count2 != m.count2) {
+                groups[g].attackers != m.attackers || groups[g].defenders != m.defenders) {
                 d << "speed group " << g << " differs; ";
             }
         }
@@ -161,8 +161,8 @@ std::string compare(const Battle& engine, std::int32_t rounds, std::int32_t outc
 std::string fightBoth(Battle& engine, const BattleSetup& s, std::uint64_t drawSeed,
                       std::uint32_t lookAhead = Random::kLookAheadWords) {
     engine.tech = s.tech;
-    engine.ships1 = s.ships1;
-    engine.ships2 = s.ships2;
+    engine.attackerCounts = s.ships1;
+    engine.defenderCounts = s.ships2;
     Random engineDraws(drawSeed);
     RandomProbe::setLookAhead(engineDraws, lookAhead);
     Random modelDraws(drawSeed);
@@ -201,9 +201,9 @@ TEST(BattleDifferential, WholeValueBattlesMatchThePlainModel) {
     for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
         BattleSetup s = randomSetup(seed + 500000);
         Random pick(seed);
-        for (TTech* t : {&s.tech.tech1, &s.tech.tech2}) {
+        for (Technology* t : {&s.tech.attacker, &s.tech.defender}) {
             t->attack = levels[pick.below(levels.size())];
-            t->br = levels[pick.below(levels.size())];
+            t->hull = levels[pick.below(levels.size())];
             t->shield = levels[pick.below(levels.size())];
         }
         chooseLeanPath(engine, seed);
@@ -228,9 +228,9 @@ class UnitsAroundTheFloatLimit : public testing::TestWithParam<FloatLimitCase> {
 TEST_P(UnitsAroundTheFloatLimit, MatchThePlainModel) {
     const FloatLimitCase& c = GetParam();
     BattleSetup s;
-    for (TTech* t : {&s.tech.tech1, &s.tech.tech2}) {
+    for (Technology* t : {&s.tech.attacker, &s.tech.defender}) {
         t->attack = c.attackLevel;
-        t->br = c.hullLevel;
+        t->hull = c.hullLevel;
         t->shield = c.shieldLevel;
     }
     s.ships1[1] = 40;
@@ -267,8 +267,8 @@ TEST(BattleDifferential, NarrowLookAheadMatchesThePlainModel) {
         for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
             BattleSetup s = randomSetup(seed + 900000 + 1000 * words);
             if (seed % 2 == 0) {
-                for (TTech* t : {&s.tech.tech1, &s.tech.tech2})
-                    t->attack = t->br = t->shield = 10 * static_cast<std::int32_t>(seed % 3);
+                for (Technology* t : {&s.tech.attacker, &s.tech.defender})
+                    t->attack = t->hull = t->shield = 10 * static_cast<std::int32_t>(seed % 3);
             }
             const std::string diff = fightBoth(engine, s, seed * 6007, words);
             ASSERT_EQ(diff, "") << "window " << words << ", seed " << seed << ": " << describe(s);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
 #include "literal_battle.h"
+#include "tests/engine/support/probes.h"
 
 namespace tavrel {
 namespace {
@@ -197,8 +197,8 @@ class BattleFastExits : public testing::TestWithParam<std::tuple<ExitCase, bool>
 TEST_P(BattleFastExits, EndsAsScriptedAndAsThePlainModel) {
     const auto& [c, forecasts] = GetParam();
     Battle battle;
-    battle.ships1 = countsOf(c.side1);
-    battle.ships2 = countsOf(c.side2);
+    battle.attackerCounts = countsOf(c.side1);
+    battle.defenderCounts = countsOf(c.side2);
     if (forecasts)
         BattleProbe::setLookAheadFrom(battle, 0);
     Random engineDraws = scripted(c);
@@ -215,22 +215,22 @@ TEST_P(BattleFastExits, EndsAsScriptedAndAsThePlainModel) {
 
     Random modelDraws = scripted(c);
     const literal::Result model =
-        literal::simulate(battle.tech, battle.ships1, battle.ships2, modelDraws);
+        literal::simulate(battle.tech, battle.attackerCounts, battle.defenderCounts, modelDraws);
     EXPECT_EQ(fought.rounds, model.rounds);
     EXPECT_EQ(static_cast<std::int32_t>(fought.outcome), model.outcome);
     EXPECT_EQ(battle.shots(), model.shots);
     EXPECT_EQ(engineDraws.position(), modelDraws.position());
     for (int side = 1; side <= 2; ++side) {
-        const auto& flot = side == 1 ? model.flot1 : model.flot2;
-        ASSERT_EQ(battle.flotSize(side), flot.size()) << "side " << side;
-        for (std::size_t i = 0; i < flot.size(); ++i) {
-            const TFlotItem e = BattleProbe::flotItem(battle, side, i);
-            EXPECT_EQ(e.t, flot[i].t) << side << ':' << i;
+        const auto& units = side == 1 ? model.attackerUnits : model.defenderUnits;
+        ASSERT_EQ(battle.unitsAlive(side), units.size()) << "side " << side;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const LivingUnit e = BattleProbe::unitAt(battle, side, i);
+            EXPECT_EQ(e.type, units[i].type) << side << ':' << i;
             EXPECT_EQ(std::bit_cast<std::uint64_t>(e.shield),
-                      std::bit_cast<std::uint64_t>(flot[i].shield))
+                      std::bit_cast<std::uint64_t>(units[i].shield))
                 << side << ':' << i;
             EXPECT_EQ(std::bit_cast<std::uint64_t>(e.hull),
-                      std::bit_cast<std::uint64_t>(flot[i].br))
+                      std::bit_cast<std::uint64_t>(units[i].hull))
                 << side << ':' << i;
         }
     }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
+#include "tests/engine/support/probes.h"
 
 namespace tavrel {
 namespace {
@@ -37,10 +37,10 @@ Counts counts(std::initializer_list<std::pair<int, std::int32_t>> byType) {
 // collector, and the turret destroys it.
 TEST(RoundReports, ScriptedBattleRowByRow) {
     Battle battle;
-    battle.ships1[3] = 1;
-    battle.ships1[8] = 1;
-    battle.ships2[22] = 1;
-    battle.ships2[21] = 1;
+    battle.attackerCounts[3] = 1;
+    battle.attackerCounts[8] = 1;
+    battle.defenderCounts[22] = 1;
+    battle.defenderCounts[21] = 1;
     Recorder recorder;
     battle.observe(&recorder);
     DrawScript draws({1});  // the dome's first target: the collector; every later draw 0
@@ -101,8 +101,8 @@ const std::vector<Generated> kGenerated = {
 TEST_P(RoundReportSums, RoundsAddUpToTheBattle) {
     const Generated& g = GetParam();
     Battle observed, plain;
-    observed.ships1 = plain.ships1 = g.ships1;
-    observed.ships2 = plain.ships2 = g.ships2;
+    observed.attackerCounts = plain.attackerCounts = g.ships1;
+    observed.defenderCounts = plain.defenderCounts = g.ships2;
     Recorder recorder;
     observed.observe(&recorder);
     Random a(31), b(31);
@@ -145,8 +145,8 @@ TEST_P(RoundReportSums, RoundsAddUpToTheBattle) {
         std::int64_t costT = 0, costK = 0;
         for (std::size_t t = 1; t <= kTypeCount; ++t) {
             EXPECT_EQ(lost[t], start[t] - end[t]) << "side " << s + 1 << " type " << t;
-            costT += std::int64_t{start[t] - end[t]} * shipStats[t].costT;
-            costK += std::int64_t{start[t] - end[t]} * shipStats[t].costK;
+            costT += std::int64_t{start[t] - end[t]} * unitStats[t].costT;
+            costK += std::int64_t{start[t] - end[t]} * unitStats[t].costK;
         }
         EXPECT_EQ(lostT, costT) << "side " << s + 1;
         EXPECT_EQ(lostK, costK) << "side " << s + 1;
@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, RoundReportSums, testing::ValuesIn(kGenerated),
 // one all count as drawn, and none of them can pass the large dome's shield.
 TEST(RoundReports, DomeDrawsAndShotsWithoutHullDamage) {
     Battle battle;
-    battle.ships1[3] = 500;
-    battle.ships2[23] = 1;
+    battle.attackerCounts[3] = 500;
+    battle.defenderCounts[23] = 1;
     Recorder recorder;
     battle.observe(&recorder);
     Random rng(8);
@@ -185,12 +185,12 @@ TEST(LastRound, EndsTheBattleAsItStoodAfterThatRound) {
     const Counts fighters = counts({{3, 3000}});
     const Counts defence = counts({{16, 600}, {17, 300}, {18, 60}, {19, 15}, {22, 1}, {23, 1}});
     TechLevels tech;
-    tech.tech1.attack = tech.tech1.shield = tech.tech1.br = 10;
-    tech.tech2 = tech.tech1;
+    tech.attacker.attack = tech.attacker.shield = tech.attacker.hull = 10;
+    tech.defender = tech.attacker;
     Battle full;
     full.tech = tech;
-    full.ships1 = fighters;
-    full.ships2 = defence;
+    full.attackerCounts = fighters;
+    full.defenderCounts = defence;
     Recorder recorder;
     full.observe(&recorder);
     Random whole(44);
@@ -202,8 +202,8 @@ TEST(LastRound, EndsTheBattleAsItStoodAfterThatRound) {
     for (const std::int32_t last : {1, 6, 9}) {
         Battle shortened;
         shortened.tech = tech;
-        shortened.ships1 = fighters;
-        shortened.ships2 = defence;
+        shortened.attackerCounts = fighters;
+        shortened.defenderCounts = defence;
         BattleProbe::setLastRound(shortened, last);
         Random rng(44);
         const BattleResult r = shortened.simulate(rng);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/battle.h"
-#include "engine/test_support.h"
+#include "tests/engine/support/probes.h"
 
 namespace tavrel {
 namespace {
@@ -24,16 +24,16 @@ struct SetupCase {
     std::string name;
     std::vector<Count> counts;
     TechLevels tech;
-    std::vector<std::pair<int, int>> groups;  // (side, type) in cfList order
-    std::vector<TSpeed> speeds;
+    std::vector<std::pair<int, int>> groups;  // (side, type) in groupPlans order
+    std::vector<SpeedGroup> speeds;
 };
 
 TechLevels drive(int side, std::int32_t B, std::int32_t A, std::int32_t P) {
     TechLevels t;
-    TTech& s = t.side(side);
-    s.B = B;
-    s.A = A;
-    s.P = P;
+    Technology& s = t.side(side);
+    s.drive1 = B;
+    s.drive2 = A;
+    s.drive3 = P;
     return t;
 }
 
@@ -48,42 +48,42 @@ TEST_P(BattleSetup, GroupsAndListsFollowSpeedOrder) {
     Battle b;
     b.tech = c.tech;
     for (const Count& k : c.counts)
-        (k.side == 1 ? b.ships1 : b.ships2)[k.type] = k.n;
-    BattleProbe::buildGroups(b);
-    b.buildFleets();
+        (k.side == 1 ? b.attackerCounts : b.defenderCounts)[k.type] = k.n;
+    BattleProbe::planGroups(b);
+    b.buildUnits();
 
     std::vector<std::pair<int, int>> groups;
-    for (const TCF& g : b.cfList())
-        groups.emplace_back(g.flotid, g.shipid);
+    for (const CombatGroupPlan& g : b.groupPlans())
+        groups.emplace_back(g.side, g.type);
     EXPECT_EQ(groups, c.groups);
 
-    ASSERT_EQ(b.speedList().size(), c.speeds.size());
+    ASSERT_EQ(b.speedGroups().size(), c.speeds.size());
     for (std::size_t i = 0; i < c.speeds.size(); ++i) {
-        const TSpeed& s = b.speedList()[i];
+        const SpeedGroup& s = b.speedGroups()[i];
         EXPECT_EQ(s.speed, c.speeds[i].speed) << i;
         EXPECT_EQ(s.count, c.speeds[i].count) << i;
-        EXPECT_EQ(s.count1, c.speeds[i].count1) << i;
-        EXPECT_EQ(s.count2, c.speeds[i].count2) << i;
-        EXPECT_EQ(b.findSpeed(s.speed), static_cast<std::int32_t>(i));
+        EXPECT_EQ(s.attackers, c.speeds[i].attackers) << i;
+        EXPECT_EQ(s.defenders, c.speeds[i].defenders) << i;
+        EXPECT_EQ(b.findSpeedGroup(s.speed), static_cast<std::int32_t>(i));
     }
 
-    // Each list holds its side's groups in cfList order, count units each, every one with the
+    // Each list holds its side's groups in groupPlans order, count units each, every one with the
     // values of its type and side.
     for (int side = 1; side <= 2; ++side) {
-        std::vector<TFlotItem> expected;
-        for (const TCF& g : b.cfList()) {
-            if (g.flotid != side)
+        std::vector<LivingUnit> expected;
+        for (const CombatGroupPlan& g : b.groupPlans()) {
+            if (g.side != side)
                 continue;
             for (std::int32_t i = 0; i < g.count; ++i) {
-                expected.push_back({g.speed, g.shipid, getAttack(g.shipid, side, c.tech),
-                                    getShield(g.shipid, side, c.tech),
-                                    getBr(g.shipid, side, c.tech)});
+                expected.push_back({g.speed, g.type, unitAttack(g.type, side, c.tech),
+                                    unitShield(g.type, side, c.tech),
+                                    unitHull(g.type, side, c.tech)});
             }
         }
-        ASSERT_EQ(b.flotSize(side), expected.size()) << "side " << side;
+        ASSERT_EQ(b.unitsAlive(side), expected.size()) << "side " << side;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            const TFlotItem u = BattleProbe::flotItem(b, side, i);
-            EXPECT_EQ(u.t, expected[i].t) << side << ':' << i;
+            const LivingUnit u = BattleProbe::unitAt(b, side, i);
+            EXPECT_EQ(u.type, expected[i].type) << side << ':' << i;
             EXPECT_EQ(u.speed, expected[i].speed) << side << ':' << i;
             EXPECT_EQ(u.attack, expected[i].attack) << side << ':' << i;
             EXPECT_EQ(u.shield, expected[i].shield) << side << ':' << i;
@@ -147,21 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BattleSetup, RebuildingReplacesThePreviousBattle) {
     Battle b;
-    b.ships1[5] = 3;
-    b.ships2[16] = 2;
-    BattleProbe::buildGroups(b);
-    b.buildFleets();
-    b.ships1 = {};
-    b.ships2 = {};
-    b.ships2[1] = 1;
-    BattleProbe::buildGroups(b);
-    b.buildFleets();
-    EXPECT_EQ(b.cfList().size(), 1u);
-    EXPECT_EQ(b.speedList().size(), 1u);
-    EXPECT_EQ(b.flotSize(1), 0u);
-    EXPECT_EQ(b.flotSize(2), 1u);
-    EXPECT_EQ(b.findSpeed(15000), -1);
-    EXPECT_THROW(BattleProbe::flotItem(b, 2, 1), std::out_of_range);
+    b.attackerCounts[5] = 3;
+    b.defenderCounts[16] = 2;
+    BattleProbe::planGroups(b);
+    b.buildUnits();
+    b.attackerCounts = {};
+    b.defenderCounts = {};
+    b.defenderCounts[1] = 1;
+    BattleProbe::planGroups(b);
+    b.buildUnits();
+    EXPECT_EQ(b.groupPlans().size(), 1u);
+    EXPECT_EQ(b.speedGroups().size(), 1u);
+    EXPECT_EQ(b.unitsAlive(1), 0u);
+    EXPECT_EQ(b.unitsAlive(2), 1u);
+    EXPECT_EQ(b.findSpeedGroup(15000), -1);
+    EXPECT_THROW(BattleProbe::unitAt(b, 2, 1), std::out_of_range);
 }
 
 // A side whose slots would pass 2^31 - 1, or a speed group whose units would, is refused before
@@ -184,19 +184,19 @@ TEST(BattleSetup, SidesBeyondTwoToTheThirtyOneSlotsAreRefused) {
         Battle b;
         for (const auto& [type, n] : c.counts) {
             if (c.side != 2)
-                b.ships1[static_cast<std::size_t>(type)] = n;
+                b.attackerCounts[static_cast<std::size_t>(type)] = n;
             if (c.side != 1)
-                b.ships2[static_cast<std::size_t>(type)] = n;
+                b.defenderCounts[static_cast<std::size_t>(type)] = n;
         }
         Random rng(1);
         EXPECT_THROW(b.simulate(rng), std::length_error) << c.name;
         // The object stays usable for the next battle.
-        b.ships1 = {};
-        b.ships2 = {};
-        b.ships1[3] = 2;
-        b.ships2[16] = 1;
+        b.attackerCounts = {};
+        b.defenderCounts = {};
+        b.attackerCounts[3] = 2;
+        b.defenderCounts[16] = 1;
         b.simulate(rng);
-        EXPECT_EQ(b.cfList().size(), 2u) << c.name;
+        EXPECT_EQ(b.groupPlans().size(), 2u) << c.name;
     }
 }
 

@@ -15,24 +15,24 @@ using fixtures::driveLevels;
 
 struct SpeedCase {
     int type;
-    TTech tech;
+    Technology tech;
     std::int32_t speed;
 };
 
-class GetSpeed : public ::testing::TestWithParam<SpeedCase> {};
+class UnitSpeed : public ::testing::TestWithParam<SpeedCase> {};
 
-TEST_P(GetSpeed, MatchesDriveRules) {
-    EXPECT_EQ(getSpeed(GetParam().type, GetParam().tech), GetParam().speed);
+TEST_P(UnitSpeed, MatchesDriveRules) {
+    EXPECT_EQ(unitSpeed(GetParam().type, GetParam().tech), GetParam().speed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Drives, GetSpeed,
+    Drives, UnitSpeed,
     ::testing::Values(
-        SpeedCase{1, driveLevels(0, 5, 0), 20000},  // upgraded drive from A = 5
+        SpeedCase{1, driveLevels(0, 5, 0), 20000},  // upgraded drive from drive2 = 5
         SpeedCase{1, driveLevels(4, 4, 0), 7000},   // base drive below it
         SpeedCase{1, driveLevels(0, 7, 0), 24000},
-        SpeedCase{10, driveLevels(0, 0, 8), 17000},  // upgraded from P = 8
-        SpeedCase{10, driveLevels(0, 6, 7), 8800},   // base drive at P = 7
+        SpeedCase{10, driveLevels(0, 0, 8), 17000},  // upgraded from drive3 = 8
+        SpeedCase{10, driveLevels(0, 6, 7), 8800},   // base drive at drive3 = 7
         SpeedCase{13, driveLevels(0, 0, 10), 400}, SpeedCase{15, driveLevels(0, 0, 10), 400},
         SpeedCase{9, driveLevels(40, 0, 0), 500000000},  // joins the defences
         SpeedCase{9, driveLevels(41, 0, 0), 510000000},  // ahead of both domes
@@ -47,30 +47,30 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedCase{9, driveLevels(2000000000, 0, 0), 2147483647}));  // saturates
 
 TEST(TechnologyFactor, WholeResultsAreExact) {
-    TTech t;
-    t.br = 7;
-    EXPECT_EQ(getBr(1, t), 680.0);  // 400 x 1.7 formed in extended precision
+    Technology t;
+    t.hull = 7;
+    EXPECT_EQ(unitHull(1, t), 680.0);  // 400 x 1.7 formed in extended precision
     t.attack = 0;
-    EXPECT_EQ(getAttack(3, t), 50.0);
+    EXPECT_EQ(unitAttack(3, t), 50.0);
     t.attack = -5;
-    EXPECT_EQ(getAttack(3, t), 25.0);
+    EXPECT_EQ(unitAttack(3, t), 25.0);
     t.attack = -10;
-    EXPECT_EQ(getAttack(3, t), 0.0);
+    EXPECT_EQ(unitAttack(3, t), 0.0);
     t.shield = 3;
-    EXPECT_EQ(getShield(13, t), 65000.0);
+    EXPECT_EQ(unitShield(13, t), 65000.0);
     t.shield = -20;
-    EXPECT_EQ(getShield(23, t), -10000.0);
+    EXPECT_EQ(unitShield(23, t), -10000.0);
 }
 
 TEST(TechnologyFactor, EachSideReadsItsOwnLevels) {
     TechLevels levels;
-    levels.tech1.attack = 10;
-    levels.tech2.attack = 0;
-    EXPECT_EQ(getAttack(5, 1, levels), 800.0);
-    EXPECT_EQ(getAttack(5, 2, levels), 400.0);
-    levels.tech2.B = 41;
-    EXPECT_EQ(getSpeed(9, 1, levels), 100000000);
-    EXPECT_EQ(getSpeed(9, 2, levels), 510000000);
+    levels.attacker.attack = 10;
+    levels.defender.attack = 0;
+    EXPECT_EQ(unitAttack(5, 1, levels), 800.0);
+    EXPECT_EQ(unitAttack(5, 2, levels), 400.0);
+    levels.defender.drive1 = 41;
+    EXPECT_EQ(unitSpeed(9, 1, levels), 100000000);
+    EXPECT_EQ(unitSpeed(9, 2, levels), 510000000);
 }
 
 // The catalogue's non-zero rapid-fire entries, written out from the rules by type code so that a
@@ -78,7 +78,7 @@ TEST(TechnologyFactor, EachSideReadsItsOwnLevels) {
 TEST(RapidFireTable, HoldsExactlyTheListedEntries) {
     auto type = [](const std::string& code) {
         for (int t = 1; t <= kTypeCount; ++t)
-            if (shipCode[t] == code)
+            if (unitCode[t] == code)
                 return t;
         ADD_FAILURE() << "unknown code " << code;
         return 0;
@@ -146,28 +146,29 @@ TEST(RapidFireTable, HoldsExactlyTheListedEntries) {
             expected[type(firing)][type(hit)] = value;
     for (int f = 0; f <= kRapidFireTypes; ++f)
         for (int h = 0; h <= kRapidFireTypes; ++h)
-            EXPECT_EQ(rapidFire[f][h], expected[f][h]) << shipCode[f] << " -> " << shipCode[h];
+            EXPECT_EQ(rapidFire[f][h], expected[f][h]) << unitCode[f] << " -> " << unitCode[h];
 }
 
 TEST(Catalogue, RowsThatTheRulesCallOut) {
     // Rows 13 and 15 are equal; only types 1 and 10 have an upgraded drive.
-    const auto& kls = shipStats[13];
-    const auto& arm = shipStats[15];
-    EXPECT_EQ(std::tie(kls.br, kls.shield, kls.attack, kls.speed, kls.drive, kls.costT, kls.costK),
-              std::tie(arm.br, arm.shield, arm.attack, arm.speed, arm.drive, arm.costT, arm.costK));
+    const auto& kls = unitStats[13];
+    const auto& arm = unitStats[15];
+    EXPECT_EQ(
+        std::tie(kls.hull, kls.shield, kls.attack, kls.speed, kls.drive, kls.costT, kls.costK),
+        std::tie(arm.hull, arm.shield, arm.attack, arm.speed, arm.drive, arm.costT, arm.costK));
     for (int t = 1; t <= kTypeCount; ++t) {
-        EXPECT_EQ(shipStats[t].drive2 > 0, t == 1 || t == 10) << t;
+        EXPECT_EQ(unitStats[t].upgradedDrive > 0, t == 1 || t == 10) << t;
         if (t >= 16) {
-            EXPECT_EQ(shipStats[t].costT, 0) << t;
-            EXPECT_EQ(shipStats[t].costK, 0) << t;
-            EXPECT_EQ(shipStats[t].drive, 0) << t;
+            EXPECT_EQ(unitStats[t].costT, 0) << t;
+            EXPECT_EQ(unitStats[t].costK, 0) << t;
+            EXPECT_EQ(unitStats[t].drive, 0) << t;
         }
-        EXPECT_EQ(shipName[t].empty(), t > kShipTypeCount) << t;
+        EXPECT_EQ(unitName[t].empty(), t > kNamedTypeCount) << t;
     }
-    EXPECT_EQ(shipStats[9].speed, 100000000);
-    EXPECT_EQ(shipStats[12].costK, 50000);
-    EXPECT_EQ(shipCode[5], "KORV");
-    EXPECT_EQ(shipName[11], "Энергодрон");
+    EXPECT_EQ(unitStats[9].speed, 100000000);
+    EXPECT_EQ(unitStats[12].costK, 50000);
+    EXPECT_EQ(unitCode[5], "KORV");
+    EXPECT_EQ(unitName[11], "Энергодрон");
 }
 
 }  // namespace

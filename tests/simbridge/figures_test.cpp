@@ -55,11 +55,11 @@ ParamList listOf(const std::string& address) {
 TEST(ReadSetup, TechnologyKeysOfBothSides) {
     const BattleSetup s = readSetup(listOf(
         "p?q=0&attack=1&br=2&shield=3&B=4&A=5&P=6&attack2=7&br2=8&shield2=9&B2=10&A2=11&P2=12"));
-    const TTech& a = s.tech.tech1;
-    const TTech& d = s.tech.tech2;
-    EXPECT_EQ((std::vector{a.attack, a.br, a.shield, a.B, a.A, a.P}),
+    const Technology& a = s.tech.attacker;
+    const Technology& d = s.tech.defender;
+    EXPECT_EQ((std::vector{a.attack, a.hull, a.shield, a.drive1, a.drive2, a.drive3}),
               (std::vector{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ((std::vector{d.attack, d.br, d.shield, d.B, d.A, d.P}),
+    EXPECT_EQ((std::vector{d.attack, d.hull, d.shield, d.drive1, d.drive2, d.drive3}),
               (std::vector{7, 8, 9, 10, 11, 12}));
 }
 
@@ -68,16 +68,16 @@ TEST(ReadSetup, AttackerHasNoDronesDefencesOrDomes) {
     std::string address = "p?q=0";
     for (int t = 1; t <= kTypeCount; ++t) {
         // Appended piece by piece: GCC 12 reports a false overlap for "literal" + std::string.
-        address.append("&").append(shipCode[t]).append("=").append(std::to_string(t * 10 + 1));
-        address.append("&").append(shipCode[t]).append("2=").append(std::to_string(t * 10 + 2));
+        address.append("&").append(unitCode[t]).append("=").append(std::to_string(t * 10 + 1));
+        address.append("&").append(unitCode[t]).append("2=").append(std::to_string(t * 10 + 2));
     }
     const BattleSetup s = readSetup(listOf(address));
     const std::vector<int> attackerTypes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15};
     for (int t = 1; t <= kTypeCount; ++t) {
         const bool allowed =
             std::find(attackerTypes.begin(), attackerTypes.end(), t) != attackerTypes.end();
-        EXPECT_EQ(s.ships1[t], allowed ? t * 10 + 1 : 0) << shipCode[t];
-        EXPECT_EQ(s.ships2[t], t * 10 + 2) << shipCode[t] << "2";
+        EXPECT_EQ(s.ships1[t], allowed ? t * 10 + 1 : 0) << unitCode[t];
+        EXPECT_EQ(s.ships2[t], t * 10 + 2) << unitCode[t] << "2";
     }
 }
 
@@ -234,7 +234,7 @@ TEST(PageStatements, ElementsThenShowRezInTypeOrder) {
     EXPECT_EQ(statements[57], "showRez(\"BK\",0);");
     EXPECT_EQ(statements[58], "showRez(\"BK2\",3);");
     for (int t = 1; t <= kTypeCount; ++t) {
-        const std::string code(shipCode[t]);
+        const std::string code(unitCode[t]);
         EXPECT_EQ(statements[11 + 2 * t].rfind("showRez(\"" + code + "\",", 0), 0u) << code;
         EXPECT_EQ(statements[12 + 2 * t].rfind("showRez(\"" + code + "2\",", 0), 0u) << code;
     }

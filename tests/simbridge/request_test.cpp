@@ -75,7 +75,7 @@ TEST_P(Requests, FiguresAndStatements) {
 
     std::vector<std::pair<std::string, std::string>> expected;
     for (int t = 1; t <= kTypeCount; ++t) {
-        for (const std::string& code : {std::string(shipCode[t]), std::string(shipCode[t]) + "2"}) {
+        for (const std::string& code : {std::string(unitCode[t]), std::string(unitCode[t]) + "2"}) {
             const auto it = c.survivors.find(code);
             expected.emplace_back(code, it == c.survivors.end() ? "0" : it->second);
         }
@@ -123,19 +123,19 @@ TEST_F(Handler, LoadsTheEngineInputs) {
     handle(
         "&sim=1&attack=1&br=2&shield=3&B=4&A=5&P=6&attack2=7&br2=8&shield2=9&B2=10&A2=11&P2=12"
         "&SH=3&KLS=-2&ED=4&RZ2=6&BK2=1");
-    const TTech& a = battle.tech.tech1;
-    const TTech& d = battle.tech.tech2;
-    EXPECT_EQ((std::vector{a.attack, a.br, a.shield, a.B, a.A, a.P}),
+    const Technology& a = battle.tech.attacker;
+    const Technology& d = battle.tech.defender;
+    EXPECT_EQ((std::vector{a.attack, a.hull, a.shield, a.drive1, a.drive2, a.drive3}),
               (std::vector{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ((std::vector{d.attack, d.br, d.shield, d.B, d.A, d.P}),
+    EXPECT_EQ((std::vector{d.attack, d.hull, d.shield, d.drive1, d.drive2, d.drive3}),
               (std::vector{7, 8, 9, 10, 11, 12}));
     ShipCounts ships1{}, ships2{};
     ships1[1] = 3;
     ships1[13] = -2;  // the engine gets the count as sent and builds nothing from it
     ships2[9] = 6;
     ships2[23] = 1;
-    EXPECT_EQ(battle.ships1, ships1);
-    EXPECT_EQ(battle.ships2, ships2);
+    EXPECT_EQ(battle.attackerCounts, ships1);
+    EXPECT_EQ(battle.defenderCounts, ships2);
 }
 
 TEST_F(Handler, SecondRequestStartsFromZero) {
@@ -183,16 +183,16 @@ struct EngineSnapshot {
 
     explicit EngineSnapshot(const Battle& b)
         : tech(b.tech),
-          ships1(b.ships1),
-          ships2(b.ships2),
+          ships1(b.attackerCounts),
+          ships2(b.defenderCounts),
           left1(b.survivors(1)),
           left2(b.survivors(2)) {}
 
     void expectSame(const Battle& b) const {
-        EXPECT_EQ(b.tech.tech1.attack, tech.tech1.attack);
-        EXPECT_EQ(b.tech.tech2.shield, tech.tech2.shield);
-        EXPECT_EQ(b.ships1, ships1);
-        EXPECT_EQ(b.ships2, ships2);
+        EXPECT_EQ(b.tech.attacker.attack, tech.attacker.attack);
+        EXPECT_EQ(b.tech.defender.shield, tech.defender.shield);
+        EXPECT_EQ(b.attackerCounts, ships1);
+        EXPECT_EQ(b.defenderCounts, ships2);
         EXPECT_EQ(b.survivors(1), left1);
         EXPECT_EQ(b.survivors(2), left2);
     }

@@ -19,11 +19,11 @@ struct Units {
     std::int32_t count;
 };
 
-BattleSetup makeSetup(TTech tech1, TTech tech2, std::vector<Units> side1,
+BattleSetup makeSetup(Technology tech1, Technology tech2, std::vector<Units> side1,
                       std::vector<Units> side2) {
     BattleSetup setup;
-    setup.tech.tech1 = tech1;
-    setup.tech.tech2 = tech2;
+    setup.tech.attacker = tech1;
+    setup.tech.defender = tech2;
     for (const Units& u : side1)
         setup.ships1[u.type] = u.count;
     for (const Units& u : side2)
@@ -37,8 +37,8 @@ using fixtures::combatLevels;
 // read into the wrong field or type shows.
 BattleSetup everyType() {
     BattleSetup setup;
-    setup.tech.tech1 = TTech{11, 12, 13, 14, 15, 16};
-    setup.tech.tech2 = TTech{21, 22, 23, 24, 25, 26};
+    setup.tech.attacker = Technology{11, 12, 13, 14, 15, 16};
+    setup.tech.defender = Technology{21, 22, 23, 24, 25, 26};
     for (int t = 1; t <= kTypeCount; ++t) {
         if (t != 11 && t <= 15)
             setup.ships1[t] = 100 + t;
@@ -49,18 +49,18 @@ BattleSetup everyType() {
 
 void expectSameSetup(const BattleSetup& actual, const BattleSetup& expected) {
     for (int side = 1; side <= 2; ++side) {
-        const TTech& a = actual.tech.side(side);
-        const TTech& e = expected.tech.side(side);
+        const Technology& a = actual.tech.side(side);
+        const Technology& e = expected.tech.side(side);
         EXPECT_EQ(a.attack, e.attack) << "side " << side;
-        EXPECT_EQ(a.br, e.br) << "side " << side;
+        EXPECT_EQ(a.hull, e.hull) << "side " << side;
         EXPECT_EQ(a.shield, e.shield) << "side " << side;
-        EXPECT_EQ(a.B, e.B) << "side " << side;
-        EXPECT_EQ(a.A, e.A) << "side " << side;
-        EXPECT_EQ(a.P, e.P) << "side " << side;
+        EXPECT_EQ(a.drive1, e.drive1) << "side " << side;
+        EXPECT_EQ(a.drive2, e.drive2) << "side " << side;
+        EXPECT_EQ(a.drive3, e.drive3) << "side " << side;
     }
     for (int t = 1; t <= kTypeCount; ++t) {
-        EXPECT_EQ(actual.ships1[t], expected.ships1[t]) << "side 1 " << shipCode[t];
-        EXPECT_EQ(actual.ships2[t], expected.ships2[t]) << "side 2 " << shipCode[t];
+        EXPECT_EQ(actual.ships1[t], expected.ships1[t]) << "side 1 " << unitCode[t];
+        EXPECT_EQ(actual.ships2[t], expected.ships2[t]) << "side 2 " << unitCode[t];
     }
 }
 
@@ -103,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                     makeSetup(combatLevels(0, 0, 0), combatLevels(0, 0, 0),
                               {{11, 7}, {16, 8}, {23, 9}, {15, 2}}, {{11, 7}}),
                     "2 ARM, 7 ED ур. 0/0/0 ↔ 0/0/0"},
-        SummaryCase{"drivesLeftOut",
-                    makeSetup(TTech{1, 1, 1, 9, 9, 9}, TTech{2, 2, 2, 9, 9, 9}, {}, {{21, 3}}),
-                    "—, 3 LP ур. 1/1/1 ↔ 2/2/2"}),
+        SummaryCase{
+            "drivesLeftOut",
+            makeSetup(Technology{1, 1, 1, 9, 9, 9}, Technology{2, 2, 2, 9, 9, 9}, {}, {{21, 3}}),
+            "—, 3 LP ур. 1/1/1 ↔ 2/2/2"}),
     fixtures::ByName());
 
 // A set-up and the query of its keys.
@@ -127,31 +128,31 @@ TEST_P(SetupQuery, ListsTheKeysThatAreSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     SetUps, SetupQuery,
-    ::testing::Values(QueryCase{"empty", BattleSetup{}, ""},
-                      QueryCase{"formOrderAttackerFirst",
-                                makeSetup(TTech{10, 9, 8, 7, 6, 5}, TTech{1, 2, 3, 4, 0, 0},
-                                          {{13, 500}, {1, 3}}, {{16, 1000}, {12, 400}}),
-                                "attack=10&br=9&shield=8&B=7&A=6&P=5&SH=3&KLS=500&"
-                                "attack2=1&br2=2&shield2=3&B2=4&RR2=400&RB2=1000"},
-                      QueryCase{"negativeAndExtremeValues",
-                                makeSetup(TTech{-1, 0, 0, 0, 0, INT32_MAX}, TTech{},
-                                          {{5, INT32_MIN}}, {{22, -7}}),
-                                "attack=-1&P=2147483647&KORV=-2147483648&MK2=-7"},
-                      QueryCase{
-                          "attackerForbiddenTypesHaveNoKey",
-                          makeSetup(TTech{}, TTech{}, {{11, 1}, {16, 2}, {17, 3}, {22, 4}, {23, 5}},
-                                    {{11, 1}, {16, 2}}),
-                          "ED2=1&RB2=2"}),
+    ::testing::Values(
+        QueryCase{"empty", BattleSetup{}, ""},
+        QueryCase{"formOrderAttackerFirst",
+                  makeSetup(Technology{10, 9, 8, 7, 6, 5}, Technology{1, 2, 3, 4, 0, 0},
+                            {{13, 500}, {1, 3}}, {{16, 1000}, {12, 400}}),
+                  "attack=10&br=9&shield=8&B=7&A=6&P=5&SH=3&KLS=500&"
+                  "attack2=1&br2=2&shield2=3&B2=4&RR2=400&RB2=1000"},
+        QueryCase{"negativeAndExtremeValues",
+                  makeSetup(Technology{-1, 0, 0, 0, 0, INT32_MAX}, Technology{}, {{5, INT32_MIN}},
+                            {{22, -7}}),
+                  "attack=-1&P=2147483647&KORV=-2147483648&MK2=-7"},
+        QueryCase{"attackerForbiddenTypesHaveNoKey",
+                  makeSetup(Technology{}, Technology{},
+                            {{11, 1}, {16, 2}, {17, 3}, {22, 4}, {23, 5}}, {{11, 1}, {16, 2}}),
+                  "ED2=1&RB2=2"}),
     fixtures::ByName());
 
 TEST(SetupQuery, EveryTypeInTypeOrder) {
     std::string expected = "attack=11&br=12&shield=13&B=14&A=15&P=16";
     for (int t = 1; t <= kTypeCount; ++t)
         if (t != 11 && t <= 15)
-            expected += "&" + std::string(shipCode[t]) + "=" + std::to_string(100 + t);
+            expected += "&" + std::string(unitCode[t]) + "=" + std::to_string(100 + t);
     expected += "&attack2=21&br2=22&shield2=23&B2=24&A2=25&P2=26";
     for (int t = 1; t <= kTypeCount; ++t)
-        expected += "&" + std::string(shipCode[t]) + "2=" + std::to_string(200 + t);
+        expected += "&" + std::string(unitCode[t]) + "2=" + std::to_string(200 + t);
     EXPECT_EQ(setupQuery(everyType()), expected);
 }
 
@@ -183,23 +184,24 @@ TEST_P(ReopenAddress, ReadsBackAsTheSetupWithoutFighting) {
 INSTANTIATE_TEST_SUITE_P(
     SetUps, ReopenAddress,
     ::testing::Values(ReopenCase{"empty", BattleSetup{}}, ReopenCase{"everyType", everyType()},
-                      ReopenCase{"negativeCounts", makeSetup(combatLevels(-3, 0, 0), TTech{},
+                      ReopenCase{"negativeCounts", makeSetup(combatLevels(-3, 0, 0), Technology{},
                                                              {{1, -5}, {13, 1}}, {{23, -1}})},
                       ReopenCase{"extremes",
-                                 makeSetup(TTech{INT32_MIN, INT32_MAX, 1, 1, 1, 1}, TTech{},
-                                           {{15, INT32_MAX}}, {{9, INT32_MIN}})}),
+                                 makeSetup(Technology{INT32_MIN, INT32_MAX, 1, 1, 1, 1},
+                                           Technology{}, {{15, INT32_MAX}}, {{9, INT32_MIN}})}),
     fixtures::ByName());
 
 TEST(ReopenAddress, KeysNeverFollowTheQuestionMark) {
     // The first item after "?" is the head entry and is never found by its key.
-    const BattleSetup setup = makeSetup(combatLevels(4, 0, 0), TTech{}, {}, {});
+    const BattleSetup setup = makeSetup(combatLevels(4, 0, 0), Technology{}, {}, {});
     EXPECT_EQ(reopenAddress("h/simoffline/?", setup), "http://h/simoffline/?&attack=4");
-    EXPECT_EQ(setupFromAddress(reopenAddress("h/simoffline/?", setup)).tech.tech1.attack, 4);
+    EXPECT_EQ(setupFromAddress(reopenAddress("h/simoffline/?", setup)).tech.attacker.attack, 4);
     EXPECT_EQ(reopenAddress("h/simoffline/?qqq=1", setup), "http://h/simoffline/?qqq=1&attack=4");
 }
 
 TEST(ShareLink, MakerHostThenFleetSimulatorThenKeys) {
-    const BattleSetup setup = makeSetup(combatLevels(10, 0, 0), TTech{}, {{13, 500}}, {{16, 1000}});
+    const BattleSetup setup =
+        makeSetup(combatLevels(10, 0, 0), Technology{}, {{13, 500}}, {{16, 1000}});
     EXPECT_EQ(shareLink("sim.example.org", setup),
               "http://sim.example.org/fleetsim/?attack=10&KLS=500&RB2=1000");
     EXPECT_EQ(shareLink("127.0.0.1:5123", BattleSetup{}), "http://127.0.0.1:5123/fleetsim/?");
@@ -212,7 +214,7 @@ TEST(SetupFromAddress, ReadsWhatARequestWouldRead) {
     BattleSetup expected;
     expected.ships1[13] = 7;
     expected.ships2[16] = 3;
-    expected.tech.tech2.attack = -2;
+    expected.tech.defender.attack = -2;
     expectSameSetup(setup, expected);
 }
 

@@ -83,7 +83,7 @@ QString statements(const QStringList& figures, const QString& survivors) {
         batch += QStringLiteral("document.getElementById(\"%1\").innerHTML=\"%2\";")
                      .arg(kFigureIds[i], figures.value(i));
     for (int type = 1; type <= tavrel::kTypeCount; ++type) {
-        const QString code = QString::fromLatin1(tavrel::shipCode[type]);
+        const QString code = QString::fromLatin1(tavrel::unitCode[type]);
         batch += QStringLiteral("showRez(\"%1\",%2);").arg(code, survivors);
         batch += QStringLiteral("showRez(\"%1\",%2);").arg(code + u'2', survivors);
     }
@@ -365,11 +365,11 @@ void TstStandInSite::submitSendsEveryKeyAfterAnAmpersand() {
         expectedKeys << QString::fromLatin1(tech);
     for (int type = 1; type <= tavrel::kTypeCount; ++type)
         if (type != 11 && type < 16)
-            expectedKeys << QString::fromLatin1(tavrel::shipCode[type]);
+            expectedKeys << QString::fromLatin1(tavrel::unitCode[type]);
     for (const char* tech : {"attack", "br", "shield", "B", "A", "P"})
         expectedKeys << QString::fromLatin1(tech) + u'2';
     for (int type = 1; type <= tavrel::kTypeCount; ++type)
-        expectedKeys << QString::fromLatin1(tavrel::shipCode[type]) + u'2';
+        expectedKeys << QString::fromLatin1(tavrel::unitCode[type]) + u'2';
 
     QStringList keys;
     QHash<QString, QString> values;
@@ -447,7 +447,7 @@ void TstStandInSite::acceptsTheProgramsStatements() {
                     .arg(ids[i])
                     .arg(100 + i));
     for (int type = 1; type <= tavrel::kTypeCount; ++type) {
-        const QString code = QString::fromLatin1(tavrel::shipCode[type]);
+        const QString code = QString::fromLatin1(tavrel::unitCode[type]);
         guarded(QStringLiteral("showRez(\"%1\",%2);").arg(code).arg(type));
         guarded(QStringLiteral("showRez(\"%1\",%2);").arg(code + u'2').arg(type + 100));
     }

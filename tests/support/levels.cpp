@@ -2,19 +2,19 @@
 
 namespace tavrel::fixtures {
 
-TTech combatLevels(std::int32_t attack, std::int32_t hull, std::int32_t shield) {
-    TTech tech;
+Technology combatLevels(std::int32_t attack, std::int32_t hull, std::int32_t shield) {
+    Technology tech;
     tech.attack = attack;
-    tech.br = hull;
+    tech.hull = hull;
     tech.shield = shield;
     return tech;
 }
 
-TTech driveLevels(std::int32_t kind1, std::int32_t kind2, std::int32_t kind3) {
-    TTech tech;
-    tech.B = kind1;
-    tech.A = kind2;
-    tech.P = kind3;
+Technology driveLevels(std::int32_t kind1, std::int32_t kind2, std::int32_t kind3) {
+    Technology tech;
+    tech.drive1 = kind1;
+    tech.drive2 = kind2;
+    tech.drive3 = kind3;
     return tech;
 }
 

@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 using tavrel::TechLevels;
-using tavrel::TTech;
+using tavrel::Technology;
 using tavrel::calc::CalcPanel;
 using tavrel::calc::LocalTime;
 
@@ -129,8 +129,8 @@ void TestCalcPanel::apply(const QString& step) {
     const QStringList words = step.split(u' ');
     const QString& verb = words[0];
     if (verb == u"sentinel") {
-        for (TTech* t : {&m_tech.tech1, &m_tech.tech2})
-            t->B = t->A = t->P = -99;
+        for (Technology* t : {&m_tech.attacker, &m_tech.defender})
+            t->drive1 = t->drive2 = t->drive3 = -99;
     } else if (verb == u"clock") {
         const QTime t = QTime::fromString(words[1], QStringLiteral("hh:mm:ss.zzz"));
         QVERIFY2(t.isValid(), qPrintable(step));
@@ -180,9 +180,9 @@ void TestCalcPanel::apply(const QString& step) {
 
 QString TestCalcPanel::valueOf(const QString& name) const {
     if (name.startsWith(u"tech")) {
-        const TTech& t = name[4] == u'1' ? m_tech.tech1 : m_tech.tech2;
+        const Technology& t = name[4] == u'1' ? m_tech.attacker : m_tech.defender;
         const QChar field = name.back();
-        return QString::number(field == u'B' ? t.B : field == u'A' ? t.A : t.P);
+        return QString::number(field == u'B' ? t.drive1 : field == u'A' ? t.drive2 : t.drive3);
     }
     const qsizetype dot = name.indexOf(u'.');
     const QString control = name.left(dot);

@@ -2,7 +2,7 @@
 
 #include "engine/battle.h"
 #include "engine/random.h"
-#include "engine/test_support.h"
+#include "tests/engine/support/probes.h"
 #include "textnum/textnum.h"
 
 namespace tavrel::literal {
@@ -10,7 +10,7 @@ namespace tavrel::literal {
 namespace {
 
 struct CombatGroup {
-    std::int32_t count, flotid, shipid, speed;
+    std::int32_t count, side, type, speed;
 };
 
 template <class Draws>
@@ -18,82 +18,82 @@ class LiteralBattle {
   public:
     LiteralBattle(const TechLevels& tech, Draws& draws) : m_tech(tech), m_draws(draws) {}
 
-    std::vector<CombatGroup> cfList;
-    std::vector<SpeedGroup> speedList;
-    std::vector<Unit> flot1, flot2;
+    std::vector<CombatGroup> groupPlans;
+    std::vector<SpeedGroup> speedGroups;
+    std::vector<Unit> attackerUnits, defenderUnits;
     std::uint64_t shots = 0;
 
-    std::vector<Unit>& flot(int side) { return side == 1 ? flot1 : flot2; }
+    std::vector<Unit>& units(int side) { return side == 1 ? attackerUnits : defenderUnits; }
 
-    int findSpeed(std::int32_t speed) const {
-        for (int i = 0; i < static_cast<int>(speedList.size()); ++i) {
-            if (speedList[static_cast<std::size_t>(i)].speed == speed)
+    int findSpeedGroup(std::int32_t speed) const {
+        for (int i = 0; i < static_cast<int>(speedGroups.size()); ++i) {
+            if (speedGroups[static_cast<std::size_t>(i)].speed == speed)
                 return i;
         }
         return -1;
     }
 
-    void buildGroups(const std::array<std::int32_t, kTypeCount + 1>& ships1,
-                     const std::array<std::int32_t, kTypeCount + 1>& ships2) {
-        speedList.clear();
-        cfList.clear();
+    void planGroups(const std::array<std::int32_t, kTypeCount + 1>& attackerCounts,
+                    const std::array<std::int32_t, kTypeCount + 1>& defenderCounts) {
+        speedGroups.clear();
+        groupPlans.clear();
         for (int side = 1; side <= 2; ++side) {
             for (int type = 1; type <= 23; ++type) {
-                const std::int32_t n = side == 1 ? ships1[type] : ships2[type];
+                const std::int32_t n = side == 1 ? attackerCounts[type] : defenderCounts[type];
                 if (n >= 1)
-                    cfList.push_back({n, side, type, getSpeed(type, side, m_tech)});
+                    groupPlans.push_back({n, side, type, unitSpeed(type, side, m_tech)});
             }
         }
-        const int n = static_cast<int>(cfList.size());
+        const int n = static_cast<int>(groupPlans.size());
         for (int i = 0; i < n - 1; ++i) {
             int best = i;
             for (int j = i + 1; j < n; ++j) {
-                if (cfList[j].speed > cfList[best].speed)
+                if (groupPlans[j].speed > groupPlans[best].speed)
                     best = j;
             }
-            const CombatGroup tmp = cfList[i];
-            cfList[i] = cfList[best];
-            cfList[best] = tmp;
+            const CombatGroup tmp = groupPlans[i];
+            groupPlans[i] = groupPlans[best];
+            groupPlans[best] = tmp;
         }
-        for (const CombatGroup& g : cfList) {
-            int k = findSpeed(g.speed);
+        for (const CombatGroup& g : groupPlans) {
+            int k = findSpeedGroup(g.speed);
             if (k == -1) {
-                speedList.push_back({g.speed, 0, 0, 0});
-                k = static_cast<int>(speedList.size()) - 1;
+                speedGroups.push_back({g.speed, 0, 0, 0});
+                k = static_cast<int>(speedGroups.size()) - 1;
             }
-            speedList[k].count += g.count;
-            if (g.flotid == 1)
-                speedList[k].count1 += g.count;
-            if (g.flotid == 2)
-                speedList[k].count2 += g.count;
+            speedGroups[k].count += g.count;
+            if (g.side == 1)
+                speedGroups[k].attackers += g.count;
+            if (g.side == 2)
+                speedGroups[k].defenders += g.count;
         }
     }
 
-    void buildFleets() {
+    void buildUnits() {
         for (int side = 1; side <= 2; ++side) {
-            for (const CombatGroup& g : cfList) {
-                if (g.flotid != side)
+            for (const CombatGroup& g : groupPlans) {
+                if (g.side != side)
                     continue;
                 Unit u;
                 u.speed = g.speed;
-                u.t = g.shipid;
-                u.attack = getAttack(g.shipid, side, m_tech);
-                u.shield = getShield(g.shipid, side, m_tech);
-                u.br = getBr(g.shipid, side, m_tech);
+                u.type = g.type;
+                u.attack = unitAttack(g.type, side, m_tech);
+                u.shield = unitShield(g.type, side, m_tech);
+                u.hull = unitHull(g.type, side, m_tech);
                 for (std::int32_t c = 0; c < g.count; ++c)
-                    flot(side).push_back(u);
+                    units(side).push_back(u);
             }
         }
     }
 
     int randomTarget(int side) {
-        return static_cast<int>(m_draws.below(static_cast<std::uint32_t>(flot(side).size())));
+        return static_cast<int>(m_draws.below(static_cast<std::uint32_t>(units(side).size())));
     }
 
     // A dome without a positive full shield counts as worn down to 0 %.
     bool domeDraws(int domeType, int side, const Unit& dome) {
         const std::uint32_t r = m_draws.below(101);
-        const double full = getShield(domeType, side, m_tech);
+        const double full = unitShield(domeType, side, m_tech);
         Extended percent = 0;
         if (full > 0)
             percent = 100.0L * dome.shield / full;
@@ -101,7 +101,7 @@ class LiteralBattle {
     }
 
     int chooseTarget(int side) {
-        std::vector<Unit>& l = flot(side);
+        std::vector<Unit>& l = units(side);
         if (l.empty())
             return -1;
         if (l[0].speed == 500000002 && domeDraws(23, side, l[0]))
@@ -116,7 +116,7 @@ class LiteralBattle {
     bool isDestroyed(int type, int side, double hull) {
         if (hull <= 0)
             return true;
-        const double p = static_cast<double>(100.0L * hull / getBr(type, side, m_tech));
+        const double p = static_cast<double>(100.0L * hull / unitHull(type, side, m_tech));
         std::uint32_t r;
         if (type <= 15) {
             r = m_draws.below(50) + 1;
@@ -140,21 +140,21 @@ class LiteralBattle {
     void delItem(std::vector<Unit>& l, int pos) { l.erase(l.begin() + pos); }
 
     void decSpeedCount(std::int32_t speed, int side) {
-        const int k = findSpeed(speed);
-        speedList[k].count -= 1;
+        const int k = findSpeedGroup(speed);
+        speedGroups[k].count -= 1;
         if (side == 1)
-            speedList[k].count1 -= 1;
+            speedGroups[k].attackers -= 1;
         if (side == 2)
-            speedList[k].count2 -= 1;
+            speedGroups[k].defenders -= 1;
     }
 
     void fightRound() {
         int groupStart[3] = {0, 0, 0};
-        for (std::size_t gi = 0; gi < speedList.size(); ++gi) {
-            const SpeedGroup& G = speedList[gi];
+        for (std::size_t gi = 0; gi < speedGroups.size(); ++gi) {
+            const SpeedGroup& G = speedGroups[gi];
             const std::int32_t turns = G.count;
             if (turns != 0) {
-                int inGroup[3] = {0, G.count1, G.count2};
+                int inGroup[3] = {0, G.attackers, G.defenders};
                 int fired[3] = {0, 0, 0};
                 int firing = 2;
                 for (std::int32_t turn = 1; turn <= turns; ++turn) {
@@ -169,7 +169,7 @@ class LiteralBattle {
                     const int shooterPos = groupStart[firing] + fired[firing];
                     bool again = true;
                     while (again) {
-                        const Unit shooter = flot(firing)[shooterPos];
+                        const Unit shooter = units(firing)[shooterPos];
                         const int pos = chooseTarget(targetSide);
                         if (pos == -1)
                             return;
@@ -178,12 +178,12 @@ class LiteralBattle {
                             m_draws.shot(firing, static_cast<std::size_t>(shooterPos),
                                          static_cast<std::size_t>(pos));
                         }
-                        Unit& target = flot(targetSide)[pos];
+                        Unit& target = units(targetSide)[pos];
                         const std::int32_t targetSpeed = target.speed;
-                        const int targetType = target.t;
+                        const int targetType = target.type;
                         const Extended A = shooter.attack;
                         Extended S = target.shield;
-                        Extended H = target.br;
+                        Extended H = target.hull;
                         if (A >= S) {
                             H = (H - A) + S;
                             S = 0;
@@ -201,34 +201,34 @@ class LiteralBattle {
                             }
                             if (G.speed < targetSpeed)
                                 groupStart[targetSide] -= 1;
-                            delItem(flot(targetSide), pos);
+                            delItem(units(targetSide), pos);
                         } else {
-                            const double full = getShield(targetType, targetSide, m_tech);
+                            const double full = unitShield(targetType, targetSide, m_tech);
                             if (S > 0)
                                 S = S + roundHalfEven(full / 100.0L);
                             if (S > full)
                                 S = full;
                             target.shield = static_cast<double>(S);
-                            target.br = hull;
+                            target.hull = hull;
                         }
-                        again = rapidFireAgain(shooter.t, targetType);
+                        again = rapidFireAgain(shooter.type, targetType);
                     }
                     fired[firing] += 1;
                 }
             }
-            groupStart[1] += G.count1;
-            groupStart[2] += G.count2;
+            groupStart[1] += G.attackers;
+            groupStart[2] += G.defenders;
         }
     }
 
     std::int32_t regenShields() {
-        for (Unit& u : flot1)
-            u.shield = getShield(u.t, 1, m_tech);
-        for (Unit& u : flot2)
-            u.shield = getShield(u.t, 2, m_tech);
-        if (!flot1.empty() && flot2.empty())
+        for (Unit& u : attackerUnits)
+            u.shield = unitShield(u.type, 1, m_tech);
+        for (Unit& u : defenderUnits)
+            u.shield = unitShield(u.type, 2, m_tech);
+        if (!attackerUnits.empty() && defenderUnits.empty())
             return 1;
-        if (!flot2.empty() && flot1.empty())
+        if (!defenderUnits.empty() && attackerUnits.empty())
             return -1;
         return 0;
     }
@@ -241,11 +241,12 @@ class LiteralBattle {
 }  // namespace
 
 template <class Draws>
-Result simulate(const TechLevels& tech, const std::array<std::int32_t, kTypeCount + 1>& ships1,
-                const std::array<std::int32_t, kTypeCount + 1>& ships2, Draws& draws) {
+Result simulate(const TechLevels& tech,
+                const std::array<std::int32_t, kTypeCount + 1>& attackerCounts,
+                const std::array<std::int32_t, kTypeCount + 1>& defenderCounts, Draws& draws) {
     LiteralBattle<Draws> b(tech, draws);
-    b.buildGroups(ships1, ships2);
-    b.buildFleets();
+    b.planGroups(attackerCounts, defenderCounts);
+    b.buildUnits();
     Result r;
     std::int32_t round = 1;
     for (; round <= 10; ++round) {
@@ -256,9 +257,9 @@ Result simulate(const TechLevels& tech, const std::array<std::int32_t, kTypeCoun
     }
     r.rounds = round > 10 ? 10 : round;
     r.shots = b.shots;
-    r.flot1 = std::move(b.flot1);
-    r.flot2 = std::move(b.flot2);
-    r.speedList = std::move(b.speedList);
+    r.attackerUnits = std::move(b.attackerUnits);
+    r.defenderUnits = std::move(b.defenderUnits);
+    r.speedGroups = std::move(b.speedGroups);
     return r;
 }
 

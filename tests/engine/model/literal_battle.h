@@ -10,13 +10,13 @@ namespace tavrel::literal {
 
 // One combat unit, every field kept with the unit.
 struct Unit {
-    std::int32_t speed = 0, t = 0;
-    double attack = 0, shield = 0, br = 0;
+    std::int32_t speed = 0, type = 0;
+    double attack = 0, shield = 0, hull = 0;
 };
 
 // A speed group with its unit counts.
 struct SpeedGroup {
-    std::int32_t speed = 0, count = 0, count1 = 0, count2 = 0;
+    std::int32_t speed = 0, count = 0, attackers = 0, defenders = 0;
 };
 
 // What one battle leaves behind.
@@ -24,14 +24,15 @@ struct Result {
     std::int32_t rounds = 0;
     std::int32_t outcome = 0;
     std::uint64_t shots = 0;
-    std::vector<Unit> flot1, flot2;
-    std::vector<SpeedGroup> speedList;
+    std::vector<Unit> attackerUnits, defenderUnits;
+    std::vector<SpeedGroup> speedGroups;
 };
 
 // The battle in its plainest form: plain lists, every destroyed unit erased at once.
 // Quadratic in the number of units; it exists to check the engine, not to be used by it.
 template <class Draws>
-Result simulate(const TechLevels& tech, const std::array<std::int32_t, kTypeCount + 1>& ships1,
-                const std::array<std::int32_t, kTypeCount + 1>& ships2, Draws& draws);
+Result simulate(const TechLevels& tech,
+                const std::array<std::int32_t, kTypeCount + 1>& attackerCounts,
+                const std::array<std::int32_t, kTypeCount + 1>& defenderCounts, Draws& draws);
 
 }  // namespace tavrel::literal

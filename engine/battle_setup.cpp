@@ -94,48 +94,48 @@ bool Battle::wholeValues() const {
     return true;
 }
 
-void Battle::buildGroups() {
+void Battle::planGroups() {
     // Start afresh.
-    m_speedList.clear();
-    m_cfList.clear();
+    m_speedGroups.clear();
+    m_groupPlans.clear();
     // One group per side and type present, side 1 first, types in order.
     for (int side = 1; side <= 2; ++side) {
-        const auto& ships = side == 1 ? ships1 : ships2;
+        const auto& counts = side == 1 ? attackerCounts : defenderCounts;
         for (int type = 1; type <= kTypeCount; ++type) {
-            if (ships[type] >= 1) {
-                m_cfList.push_back({ships[type], side, type, getSpeed(type, side, tech)});
+            if (counts[type] >= 1) {
+                m_groupPlans.push_back({counts[type], side, type, unitSpeed(type, side, tech)});
             }
         }
     }
     // Selection sort, fastest first; the exchanges decide the order among equal speeds.
-    for (std::size_t i = 0; i + 1 < m_cfList.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < m_groupPlans.size(); ++i) {
         std::size_t best = i;
-        for (std::size_t j = i + 1; j < m_cfList.size(); ++j) {
-            if (m_cfList[j].speed > m_cfList[best].speed)
+        for (std::size_t j = i + 1; j < m_groupPlans.size(); ++j) {
+            if (m_groupPlans[j].speed > m_groupPlans[best].speed)
                 best = j;
         }
         if (best != i)
-            std::swap(m_cfList[i], m_cfList[best]);
+            std::swap(m_groupPlans[i], m_groupPlans[best]);
     }
     // Speed groups in the order of the sorted groups.
-    for (const TCF& cf : m_cfList) {
-        std::int32_t k = findSpeed(cf.speed);
+    for (const CombatGroupPlan& plan : m_groupPlans) {
+        std::int32_t k = findSpeedGroup(plan.speed);
         if (k == -1) {
-            m_speedList.push_back({cf.speed, 0, 0, 0});
-            k = static_cast<std::int32_t>(m_speedList.size() - 1);
+            m_speedGroups.push_back({plan.speed, 0, 0, 0});
+            k = static_cast<std::int32_t>(m_speedGroups.size() - 1);
         }
-        TSpeed& sg = m_speedList[static_cast<std::size_t>(k)];
+        SpeedGroup& sg = m_speedGroups[static_cast<std::size_t>(k)];
         // The counts are signed 32-bit fields; a sum beyond them is refused rather than wrapped.
-        if (std::int64_t{sg.count} + cf.count > std::numeric_limits<std::int32_t>::max())
+        if (std::int64_t{sg.count} + plan.count > std::numeric_limits<std::int32_t>::max())
             throw std::length_error("too many units of one speed in a battle");
-        sg.count += cf.count;
-        (cf.flotid == 1 ? sg.count1 : sg.count2) += cf.count;
+        sg.count += plan.count;
+        (plan.side == 1 ? sg.attackers : sg.defenders) += plan.count;
     }
 }
 
-std::int32_t Battle::findSpeed(std::int32_t speed) const {
-    for (std::size_t i = 0; i < m_speedList.size(); ++i) {
-        if (m_speedList[i].speed == speed)
+std::int32_t Battle::findSpeedGroup(std::int32_t speed) const {
+    for (std::size_t i = 0; i < m_speedGroups.size(); ++i) {
+        if (m_speedGroups[i].speed == speed)
             return static_cast<std::int32_t>(i);
     }
     return -1;
@@ -165,33 +165,33 @@ std::uint32_t Battle::buildSideGroups(int s) {
     // One group per combat group of the side, each starting on a fresh 64-slot word so that a
     // slot's word names its group.
     std::uint64_t slot = 0;
-    for (const TCF& cf : m_cfList) {
-        if (cf.flotid != s)
+    for (const CombatGroupPlan& plan : m_groupPlans) {
+        if (plan.side != s)
             continue;
         CombatGroup g;
-        g.type = cf.shipid;
-        g.speed = cf.speed;
-        g.speedIndex = static_cast<std::uint32_t>(findSpeed(cf.speed));
-        g.attack = getAttack(cf.shipid, s, tech);
-        g.shield = getShield(cf.shipid, s, tech);
-        g.hull = getBr(cf.shipid, s, tech);
+        g.type = plan.type;
+        g.speed = plan.speed;
+        g.speedIndex = static_cast<std::uint32_t>(findSpeedGroup(plan.speed));
+        g.attack = unitAttack(plan.type, s, tech);
+        g.shield = unitShield(plan.type, s, tech);
+        g.hull = unitHull(plan.type, s, tech);
         g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
-        g.explodeBound = cf.shipid <= 15 ? 50 : 30;
+        g.explodeBound = plan.type <= kLastShipType ? kShipExplosionShare : kOtherExplosionShare;
         // p = 100 x hull / full is at least the largest explosion draw above this hull, with a
         // margin far beyond the rounding error of the division.
         g.safeHull = g.hull > 0 ? g.hull * g.explodeBound / 100.0 * (1 + 1e-9)
                                 : std::numeric_limits<double>::infinity();
         for (int t = 1; t <= kTypeCount; ++t)
-            g.rapid[t] = rules::rapidFireEntry(cf.shipid, t);
+            g.rapid[t] = rules::rapidFireEntry(plan.type, t);
         slot = (slot + 63) / 64 * 64;
         g.begin = static_cast<std::uint32_t>(slot);
-        slot += static_cast<std::uint64_t>(cf.count);
+        slot += static_cast<std::uint64_t>(plan.count);
         // The counts travel in signed 32-bit fields; a side beyond that is refused.
         if (slot > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
             throw std::length_error("too many units on one side of a battle");
         }
         g.end = static_cast<std::uint32_t>(slot);
-        g.alive = static_cast<std::uint32_t>(cf.count);
+        g.alive = static_cast<std::uint32_t>(plan.count);
         sd.groups.push_back(g);
     }
     return static_cast<std::uint32_t>(slot);
@@ -226,7 +226,7 @@ bool Battle::fillUnits(SideUnits& sd, std::uint32_t slotCount) {
     return true;
 }
 
-void Battle::buildFleets() {
+void Battle::buildUnits() {
     // Both sides' groups first: their values decide the kind of every unit.
     std::array<std::uint32_t, 2> slotCounts{buildSideGroups(1), buildSideGroups(2)};
     m_wholeValues = wholeValues();
@@ -244,8 +244,8 @@ void Battle::buildFleets() {
             sd.alive.setAliveRange(g.begin, g.end);
         sd.alive.rebuild();
         sd.mapWords();
-        sd.smallDomeFull = getShield(22, s, tech);
-        sd.largeDomeFull = getShield(23, s, tech);
+        sd.smallDomeFull = unitShield(kSmallDomeType, s, tech);
+        sd.largeDomeFull = unitShield(kLargeDomeType, s, tech);
         sd.frontSlot = 0;
         sd.changed = false;
     }
@@ -278,7 +278,7 @@ bool SideUnits::hasDomes() const {
     return false;
 }
 
-std::size_t Battle::flotSize(int s) const {
+std::size_t Battle::unitsAlive(int s) const {
     return side(s).alive.size();
 }
 
@@ -305,8 +305,8 @@ void Battle::trimMemory(std::size_t keepBytes) {
         sd.alive.trimMemory(keepBytes);
         sd.frontSlot = 0;
     }
-    trim(m_cfList);
-    trim(m_speedList);
+    trim(m_groupPlans);
+    trim(m_speedGroups);
 }
 
 }  // namespace tavrel

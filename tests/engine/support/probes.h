@@ -1,65 +1,25 @@
 #pragma once
 
-// Test support, not for the program: a draw source that replays a script, the generator's words
-// set by hand, and a look inside a Battle at its units, its buffers and its checkpoints.
+// Probes for the engine's tests and benchmarks, not for the program: the generator's words set by
+// hand, and a look inside a Battle at its units, its buffers and its checkpoints, and the battle
+// fought on scripted draws.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "engine/battle.h"
+#include "tests/engine/support/draw_script.h"
 
 namespace tavrel {
 
 // One living unit as a test reads it: its group's speed, type and attack, its shield and hull now.
-struct TFlotItem {
-    std::int32_t speed = 0, t = 0;
+struct LivingUnit {
+    std::int32_t speed = 0, type = 0;
     double attack = 0, shield = 0, hull = 0;
-};
-
-// A draw source that replays scripted values and logs what was asked of it, so that a test can
-// force a situation and then check how many draws of which size the battle made.
-class DrawScript {
-  public:
-    // After the script runs out every draw gives min(after, n - 1).
-    explicit DrawScript(std::vector<std::uint32_t> script, std::uint32_t after = 0)
-        : m_script(std::move(script)), m_after(after) {}
-
-    // Throws std::logic_error when a scripted value does not fit the draw.
-    std::uint32_t below(std::uint32_t n);
-    std::uint64_t draws() const { return m_bounds.size(); }
-    // The n of every draw so far, in order.
-    const std::vector<std::uint32_t>& bounds() const { return m_bounds; }
-
-    // One shot as the battle fired it: the firing side, the shooter's and the target's positions.
-    struct Shot {
-        int side = 0;
-        std::size_t shooter = 0, target = 0;
-        bool operator==(const Shot&) const = default;
-    };
-    void shot(int side, std::size_t shooter, std::size_t target) {
-        m_shots.push_back({side, shooter, target});
-    }
-    const std::vector<Shot>& shotLog() const { return m_shots; }
-
-    // Sets the flag as the draw with this index (counted from 0) is made, standing in for a
-    // watcher that asks to stop at an exact moment.
-    void raiseAt(std::uint64_t draw, std::atomic<bool>& flag) {
-        m_raiseAt = draw;
-        m_raise = &flag;
-    }
-
-  private:
-    std::vector<std::uint32_t> m_script;
-    std::uint32_t m_after = 0;
-    std::vector<std::uint32_t> m_bounds;
-    std::vector<Shot> m_shots;
-    std::uint64_t m_raiseAt = 0;
-    std::atomic<bool>* m_raise = nullptr;
 };
 
 // Narrows a generator's look-ahead, so that tests reach the battle's paths for a look-ahead
@@ -101,21 +61,21 @@ struct BattleProbe {
         return b.run(draws, control);
     }
     // The first step of simulate alone: the groups from the counts and the technology levels.
-    static void buildGroups(Battle& b) { b.buildGroups(); }
+    static void planGroups(Battle& b) { b.planGroups(); }
     // The unit at a position among a side's (1 or 2) living units, in battle order.
-    static TFlotItem flotItem(const Battle& b, int side, std::size_t pos) {
+    static LivingUnit unitAt(const Battle& b, int side, std::size_t pos) {
         const SideUnits& sd = b.side(side);
         if (pos >= sd.alive.size())
             throw std::out_of_range("no unit at this position");
         const std::uint32_t slot = sd.alive.select(static_cast<std::uint32_t>(pos));
         const CombatGroup& g = sd.groups[sd.wordGroup[slot / 64]];
         const UnitState<double> unit = sd.cells.at(slot);
-        return TFlotItem{g.speed, g.type, g.attack, unit.shield, unit.hull};
+        return LivingUnit{g.speed, g.type, g.attack, unit.shield, unit.hull};
     }
     // Bytes reserved by every per-battle buffer of both sides and the group lists.
     static std::size_t bufferBytes(const Battle& b) {
-        std::size_t bytes =
-            b.m_cfList.capacity() * sizeof(TCF) + b.m_speedList.capacity() * sizeof(TSpeed);
+        std::size_t bytes = b.m_groupPlans.capacity() * sizeof(CombatGroupPlan) +
+                            b.m_speedGroups.capacity() * sizeof(SpeedGroup);
         for (const SideUnits& sd : b.m_sides) {
             bytes += sd.groups.capacity() * sizeof(CombatGroup) + sd.cells.bufferBytes() +
                      sd.wordGroup.capacity() + sd.alive.bufferBytes();
@@ -129,11 +89,12 @@ struct BattleProbe {
     // Lean stretches look ahead from this many target slots on, unless set otherwise.
     static constexpr std::uint32_t kLookAheadFrom = Battle::kLookAheadFrom;
     static void setLookAheadFrom(Battle& b, std::uint32_t slots) { b.m_lookAheadFrom = slots; }
-    // Ends the coming battles after `rounds` rounds (1 .. 10) at most, as a simulator that
+    // Ends the coming battles after `rounds` rounds (1 .. kMaxRounds) at most, as a simulator that
     // fights fewer rounds would: a benchmark compares the same rounds of a battle with it.
     static void setLastRound(Battle& b, std::int32_t rounds) {
-        if (rounds < 1 || rounds > Battle::kRounds)
-            throw std::out_of_range("a battle lasts 1 to 10 rounds");
+        if (rounds < 1 || rounds > kMaxRounds)
+            throw std::out_of_range("a battle lasts 1 to " + std::to_string(kMaxRounds) +
+                                    " rounds");
         b.m_lastRound = rounds;
     }
     // Slots that a side's searches span: every unit set up, until closing the holes shrinks it.

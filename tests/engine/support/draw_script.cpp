@@ -1,9 +1,11 @@
-// The scripted draw source of the tests.
+// The scripted draw source of the tests, and the battle fought on it.
+
+#include "tests/engine/support/draw_script.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "engine/test_support.h"
+#include "engine/plain_round.h"
 
 namespace tavrel {
 
@@ -20,5 +22,8 @@ std::uint32_t DrawScript::below(std::uint32_t n) {
     }
     return m_script[i];
 }
+
+// The plain path on scripted draws, which the tests reach through BattleProbe::simulate.
+template BattleResult Battle::run<DrawScript>(DrawScript&, const BattleControl&);
 
 }  // namespace tavrel
