@@ -1,5 +1,7 @@
 #include "literal_battle.h"
 
+#include <algorithm>
+
 #include "engine/battle.h"
 #include "engine/random.h"
 #include "tests/engine/support/probes.h"
@@ -16,7 +18,8 @@ struct CombatGroup {
 template <class Draws>
 class LiteralBattle {
   public:
-    LiteralBattle(const TechLevels& tech, Draws& draws) : m_tech(tech), m_draws(draws) {}
+    LiteralBattle(const TechLevels& tech, Draws& draws, Removal removal)
+        : m_tech(tech), m_draws(draws), m_removal(removal) {}
 
     std::vector<CombatGroup> groupPlans;
     std::vector<SpeedGroup> speedGroups;
@@ -137,7 +140,32 @@ class LiteralBattle {
         return r + 1 < static_cast<std::uint32_t>(v);
     }
 
-    void delItem(std::vector<Unit>& l, int pos) { l.erase(l.begin() + pos); }
+    // firedEnd: the end of the units that fired in this round, when the unit's group is in the
+    // speed group that fires now; otherwise 0.
+    void delItem(std::vector<Unit>& l, int pos, int firedEnd) {
+        const bool dome = l[pos].speed == 500000001 || l[pos].speed == 500000002;
+        if (m_removal == Removal::KeepOrder || dome) {
+            l.erase(l.begin() + pos);
+            return;
+        }
+        // The unit's group: the units of its type, which stand together.
+        int first = pos;
+        int end = pos + 1;
+        while (first > 0 && l[first - 1].type == l[pos].type)
+            --first;
+        while (end < static_cast<int>(l.size()) && l[end].type == l[pos].type)
+            ++end;
+        // The group's units that fired stand first: the last of them takes a fired unit's place,
+        // and the group's last unit the place left free.
+        const int fired = std::clamp(firedEnd, first, end);
+        if (pos < fired) {
+            l[pos] = l[fired - 1];
+            l[fired - 1] = l[end - 1];
+        } else {
+            l[pos] = l[end - 1];
+        }
+        l.erase(l.begin() + (end - 1));
+    }
 
     void decSpeedCount(std::int32_t speed, int side) {
         const int k = findSpeedGroup(speed);
@@ -192,6 +220,9 @@ class LiteralBattle {
                         }
                         const double hull = static_cast<double>(H);
                         if (isDestroyed(targetType, targetSide, hull)) {
+                            const int firedEnd = targetSpeed == G.speed
+                                                     ? groupStart[targetSide] + fired[targetSide]
+                                                     : 0;
                             decSpeedCount(targetSpeed, targetSide);
                             if (targetSpeed == G.speed) {
                                 if (pos < groupStart[targetSide] + fired[targetSide]) {
@@ -201,7 +232,7 @@ class LiteralBattle {
                             }
                             if (G.speed < targetSpeed)
                                 groupStart[targetSide] -= 1;
-                            delItem(units(targetSide), pos);
+                            delItem(units(targetSide), pos, firedEnd);
                         } else {
                             const double full = unitShield(targetType, targetSide, m_tech);
                             if (S > 0)
@@ -236,6 +267,7 @@ class LiteralBattle {
   private:
     const TechLevels& m_tech;
     Draws& m_draws;
+    Removal m_removal;
 };
 
 }  // namespace
@@ -243,8 +275,9 @@ class LiteralBattle {
 template <class Draws>
 Result simulate(const TechLevels& tech,
                 const std::array<std::int32_t, kTypeCount + 1>& attackerCounts,
-                const std::array<std::int32_t, kTypeCount + 1>& defenderCounts, Draws& draws) {
-    LiteralBattle<Draws> b(tech, draws);
+                const std::array<std::int32_t, kTypeCount + 1>& defenderCounts, Draws& draws,
+                Removal removal) {
+    LiteralBattle<Draws> b(tech, draws, removal);
     b.planGroups(attackerCounts, defenderCounts);
     b.buildUnits();
     Result r;
@@ -264,9 +297,10 @@ Result simulate(const TechLevels& tech,
 }
 
 template Result simulate<Random>(const TechLevels&, const std::array<std::int32_t, kTypeCount + 1>&,
-                                 const std::array<std::int32_t, kTypeCount + 1>&, Random&);
+                                 const std::array<std::int32_t, kTypeCount + 1>&, Random&, Removal);
 template Result simulate<DrawScript>(const TechLevels&,
                                      const std::array<std::int32_t, kTypeCount + 1>&,
-                                     const std::array<std::int32_t, kTypeCount + 1>&, DrawScript&);
+                                     const std::array<std::int32_t, kTypeCount + 1>&, DrawScript&,
+                                     Removal);
 
 }  // namespace tavrel::literal
