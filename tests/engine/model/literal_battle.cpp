@@ -18,8 +18,8 @@ struct CombatGroup {
 template <class Draws>
 class LiteralBattle {
   public:
-    LiteralBattle(const TechLevels& tech, Draws& draws, Removal removal)
-        : m_tech(tech), m_draws(draws), m_removal(removal) {}
+    LiteralBattle(const TechLevels& tech, Draws& draws, Removal removal, const TargetBias& bias)
+        : m_tech(tech), m_draws(draws), m_removal(removal), m_bias(bias) {}
 
     std::vector<CombatGroup> groupPlans;
     std::vector<SpeedGroup> speedGroups;
@@ -90,7 +90,23 @@ class LiteralBattle {
     }
 
     int randomTarget(int side) {
-        return static_cast<int>(m_draws.below(static_cast<std::uint32_t>(units(side).size())));
+        const std::vector<Unit>& l = units(side);
+        const int pos = static_cast<int>(m_draws.below(static_cast<std::uint32_t>(l.size())));
+        if (m_bias.extra == 0 || side != m_bias.side || l[pos].type == m_bias.type)
+            return pos;
+        // A shot at another unit goes to one of the favoured type instead with the chance that
+        // makes that type's share of the shots (1 + extra) times its share q of the units:
+        // extra x q / (1 - q).
+        std::vector<int> favoured;
+        for (int i = 0; i < static_cast<int>(l.size()); ++i) {
+            if (l[i].type == m_bias.type)
+                favoured.push_back(i);
+        }
+        const double q = static_cast<double>(favoured.size()) / static_cast<double>(l.size());
+        constexpr std::uint32_t kSteps = 1u << 30;
+        if (favoured.empty() || m_draws.below(kSteps) >= m_bias.extra * q / (1 - q) * kSteps)
+            return pos;
+        return favoured[m_draws.below(static_cast<std::uint32_t>(favoured.size()))];
     }
 
     // A dome without a positive full shield counts as worn down to 0 %.
@@ -268,6 +284,7 @@ class LiteralBattle {
     const TechLevels& m_tech;
     Draws& m_draws;
     Removal m_removal;
+    TargetBias m_bias;
 };
 
 }  // namespace
@@ -276,19 +293,19 @@ template <class Draws>
 Result simulate(const TechLevels& tech,
                 const std::array<std::int32_t, kTypeCount + 1>& attackerCounts,
                 const std::array<std::int32_t, kTypeCount + 1>& defenderCounts, Draws& draws,
-                Removal removal) {
-    LiteralBattle<Draws> b(tech, draws, removal);
+                const Options& options) {
+    LiteralBattle<Draws> b(tech, draws, options.removal, options.bias);
     b.planGroups(attackerCounts, defenderCounts);
     b.buildUnits();
     Result r;
     std::int32_t round = 1;
-    for (; round <= 10; ++round) {
+    for (; round <= options.lastRound; ++round) {
         b.fightRound();
         r.outcome = b.regenShields();
         if (r.outcome != 0)
             break;
     }
-    r.rounds = round > 10 ? 10 : round;
+    r.rounds = round > options.lastRound ? options.lastRound : round;
     r.shots = b.shots;
     r.attackerUnits = std::move(b.attackerUnits);
     r.defenderUnits = std::move(b.defenderUnits);
@@ -297,10 +314,11 @@ Result simulate(const TechLevels& tech,
 }
 
 template Result simulate<Random>(const TechLevels&, const std::array<std::int32_t, kTypeCount + 1>&,
-                                 const std::array<std::int32_t, kTypeCount + 1>&, Random&, Removal);
+                                 const std::array<std::int32_t, kTypeCount + 1>&, Random&,
+                                 const Options&);
 template Result simulate<DrawScript>(const TechLevels&,
                                      const std::array<std::int32_t, kTypeCount + 1>&,
                                      const std::array<std::int32_t, kTypeCount + 1>&, DrawScript&,
-                                     Removal);
+                                     const Options&);
 
 }  // namespace tavrel::literal

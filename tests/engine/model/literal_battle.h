@@ -38,12 +38,28 @@ struct Result {
 // outcomes with the same chances; with the same draws, each fights its own battles.
 enum class Removal { KeepOrder, LastTakesSlot };
 
+// A fault planted on purpose, for showing that a statistical test catches it: the units of one
+// type on one side are hit (1 + extra) times as often as their share of the side's units says,
+// whenever the uniform choice of a target is made. extra 0: no fault.
+struct TargetBias {
+    int side = 0, type = 0;
+    double extra = 0;
+};
+
+// How the model fights: its bookkeeping, a fault if any, and the rounds at most (1 .. 10), as a
+// simulator that fights fewer rounds would.
+struct Options {
+    Removal removal = Removal::LastTakesSlot;
+    TargetBias bias;
+    std::int32_t lastRound = 10;
+};
+
 // The battle in its plainest form: plain lists, every destroyed unit erased at once.
 // Quadratic in the number of units; it exists to check the engine, not to be used by it.
 template <class Draws>
 Result simulate(const TechLevels& tech,
                 const std::array<std::int32_t, kTypeCount + 1>& attackerCounts,
                 const std::array<std::int32_t, kTypeCount + 1>& defenderCounts, Draws& draws,
-                Removal removal = Removal::LastTakesSlot);
+                const Options& options = {});
 
 }  // namespace tavrel::literal
