@@ -65,6 +65,35 @@ void CombatGroup::findSurvivalHulls() {
     survivalKnown = true;
 }
 
+bool DomeTest::drawsByDivision(double shield, std::uint32_t r) const {
+    return rules::domeDraws(shield, full, r);
+}
+
+void DomeTest::setFull(double fullShield) {
+    // The share grows with the shield when the full shield is positive, so the shields that
+    // draw at r start at one value: r x full / 100 give or take a rounding, and a few steps to
+    // the neighbouring doubles find where it starts exactly. A draw of 0 takes every shield.
+    full = fullShield;
+    divides = false;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    drawsFrom[0] = -kInf;
+    for (std::uint32_t r = 1; r < drawsFrom.size(); ++r) {
+        if (!(full > 0)) {
+            drawsFrom[r] = kInf;  // a dome without a shield draws only at 0
+            continue;
+        }
+        const auto drawsAt = [&](double s) { return rules::domeDraws(s, full, r); };
+        double s = static_cast<double>(r) * full / 100.0;
+        for (int step = 0; step < 64 && drawsAt(std::nextafter(s, -kInf)); ++step)
+            s = std::nextafter(s, -kInf);
+        for (int step = 0; step < 64 && !drawsAt(s); ++step)
+            s = std::nextafter(s, kInf);
+        if (!drawsAt(s) || drawsAt(std::nextafter(s, -kInf)))
+            divides = true;
+        drawsFrom[r] = s;
+    }
+}
+
 bool Battle::exactInDouble() const {
     // Say every full value, attack and shield gain is a whole multiple of one unit 2^-q, and
     // within 2^40 such units. With attacks of at least 0 a hit never raises a hull, so every
@@ -282,8 +311,8 @@ void Battle::buildUnits() {
     m_doubleExact = exactInDouble();
     for (int s = 1; s <= 2; ++s) {
         SideUnits& sd = side(s);
-        sd.smallDomeFull = unitShield(kSmallDomeType, s, tech);
-        sd.largeDomeFull = unitShield(kLargeDomeType, s, tech);
+        sd.smallDome.setFull(unitShield(kSmallDomeType, s, tech));
+        sd.largeDome.setFull(unitShield(kLargeDomeType, s, tech));
         for (CombatGroup& g : sd.groups) {
             if (m_doubleExact) {
                 g.findSurvivalHulls<double>();

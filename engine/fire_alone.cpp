@@ -1,6 +1,8 @@
-// One side firing alone for the rest of a speed group at a side without domes: every shot draws
-// a target among the other side's living units, hits it, and may earn another shot; which unit of
-// a shooter group fires matters to nothing, so each group's shots are fired in one loop.
+// One side firing alone for the rest of a speed group: every shot draws a target among the other
+// side's living units (after the domes' tests, where there are domes), hits it, and may earn
+// another shot; which unit of a shooter group fires matters to nothing, so each group's shots
+// are fired in one loop. A group whose every shot a dome at its full shield takes without a
+// change makes only its draws.
 //
 // On a target side whose units outgrow the processor's own cache, the units of the coming
 // targets are fetched while the shots before them are fought: the generator's next words name
@@ -50,8 +52,11 @@ class AloneStretch {
     using Unit = UnitOf<Real>;
     // `turns` turns of units of the shooter group; the turns fought, fewer when the other side
     // is gone or the battle is to stop (m_end says which).
-    template <bool Rapid, bool OneGroup, bool Prefetch>
+    template <bool Rapid, bool OneGroup, bool Prefetch, bool Domes>
     std::uint32_t fireTurns(Random::Cursor& draws, const CombatGroup& shooter, std::uint32_t turns);
+    // The draws of `turns` turns of a group whose every shot goes to a dome that it leaves as it
+    // is; false when the battle is to stop.
+    bool skipTurns(Random::Cursor& draws, std::uint32_t turns);
 
     Battle& m_battle;
     SideUnits& m_att;
@@ -66,7 +71,7 @@ class AloneStretch {
 };
 
 template <class Real>
-template <bool Rapid, bool OneGroup, bool Prefetch>
+template <bool Rapid, bool OneGroup, bool Prefetch, bool Domes>
 std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatGroup& shooter,
                                             std::uint32_t turns) {
     Battle& b = m_battle;
@@ -102,16 +107,26 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
                     __builtin_prefetch(cells + slot, 1);
                 }
             }
-            const std::uint32_t k = draws.below(units);
             std::uint32_t g = m_oneGroup;
-            const std::uint32_t slot = OneGroup ? m_targets[g].base + k : m_def.slotOf(k, g);
+            std::uint32_t slot = 0;
+            if constexpr (Domes) {
+                bool domePick = false;
+                slot = targetBehindDomes(m_def, cells, units, g, draws, domePick);
+            } else {
+                const std::uint32_t k = draws.below(units);
+                slot = OneGroup ? m_targets[g].base + k : m_def.slotOf(k, g);
+            }
             CombatGroup& tg = m_targets[g];
             ++shots;
             const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
             if (rules::strike<Real>(attack, cells[slot], tg, explosionDraw)) {
                 // Only this side fires, so the other's order of fire no longer matters: the
-                // group's last unit takes the slot.
-                cells[slot] = cells[tg.base + --tg.alive];
+                // group's last unit takes the slot, but in a dome group, which keeps its order.
+                if constexpr (Domes) {
+                    vacate(cells, tg, slot);
+                } else {
+                    cells[slot] = cells[tg.base + --tg.alive];
+                }
                 living.drop(g);
                 b.countLoss(m_defIndex, tg);
             }
@@ -130,6 +145,28 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
 }
 
 template <class Real>
+bool AloneStretch<Real>::skipTurns(Random::Cursor& draws, std::uint32_t turns) {
+    Battle& b = m_battle;
+    const std::uint32_t bound = m_targets[m_def.frontGroup].explodeBound;
+    Random& plain = draws.pause();
+    // In pieces that end at the checkpoints, so that a watched battle still answers within its
+    // usual number of shots.
+    std::uint64_t left = turns;
+    while (left > 0) {
+        if (b.m_shots >= b.m_nextCheck && b.checkpoint()) {
+            draws.resume();
+            return false;
+        }
+        const std::uint64_t piece = std::min(left, b.m_nextCheck - b.m_shots);
+        plain.skipPairs(101, bound, piece);
+        b.m_shots += piece;
+        left -= piece;
+    }
+    draws.resume();
+    return true;
+}
+
+template <class Real>
 bool AloneStretch<Real>::fight(std::uint32_t group, std::uint32_t groupEnd) {
     Random::Cursor draws(m_draws);
     const bool prefetch = m_def.living.total() >= m_battle.m_prefetchFrom;
@@ -137,6 +174,15 @@ bool AloneStretch<Real>::fight(std::uint32_t group, std::uint32_t groupEnd) {
         CombatGroup& shooter = m_att.groups[group];
         if (shooter.fired >= shooter.alive)
             continue;
+        const std::uint32_t turns = shooter.alive - shooter.fired;
+        const bool domes = m_def.domeGroups && m_def.hasDomes();
+        if (domes && m_battle.unchangedDome(shooter, m_def)) {
+            if (!skipTurns(draws, turns))
+                return false;
+            shooter.fired = shooter.alive;
+            continue;
+        }
+        m_def.changed = true;  // shots that leave the units as they were are rare here
         // What this group's shots can meet: rapid fire, and whether one group holds every target.
         bool rapid = false;
         std::uint32_t living = 0;
@@ -149,18 +195,22 @@ bool AloneStretch<Real>::fight(std::uint32_t group, std::uint32_t groupEnd) {
         }
         if (living == 0)
             return false;
-        const std::uint32_t turns = shooter.alive - shooter.fired;
-        const auto run = [&]<bool Rapid, bool OneGroup>() {
-            return prefetch ? fireTurns<Rapid, OneGroup, true>(draws, shooter, turns)
-                            : fireTurns<Rapid, OneGroup, false>(draws, shooter, turns);
-        };
         std::uint32_t fought = 0;
-        if (rapid) {
-            fought = living == 1 ? run.template operator()<true, true>()
-                                 : run.template operator()<true, false>();
+        if (domes) {
+            fought = rapid ? fireTurns<true, false, false, true>(draws, shooter, turns)
+                           : fireTurns<false, false, false, true>(draws, shooter, turns);
         } else {
-            fought = living == 1 ? run.template operator()<false, true>()
-                                 : run.template operator()<false, false>();
+            const auto run = [&]<bool Rapid, bool OneGroup>() {
+                return prefetch ? fireTurns<Rapid, OneGroup, true, false>(draws, shooter, turns)
+                                : fireTurns<Rapid, OneGroup, false, false>(draws, shooter, turns);
+            };
+            if (rapid) {
+                fought = living == 1 ? run.template operator()<true, true>()
+                                     : run.template operator()<true, false>();
+            } else {
+                fought = living == 1 ? run.template operator()<false, true>()
+                                     : run.template operator()<false, false>();
+            }
         }
         shooter.fired += fought;
         if (m_gone || m_stop)
@@ -177,12 +227,8 @@ bool Battle::fireAlone(std::size_t firing, std::uint32_t group, std::uint32_t gr
     // longer matters.
     for (CombatGroup& g : def.groups)
         g.fired = 0;
-    def.changed = true;  // shots that leave the units as they were are rare here
-    Random draws = generator;
-    AloneStretch<Real> stretch(*this, firing, draws);
-    const bool more = stretch.fight(group, groupEnd);
-    generator = draws;
-    return more;
+    AloneStretch<Real> stretch(*this, firing, generator);
+    return stretch.fight(group, groupEnd);
 }
 
 template bool Battle::fireAlone<double>(std::size_t, std::uint32_t, std::uint32_t, Random&);

@@ -94,7 +94,7 @@ class PlainRound {
     bool rest(std::uint32_t group, std::uint32_t end);
     // The slot of the next shot's target on a side, and its group; kNoTarget when the side is
     // empty.
-    std::uint32_t target(SideUnits& units, std::uint32_t& group);
+    std::uint32_t target(SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group);
     // One hit of side F's shooter on the unit in a slot of a group of the other side; true when
     // the shooter fires again.
     template <std::size_t F>
@@ -106,39 +106,14 @@ class PlainRound {
 };
 
 template <class Real, class Draws>
-[[gnu::always_inline]] inline std::uint32_t PlainRound<Real, Draws>::target(SideUnits& units,
-                                                                            std::uint32_t& group) {
+[[gnu::always_inline]] inline std::uint32_t PlainRound<Real, Draws>::target(
+    SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group) {
     Battle& b = m_battle;
     const std::uint32_t n = units.living.total();
     if (n == 0)
         return kNoTarget;
-    if (units.domeGroups) [[unlikely]] {
-        // Domes are tried only at the first two places of the list.
-        units.frontGroup = units.nextLiving(units.frontGroup);
-        const std::uint32_t gi0 = units.frontGroup;
-        const CombatGroup& g0 = units.groups[gi0];
-        const std::uint32_t first = g0.base;
-        if (g0.speed == kLargeDomeSpeed) {
-            const auto r = m_draws.below(101);
-            if (rules::domeDraws(units.cells.at(first).shield, units.largeDomeFull, r))
-                return b.m_domePick = true, group = gi0, first;
-        }
-        if (g0.speed == kSmallDomeSpeed) {
-            const auto r = m_draws.below(101);
-            if (rules::domeDraws(units.cells.at(first).shield, units.smallDomeFull, r))
-                return b.m_domePick = true, group = gi0, first;
-        }
-        if (n >= 2) {
-            const std::uint32_t gi1 = g0.alive >= 2 ? gi0 : units.nextLiving(gi0 + 1);
-            const CombatGroup& g1 = units.groups[gi1];
-            if (g1.speed == kSmallDomeSpeed) {
-                const auto r = m_draws.below(101);
-                const std::uint32_t second = gi1 == gi0 ? first + 1 : g1.base;
-                if (rules::domeDraws(units.cells.at(second).shield, units.smallDomeFull, r))
-                    return b.m_domePick = true, group = gi1, second;
-            }
-        }
-    }
+    if (units.domeGroups) [[unlikely]]
+        return targetBehindDomes(units, cells, n, group, m_draws, b.m_domePick);
     // Otherwise any living unit, uniformly.
     b.m_domePick = false;
     return units.slotOf(m_draws.below(n), group);
@@ -182,7 +157,7 @@ template <std::size_t F>
         if (b.m_shots >= b.m_nextCheck && b.checkpoint()) [[unlikely]]
             return false;
         std::uint32_t targetGroup = 0;
-        const std::uint32_t slot = target(def, targetGroup);
+        const std::uint32_t slot = target(def, m_cells[F ^ 1], targetGroup);
         if (slot == kNoTarget)
             return false;
         ++b.m_shots;
@@ -203,11 +178,9 @@ template <std::size_t F>
 bool PlainRound<Real, Draws>::rest(std::uint32_t group, std::uint32_t end) {
     Battle& b = m_battle;
     SideUnits& att = b.m_sides[F];
-    SideUnits& def = b.m_sides[F ^ 1];
     // An observed battle counts every shot on its way, which only the plain path does.
-    const bool fast = b.m_observer == nullptr;
     if constexpr (kGenerator) {
-        if (fast && !def.hasDomes()) {
+        if (b.m_observer == nullptr) {
             const bool more = b.template fireAlone<Real>(F, group, end, m_draws.pause());
             m_draws.resume();
             return more;
@@ -219,27 +192,6 @@ bool PlainRound<Real, Draws>::rest(std::uint32_t group, std::uint32_t end) {
             if (!turn<F>(group))
                 return false;
             ++shooters.fired;
-            if constexpr (kGenerator) {
-                // A dome that takes every shot of this group and comes out of each unchanged
-                // leaves nothing to the group's other units but their draws.
-                if (fast && shooters.fired < shooters.alive && b.unchangedDome(shooters, def)) {
-                    const std::uint32_t bound = def.groups[def.frontGroup].explodeBound;
-                    Random& plain = m_draws.pause();
-                    // In pieces that end at the checkpoints, so that a watched battle still
-                    // answers within its usual number of shots.
-                    std::uint64_t left = shooters.alive - shooters.fired;
-                    while (left > 0) {
-                        if (b.m_shots >= b.m_nextCheck && b.checkpoint())
-                            return false;
-                        const std::uint64_t piece = std::min(left, b.m_nextCheck - b.m_shots);
-                        plain.skipPairs(101, bound, piece);
-                        b.m_shots += piece;
-                        left -= piece;
-                    }
-                    m_draws.resume();
-                    shooters.fired = shooters.alive;
-                }
-            }
         }
     }
     return true;

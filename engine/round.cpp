@@ -37,8 +37,8 @@ bool Battle::unchangedDome(const CombatGroup& shooter, SideUnits& def) const {
     // The first unit is a dome at its full shield, so its test draws every shot.
     def.frontGroup = def.nextLiving(def.frontGroup);
     const CombatGroup& dome = def.groups[def.frontGroup];
-    const double full = dome.speed == kLargeDomeSpeed   ? def.largeDomeFull
-                        : dome.speed == kSmallDomeSpeed ? def.smallDomeFull
+    const double full = dome.speed == kLargeDomeSpeed   ? def.largeDome.full
+                        : dome.speed == kSmallDomeSpeed ? def.smallDome.full
                                                         : 0;
     const UnitState<double> cell = def.cells.at(dome.base);
     if (!(full > 0) || cell.shield != full)

@@ -35,6 +35,43 @@ template <class Unit>
     g.alive = last;
 }
 
+// The slot of the next shot's target on a side with domes (n living units), and its group: the
+// dome tests at the side's first two places, then any living unit, uniformly. domePick tells
+// whether a dome's test drew the shot.
+template <class Unit, class Draws>
+[[gnu::always_inline]] inline std::uint32_t targetBehindDomes(SideUnits& units, const Unit* cells,
+                                                              std::uint32_t n, std::uint32_t& group,
+                                                              Draws& draws, bool& domePick) {
+    // Domes are tried only at the first two places of the list.
+    units.frontGroup = units.nextLiving(units.frontGroup);
+    const std::uint32_t gi0 = units.frontGroup;
+    const CombatGroup& g0 = units.groups[gi0];
+    const std::uint32_t first = g0.base;
+    domePick = true;
+    if (g0.speed == kLargeDomeSpeed) {
+        const auto r = draws.below(101);
+        if (units.largeDome.draws(cells[first].shield, r))
+            return group = gi0, first;
+    }
+    if (g0.speed == kSmallDomeSpeed) {
+        const auto r = draws.below(101);
+        if (units.smallDome.draws(cells[first].shield, r))
+            return group = gi0, first;
+    }
+    if (n >= 2) {
+        const std::uint32_t gi1 = g0.alive >= 2 ? gi0 : units.nextLiving(gi0 + 1);
+        const CombatGroup& g1 = units.groups[gi1];
+        if (g1.speed == kSmallDomeSpeed) {
+            const auto r = draws.below(101);
+            const std::uint32_t second = gi1 == gi0 ? first + 1 : g1.base;
+            if (units.smallDome.draws(cells[second].shield, r))
+                return group = gi1, second;
+        }
+    }
+    domePick = false;
+    return units.slotOf(draws.below(n), group);
+}
+
 // The counts of a target group and its speed group after one of its units is destroyed.
 [[gnu::always_inline]] inline void Battle::countLoss(std::size_t defIndex, CombatGroup& target) {
     SpeedGroup& speed = m_speedGroups[target.speedIndex];

@@ -132,13 +132,29 @@ struct CombatGroup {
     void findSurvivalHulls();
 };
 
+// A dome's test for one full shield: drawsFrom[r] is the least shield whose share of the full one,
+// in percent, is at least the draw r (0 .. 100), so that the test compares instead of dividing.
+struct DomeTest {
+    double full = 0;
+    std::array<double, 101> drawsFrom{};
+    bool divides = false;  // no table: the test divides (never seen; kept for safety)
+
+    void setFull(double fullShield);
+    bool draws(double shield, std::uint32_t r) const {
+        if (divides) [[unlikely]]
+            return drawsByDivision(shield, r);
+        return shield >= drawsFrom[r];
+    }
+    bool drawsByDivision(double shield, std::uint32_t r) const;
+};
+
 // One side's units: slots grouped by combat group, fastest first, each group's living units
 // packed at its front.
 struct SideUnits {
     std::vector<CombatGroup> groups;
     UnitCells cells;  // one per slot
     LivingIndex living;
-    double smallDomeFull = 0, largeDomeFull = 0;
+    DomeTest smallDome, largeDome;
     std::uint32_t frontGroup = 0;  // no living unit in a group before it
     bool domeGroups = false;       // the side was set up with domes
     // A shot has changed a unit since the shields were last restored: until then every shield is
