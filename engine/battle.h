@@ -112,7 +112,7 @@ class Battle {
     friend struct BattleProbe;
     template <class Real>
     friend class AloneStretch;
-    template <class Real, class Draws>
+    template <class Real, class Draws, bool Observed>
     friend class PlainRound;
 
     // Rebuilds groupPlans and speedGroups from the counts and the technology levels.
@@ -163,9 +163,11 @@ class Battle {
     // The report's counts of units present at a round's start, and after it of those destroyed.
     void startReport(std::int32_t round);
     void finishReport();
-    // Counts one shot of side `firing` at the unit in a slot, before it hits.
+    // Counts one shot of side `firing` at the unit in a slot, before it hits; domePick: a
+    // dome's test drew it.
     template <class Real>
-    void countShot(std::size_t firing, const CombatGroup& shooter, const UnitState<double>& target);
+    void countShot(std::size_t firing, const CombatGroup& shooter, const UnitState<double>& target,
+                   bool domePick);
 
     SideUnits& side(int s) { return m_sides[static_cast<std::size_t>(s - 1)]; }
     const SideUnits& side(int s) const { return m_sides[static_cast<std::size_t>(s - 1)]; }
@@ -200,8 +202,7 @@ class Battle {
     RoundObserver* m_observer = nullptr;
     // Tests and benchmarks may end a battle sooner (tests/engine/support/probes.h).
     std::int32_t m_lastRound = kMaxRounds;
-    RoundReport m_report;     // of the round being fought, when observed
-    bool m_domePick = false;  // the last target was drawn by a dome's test
+    RoundReport m_report;  // of the round being fought, when observed
 };
 
 }  // namespace tavrel

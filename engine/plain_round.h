@@ -71,7 +71,7 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
 
 // One round on the plain path: the speed groups in order, the sides taking turns within each.
 // Draws is the tests' draw source, or the generator's cursor; Real the precision of the shots.
-template <class Real, class Draws>
+template <class Real, class Draws, bool Observed>
 class PlainRound {
   public:
     PlainRound(Battle& battle, Draws& draws) : m_battle(battle), m_draws(draws) {
@@ -94,7 +94,8 @@ class PlainRound {
     bool rest(std::uint32_t group, std::uint32_t end);
     // The slot of the next shot's target on a side, and its group; kNoTarget when the side is
     // empty.
-    std::uint32_t target(SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group);
+    std::uint32_t target(SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group,
+                         bool& domePick);
     // One hit of side F's shooter on the unit in a slot of a group of the other side; true when
     // the shooter fires again.
     template <std::size_t F>
@@ -105,50 +106,44 @@ class PlainRound {
     std::array<UnitOf<Real>*, 2> m_cells{};
 };
 
-template <class Real, class Draws>
-[[gnu::always_inline]] inline std::uint32_t PlainRound<Real, Draws>::target(
-    SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group) {
-    Battle& b = m_battle;
+template <class Real, class Draws, bool Observed>
+[[gnu::always_inline]] inline std::uint32_t PlainRound<Real, Draws, Observed>::target(
+    SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group, bool& domePick) {
     const std::uint32_t n = units.living.total();
     if (n == 0)
         return kNoTarget;
     if (units.domeGroups) [[unlikely]]
-        return targetBehindDomes(units, cells, n, group, m_draws, b.m_domePick);
+        return targetBehindDomes(units, cells, n, group, m_draws, domePick);
     // Otherwise any living unit, uniformly.
-    b.m_domePick = false;
+    domePick = false;
     return units.slotOf(m_draws.below(n), group);
 }
 
-template <class Real, class Draws>
+template <class Real, class Draws, bool Observed>
 template <std::size_t F>
-[[gnu::always_inline]] inline bool PlainRound<Real, Draws>::hit(const CombatGroup& shooter,
-                                                                std::uint32_t group,
-                                                                std::uint32_t slot) {
+[[gnu::always_inline]] inline bool PlainRound<Real, Draws, Observed>::hit(
+    const CombatGroup& shooter, std::uint32_t group, std::uint32_t slot) {
     SideUnits& def = m_battle.m_sides[F ^ 1];
     CombatGroup& target = def.groups[group];
     // Damage and the explosion test; a survivor keeps its new state, a destroyed unit leaves its
     // list at once.
     UnitOf<Real>* const cells = m_cells[F ^ 1];
-    auto& cell = cells[slot];
-    const auto before = cell;
     const auto explosionDraw = [&] { return m_draws.below(target.explodeBound); };
-    const bool destroyed = rules::strike<Real>(shooter.attack, cell, target, explosionDraw);
-    if (destroyed) {
+    if (rules::strike<Real>(shooter.attack, cells[slot], target, explosionDraw)) {
         vacate(cells, target, slot);
         def.living.drop(group);
         m_battle.countLoss(F ^ 1, target);
     }
-    // A hit that a shield takes and the shield's gain makes good changes nothing.
-    if (destroyed || cell.shield != before.shield || cell.hull != before.hull)
-        def.changed = true;
+    // Where both sides take turns, hardly a shot leaves its target as it was.
+    def.changed = true;
     // Rapid fire on the type hit, destroyed or not.
     const auto v = static_cast<std::uint32_t>(shooter.rapid[static_cast<std::size_t>(target.type)]);
     return v >= 2 && m_draws.below(v) + 1 < v;
 }
 
-template <class Real, class Draws>
+template <class Real, class Draws, bool Observed>
 template <std::size_t F>
-[[gnu::always_inline]] inline bool PlainRound<Real, Draws>::turn(std::uint32_t group) {
+[[gnu::always_inline]] inline bool PlainRound<Real, Draws, Observed>::turn(std::uint32_t group) {
     Battle& b = m_battle;
     SideUnits& att = b.m_sides[F];
     SideUnits& def = b.m_sides[F ^ 1];
@@ -157,7 +152,8 @@ template <std::size_t F>
         if (b.m_shots >= b.m_nextCheck && b.checkpoint()) [[unlikely]]
             return false;
         std::uint32_t targetGroup = 0;
-        const std::uint32_t slot = target(def, m_cells[F ^ 1], targetGroup);
+        bool domePick = false;
+        const std::uint32_t slot = target(def, m_cells[F ^ 1], targetGroup, domePick);
         if (slot == kNoTarget)
             return false;
         ++b.m_shots;
@@ -166,26 +162,23 @@ template <std::size_t F>
             m_draws.shot(static_cast<int>(F + 1), att.living.before(group) + shooter.fired,
                          def.living.before(targetGroup) + (slot - def.groups[targetGroup].base));
         }
-        if (b.m_observer != nullptr) [[unlikely]]
-            b.countShot<Real>(F, shooter, def.cells.at(slot));
+        if constexpr (Observed)
+            b.countShot<Real>(F, shooter, def.cells.at(slot), domePick);
         if (!hit<F>(shooter, targetGroup, slot))
             return true;
     }
 }
 
-template <class Real, class Draws>
+template <class Real, class Draws, bool Observed>
 template <std::size_t F>
-bool PlainRound<Real, Draws>::rest(std::uint32_t group, std::uint32_t end) {
+bool PlainRound<Real, Draws, Observed>::rest(std::uint32_t group, std::uint32_t end) {
     Battle& b = m_battle;
-    SideUnits& att = b.m_sides[F];
-    // An observed battle counts every shot on its way, which only the plain path does.
-    if constexpr (kGenerator) {
-        if (b.m_observer == nullptr) {
-            const bool more = b.template fireAlone<Real>(F, group, end, m_draws.pause());
-            m_draws.resume();
-            return more;
-        }
+    if constexpr (kGenerator && !Observed) {
+        const bool more = b.template fireAlone<Real>(F, group, end, m_draws.pause());
+        m_draws.resume();
+        return more;
     }
+    SideUnits& att = b.m_sides[F];
     for (; group < end; ++group) {
         CombatGroup& shooters = att.groups[group];
         while (shooters.fired < shooters.alive) {
@@ -197,8 +190,8 @@ bool PlainRound<Real, Draws>::rest(std::uint32_t group, std::uint32_t end) {
     return true;
 }
 
-template <class Real, class Draws>
-void PlainRound<Real, Draws>::fight() {
+template <class Real, class Draws, bool Observed>
+void PlainRound<Real, Draws, Observed>::fight() {
     Battle& b = m_battle;
     for (SideUnits& sd : b.m_sides) {
         for (CombatGroup& g : sd.groups)
@@ -254,26 +247,36 @@ void PlainRound<Real, Draws>::fight() {
 
 template <class Draws>
 void Battle::fightRound(Draws& draws) {
-    if constexpr (std::is_same_v<Draws, Random>) {
-        // The generator's position in registers rather than memory.
-        Random::Cursor cursor(draws);
-        if (m_doubleExact) {
-            PlainRound<double, Random::Cursor>(*this, cursor).fight();
+    // The generator's position in registers rather than memory; an observed battle counts every
+    // shot on its way, which only the plain path does.
+    const auto fight = [&](auto& source) {
+        using Source = std::remove_reference_t<decltype(source)>;
+        if (m_observer != nullptr) {
+            if (m_doubleExact) {
+                PlainRound<double, Source, true>(*this, source).fight();
+            } else {
+                PlainRound<Extended, Source, true>(*this, source).fight();
+            }
+        } else if (m_doubleExact) {
+            PlainRound<double, Source, false>(*this, source).fight();
         } else {
-            PlainRound<Extended, Random::Cursor>(*this, cursor).fight();
+            PlainRound<Extended, Source, false>(*this, source).fight();
         }
-    } else if (m_doubleExact) {
-        PlainRound<double, Draws>(*this, draws).fight();
+    };
+    if constexpr (std::is_same_v<Draws, Random>) {
+        Random::Cursor cursor(draws);
+        fight(cursor);
     } else {
-        PlainRound<Extended, Draws>(*this, draws).fight();
+        fight(draws);
     }
 }
 
 template <class Real>
-void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState<double>& target) {
+void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState<double>& target,
+                       bool domePick) {
     SideRound& side = m_report.sides[f];
     ++side.shots;
-    side.domeDrawn += m_domePick ? 1 : 0;
+    side.domeDrawn += domePick ? 1 : 0;
     Real shield = 0;
     double hull = 0;
     rules::damage(shooter.attack, target, shield, hull);
