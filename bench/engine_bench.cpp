@@ -86,11 +86,15 @@ void report(benchmark::State& state, const Scenario& s, std::uint64_t shots, dou
 // `battles` battles in a row on one Battle object, as one thread of a many-battle run fights
 // them, each from its own seed; the figures are those of all of them together. lastRound ends
 // each battle after that many rounds at most.
+// prefetchFrom: the target units from which a side firing alone fetches its coming targets
+// early, the engine's own choice when negative.
 void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles = 1,
-               std::int32_t lastRound = 10) {
+               std::int32_t lastRound = 10, std::int64_t prefetchFrom = -1) {
     for (auto _ : state) {
         Battle battle;
         tavrel::BattleProbe::setLastRound(battle, lastRound);
+        if (prefetchFrom >= 0)
+            tavrel::BattleProbe::setPrefetchFrom(battle, static_cast<std::uint32_t>(prefetchFrom));
         battle.tech = s.tech;
         battle.attackerCounts = s.ships1;
         battle.defenderCounts = s.ships2;
@@ -223,6 +227,16 @@ void BM_EngineNoDomes(benchmark::State& state, double scale, std::int32_t battle
     runEngine(state, scenarioNoDomes(scale), battles);
 }
 
+// The same battles with the coming targets fetched early by every side firing alone, or by
+// none, for where the engine starts to fetch them (Battle::prefetchFromSlots): run with
+// --benchmark_filter='NoDomes'.
+void BM_EngineNoDomesFetchAlways(benchmark::State& state, double scale, std::int32_t battles) {
+    runEngine(state, scenarioNoDomes(scale), battles, 10, 0);
+}
+void BM_EngineNoDomesFetchNever(benchmark::State& state, double scale, std::int32_t battles) {
+    runEngine(state, scenarioNoDomes(scale), battles, 10, std::int64_t{1} << 31);
+}
+
 void BM_EngineA(benchmark::State& state) {
     runEngine(state, scenarioA(1));
 }
@@ -309,6 +323,46 @@ BENCHMARK_CAPTURE(BM_EngineNoDomes, x1, 1.0, 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchFloor, x1, 1.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x003, 0.03, 10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x003, 0.03, 10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x01, 0.1, 3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x01, 0.1, 3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x03, 0.3, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x03, 0.3, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x1, 1.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x1, 1.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x10, 10.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x10, 10.0, 1)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

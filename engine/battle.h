@@ -194,9 +194,9 @@ class Battle {
         std::vector<SpeedGroup> speedGroups;
         bool valid = false;
     } m_built;
-    // A side alone fetches the units of its coming targets ahead from this many target slots on
-    // (fire_alone.cpp: where the units outgrow the processor's own cache); tests move it to send
-    // battles through either path.
+    // A side alone fetches the units of its coming targets ahead from this many target units on
+    // (fire_alone.cpp: where the units, as floats, take eight times the processor's own cache);
+    // tests move it to send battles through either path.
     static std::uint32_t prefetchFromSlots();
     std::uint32_t m_prefetchFrom = prefetchFromSlots();
     RoundObserver* m_observer = nullptr;

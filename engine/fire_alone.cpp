@@ -4,8 +4,8 @@
 // are fired in one loop. A group whose every shot a dome at its full shield takes without a
 // change makes only its draws.
 //
-// On a target side whose units outgrow the processor's own cache, the units of the coming
-// targets are fetched while the shots before them are fought: the generator's next words name
+// On a target side whose units outgrow the caches, the units of the coming targets are fetched
+// while the shots before them are fought: the generator's next words name
 // them, read as target draws below the living count as it stands (the real draws then come out
 // the same or a place or two lower), whether or not a word turns out to be a target draw.
 
@@ -20,16 +20,25 @@
 namespace tavrel {
 
 std::uint32_t Battle::prefetchFromSlots() {
-    // The processor's own cache, as the system reports it, else a common size.
-    long bytes = -1;
+    // The processor's own cache, as the system reports it, else a common size. Fetching early
+    // costs about 2 ns a shot while the units stay in the caches (A without domes at 40 000 to
+    // 400 000 units, AMD EPYC with 512 KB of its own and a shared 32 MB) and saves a fifth of a
+    // shot's time once they have left them (13 million units, 100 MB); at 8 MB it changes
+    // nothing. So it starts where the units, as floats of 8 bytes, take eight times the
+    // processor's own cache: the shared cache that follows is commonly 8 to 64 times as large,
+    // and its size as reported is less to be trusted (a virtual machine reports 256 MB here).
+    static const std::uint32_t slots = [] {
+        long bytes = -1;
 #if defined(_SC_LEVEL2_CACHE_SIZE)
-    bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        bytes = sysconf(_SC_LEVEL2_CACHE_SIZE);
 #endif
-    if (bytes <= 0)
-        bytes = 512 * 1024;
-    // Units as floats take 8 bytes; a side of twice as many slots as that still fits in
-    // this cache half the time.
-    return static_cast<std::uint32_t>(std::min<long>(bytes / 8, std::int32_t{1} << 30));
+        if (bytes <= 0)
+            bytes = 512 * 1024;
+        constexpr long kTimesTheCache = 8, kBytesPerUnit = 8;
+        return static_cast<std::uint32_t>(
+            std::min<long>(bytes * kTimesTheCache / kBytesPerUnit, std::int32_t{1} << 30));
+    }();
+    return slots;
 }
 
 template <class Real>
