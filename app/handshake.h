@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <cstdint>
@@ -16,7 +17,6 @@ class Dialogs;
 class WebBrowser;
 struct LinkPrefixes;
 struct Settings;
-class Random;
 
 // The start-up handshake with the maker's site and the update check: opens the offline simulator
 // with the program version, a random number and a checksum made with the request secret, waits
@@ -38,7 +38,8 @@ class Handshake {
     static constexpr int kWaitNoticeMs = 5000;
     static inline const QString kWaitNotice = QStringLiteral("Ожидание сайта …");
 
-    Handshake(Targets targets, Dialogs& dialogs, Random& random, const Settings& settings,
+    // random gives the run's random number; the window seeds it securely, a test with a seed.
+    Handshake(Targets targets, Dialogs& dialogs, QRandomGenerator random, const Settings& settings,
               LinkPrefixes& prefixes);
 
     // Runs the handshake once. False when start-up must stop: the reply checksum did not match
@@ -71,7 +72,7 @@ class Handshake {
 
     Targets m_targets;
     Dialogs& m_dialogs;
-    Random& m_rng;
+    QRandomGenerator m_rng;
     const Settings& m_settings;
     LinkPrefixes& m_prefixes;
     std::uint32_t m_random = 0;

@@ -153,33 +153,74 @@ void setBars(QChart* chart, const std::vector<std::int64_t>& counts, QAbstractAx
     series->attachAxis(y);
 }
 
-// The losses under the histogram's bars as a value axis: bar i stands at i and holds the bin that
-// starts at from + i * width, so a loss v sits at (v - from) / width - 0.5. Twenty bins are too
-// narrow for a figure of eleven digits each; the labels go at a nice step instead, as many as
-// fit the panel's width in the axis's font. A label is centred on its value and the chart does
-// not make room for the part of the last one that passes the plot's end, so the chart's right
-// margin does.
-void labelLosses(QChart* chart, QCategoryAxis* x, const Histogram& h, int width) {
-    const auto bins = static_cast<std::int64_t>(h.counts.size());
-    const std::int64_t end = h.from + bins * h.width;
-    const QFontMetrics metrics(x->labelsFont());
-    const int widest = metrics.horizontalAdvance(groupThousands(end));
+// Makes room at the chart's right for half of the widest label: a label is centred on its value
+// and the chart does not make room for the part of the last one that passes the plot's end.
+// Returns how many labels of that width fit the panel's width side by side.
+std::int64_t fitLabels(QChart* chart, const QFontMetrics& metrics, int widest, int width) {
     QMargins margins = chart->margins();
     margins.setRight(widest / 2 + metrics.averageCharWidth());
     chart->setMargins(margins);
     const int labelWidth = widest + metrics.averageCharWidth() * 3;
-    const std::int64_t steps = std::max(1, (width - margins.right()) / std::max(1, labelWidth));
-    const std::int64_t step = niceStep(end - h.from, steps);
+    return std::max(1, (width - margins.right()) / std::max(1, labelWidth));
+}
+
+// The first multiple of step from low on.
+std::int64_t firstMultiple(std::int64_t low, std::int64_t step) {
+    return low >= 0 ? (low + step - 1) / step * step : low / step * step;
+}
+
+// The least step of 1, 2 or 5 times a power of ten with no more than fit multiples from low to
+// high, and at least one.
+std::int64_t labelStep(std::int64_t low, std::int64_t high, std::int64_t fit) {
+    std::int64_t last = 1;  // the last step with a multiple there
+    for (std::int64_t power = 1;; power *= 10) {
+        for (const std::int64_t factor : {1, 2, 5}) {
+            const std::int64_t step = factor * power;
+            const std::int64_t first = firstMultiple(low, step);
+            const std::int64_t count = first > high ? 0 : (high - first) / step + 1;
+            if (count == 0)
+                return last;
+            if (count <= fit)
+                return step;
+            last = step;
+        }
+    }
+}
+
+// The losses under the histogram's bars as a value axis. Bar i stands at i and holds the bin that
+// starts at from + i * width; the losses in it come in steps, and each loss stands for the step
+// around it, so a loss v sits at (v - from + step / 2) / width - 0.5. Twenty bins are too narrow
+// for a figure of eleven digits each; the labels go at round losses instead, as many as fit the
+// panel's width in the axis's font.
+void labelLosses(QChart* chart, QCategoryAxis* x, const Histogram& h, int width) {
+    const auto bins = static_cast<std::int64_t>(h.counts.size());
+    const std::int64_t last = h.from + bins * h.width - h.step;  // the last loss a bin spans
+    const QFontMetrics metrics(x->labelsFont());
+    const std::int64_t fit = fitLabels(chart, metrics,
+                                       std::max(metrics.horizontalAdvance(groupThousands(h.from)),
+                                                metrics.horizontalAdvance(groupThousands(last))),
+                                       width);
+    const std::int64_t step = labelStep(h.from, last, fit);
     const auto at = [&](std::int64_t v) {
-        return static_cast<qreal>(v - h.from) / static_cast<qreal>(h.width) - 0.5;
+        return (static_cast<qreal>(v - h.from) + static_cast<qreal>(h.step) / 2) /
+                   static_cast<qreal>(h.width) -
+               0.5;
     };
-    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    x->setStartValue(-0.5);
-    const std::int64_t first =
-        h.from >= 0 ? (h.from + step - 1) / step * step : h.from / step * step;
-    for (std::int64_t v = first; v <= end; v += step)
+    for (std::int64_t v = firstMultiple(h.from, step); v <= last; v += step)
         x->append(groupThousands(v), at(v));
-    x->setRange(-0.5, static_cast<qreal>(bins) - 0.5);
+}
+
+// The losses under bars that hold one loss each: a bar's loss under its middle, for every bar
+// or, where they do not all fit, for every second, fifth, ... from the first.
+void labelBarLosses(QChart* chart, QCategoryAxis* x, const Histogram& h, int width) {
+    const QFontMetrics metrics(x->labelsFont());
+    int widest = 0;
+    for (const std::int64_t v : h.values)
+        widest = std::max(widest, metrics.horizontalAdvance(groupThousands(v)));
+    const auto bars = static_cast<std::int64_t>(h.values.size());
+    const std::int64_t every = niceStep(bars - 1, fitLabels(chart, metrics, widest, width) - 1);
+    for (std::int64_t i = 0; i < bars; i += every)
+        x->append(groupThousands(h.values[static_cast<std::size_t>(i)]), static_cast<qreal>(i));
 }
 
 // The decimals a percentage needs so that a figure strictly between 0 and 100 never reads as
@@ -442,17 +483,27 @@ void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
     }
     fitHeight(survivorTable);
 
-    // The bars' tooltips give each bin's range; the axis under them gives the scale.
+    // The bars' tooltips give each bin's losses; the axis under them gives the scale.
     const Histogram h = statistics.attackerLosses;
     auto* lossAxis = new QCategoryAxis();
     lossAxis->setTitleText(QStringLiteral("потери"));
     setBars(lossChart, h.counts, lossAxis, [h](int index) {
-        const std::int64_t low = h.from + static_cast<std::int64_t>(index) * h.width;
-        return QStringLiteral("Потери %1 … %2\nбоёв: %3")
-            .arg(groupThousands(low), groupThousands(low + h.width - 1),
-                 groupThousands(h.counts[static_cast<std::size_t>(index)]));
+        const auto bin = static_cast<std::size_t>(index);
+        const std::int64_t low =
+            h.values.empty() ? h.from + static_cast<std::int64_t>(index) * h.width : h.values[bin];
+        const QString losses =
+            h.width == h.step ? groupThousands(low)
+                              : QStringLiteral("%1 … %2").arg(
+                                    groupThousands(low), groupThousands(low + h.width - h.step));
+        return QStringLiteral("Потери %1\nбоёв: %2").arg(losses, groupThousands(h.counts[bin]));
     });
-    labelLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
+    lossAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    lossAxis->setStartValue(-0.5);
+    if (h.values.empty())
+        labelLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
+    else
+        labelBarLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
+    lossAxis->setRange(-0.5, static_cast<qreal>(h.counts.size()) - 0.5);
 }
 
 }  // namespace tavrel

@@ -20,12 +20,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
@@ -42,9 +42,6 @@
 
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
-#include "engine/battle.h"
-#include "engine/catalogue.h"
-#include "engine/random.h"
 #include "simbridge/request.h"
 
 namespace tavrel {
@@ -116,12 +113,7 @@ WebBrowser* fillWithBrowser(QWidget* page, const QString& name) {
 }  // namespace
 
 TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent),
-      m_settings(std::move(settings)),
-      m_dialogs(std::move(dialogs)),
-      m_battle(std::make_unique<Battle>()),
-      m_random(std::make_unique<Random>(0)),
-      m_requests(std::make_unique<SimulationRequestHandler>(*m_battle, *m_random)) {
+    : QMainWindow(parent), m_settings(std::move(settings)), m_dialogs(std::move(dialogs)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
@@ -184,17 +176,16 @@ void TForm1::buildPages() {
     Edit29->setObjectName(QStringLiteral("Edit29"));
     Edit29->hide();
 
-    ListBox1 = new QListWidget(cxTabSheet1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    for (int t = 1; t <= kTypeCount; ++t) {
-        ListBox1->addItem(
-            QString::fromLatin1(unitCode[t].data(), static_cast<int>(unitCode[t].size())));
-    }
-    ListBox1->hide();
-
-    Panel1 = new calc::CalcPanel(
-        m_battle->tech, [this](const QString& message) { m_dialogs->error(message); },
-        calc::systemLocalTime, cxTabSheet5);
+    Panel1 = new calc::CalcPanel(calc::systemLocalTime, cxTabSheet5);
+    // The calculator's complaint about an input shows until it is mended or replaced.
+    connect(Panel1, &calc::CalcPanel::complaintChanged, this,
+            [this, shown = QString()](const QString& complaint) mutable {
+                if (!complaint.isEmpty())
+                    statusBar()->showMessage(complaint);
+                else if (statusBar()->currentMessage() == shown)
+                    statusBar()->clearMessage();
+                shown = complaint;
+            });
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, kPanelTop, kPanelWidth, kPanelHeight);
     Panel1->hide();
@@ -239,7 +230,7 @@ void TForm1::buildMenu() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, Panel1, &calc::CalcPanel::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, Panel1, &calc::CalcPanel::refreshCountdowns);
 }
 
 // Under every page: a request's progress, its time, its shots and «Прервать» while it runs, and
@@ -319,7 +310,7 @@ void TForm1::setLaunchOptions(const LaunchOptions& options) {
 void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
         Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
-        *m_random, m_settings, m_prefixes);
+        QRandomGenerator::securelySeeded(), m_settings, m_prefixes);
     m_handshake->setStatusNotice([this](const QString& text) {
         if (text.isEmpty())
             statusBar()->clearMessage();
@@ -408,10 +399,7 @@ void TForm1::buildReplays() {
 }
 
 void TForm1::FormCreate() {
-    // One generator for the whole process: the battles and the handshake draw from it.
-    *m_random = Random::fromClock();
-    // The calculator panel takes input from the start and sits at its fixed place.
-    Panel1->clearEditLock();
+    // The calculator panel sits at its fixed place.
     Panel1->move(kPanelLeft, Panel1->y());
     Timer1->start();
     // The history is there from the start; a file it could not read is reported once.
@@ -468,7 +456,7 @@ void TForm1::N2Click() {
 
 void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
     try {
-        const RequestResult request = m_requests->accept(url.toStdString());
+        const RequestReading request = readRequest(url.toStdString());
         switch (request.kind) {
             case RequestKind::NotARequest:
                 // The page is going elsewhere: a result on its way belongs to the old one, and
@@ -484,7 +472,7 @@ void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
                 m_sharing->setResults(nullptr);
                 reportLater(QString::fromStdString(request.refusal));
                 return;
-            case RequestKind::Simulated: {
+            case RequestKind::Accepted: {
                 *cancel = true;
                 m_sharing->setResults(nullptr);
                 m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),

@@ -14,7 +14,6 @@
 #include "app/settings.h"
 
 class QLineEdit;
-class QListWidget;
 class QLabel;
 class QMenuBar;
 class QProgressBar;
@@ -38,10 +37,6 @@ class SetupSharing;
 class SidePanelPlacement;
 class SimulationRunner;
 class StatisticsPanel;
-// Declared only, so that the window's users need not compile the engine.
-class Battle;
-class Random;
-class SimulationRequestHandler;
 namespace calc {
 class CalcPanel;
 }
@@ -75,7 +70,6 @@ class TForm1 : public QMainWindow {
     WebBrowser* WebBrowser3 = nullptr;
     WebBrowser* WebBrowser4 = nullptr;
     QLineEdit* Edit29 = nullptr;
-    QListWidget* ListBox1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QAction* N2 = nullptr;
     // «Копировать ссылку на бой», beside «Вставить ссылку на бой».
@@ -96,8 +90,6 @@ class TForm1 : public QMainWindow {
 
     Dialogs& dialogs() { return *m_dialogs; }
     const Settings& settings() const { return m_settings; }
-    Battle& battle() { return *m_battle; }
-    Random& random() { return *m_random; }
     SimulationRunner& runner() { return *m_runner; }
     SetupHistory& history() { return *m_history; }
     ReplayRunner& replays() { return *m_replays; }
@@ -136,9 +128,6 @@ class TForm1 : public QMainWindow {
 
     Settings m_settings;
     std::unique_ptr<Dialogs> m_dialogs;
-    std::unique_ptr<Battle> m_battle;
-    std::unique_ptr<Random> m_random;
-    std::unique_ptr<SimulationRequestHandler> m_requests;
     LinkPrefixes m_prefixes;
     std::unique_ptr<Handshake> m_handshake;
     std::unique_ptr<LinkCommands> m_links;

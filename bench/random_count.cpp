@@ -22,7 +22,7 @@ namespace {
 constexpr int kMaxSites = 32;
 
 // The return addresses seen so far and their calls, in the order first seen.
-std::array<std::uintptr_t, kMaxSites> g_sites{};
+std::array<const void*, kMaxSites> g_sites{};
 std::array<unsigned long long, kMaxSites> g_calls{};
 int g_siteCount = 0;
 unsigned long long g_otherCalls = 0;
@@ -35,12 +35,11 @@ long (*g_random)() = nullptr;
         return;
     for (int i = 0; i < g_siteCount; ++i) {
         Dl_info info{};
-        const auto site = g_sites[static_cast<std::size_t>(i)];
-        const bool known =
-            dladdr(reinterpret_cast<void*>(site), &info) != 0 && info.dli_fname != nullptr;
+        const void* site = g_sites[static_cast<std::size_t>(i)];
+        const bool known = dladdr(site, &info) != 0 && info.dli_fname != nullptr;
         const auto base = known ? reinterpret_cast<std::uintptr_t>(info.dli_fbase) : 0;
         std::fprintf(out, "%s+%#llx %llu\n", known ? info.dli_fname : "?",
-                     static_cast<unsigned long long>(site - base),
+                     static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(site) - base),
                      g_calls[static_cast<std::size_t>(i)]);
     }
     if (g_otherCalls > 0)
@@ -50,7 +49,7 @@ long (*g_random)() = nullptr;
 }
 
 // Plain counters: compare_peer runs the peer as one process of one thread (-f 0).
-void count(std::uintptr_t site) {
+void count(const void* site) {
     for (int i = 0; i < g_siteCount; ++i) {
         if (g_sites[static_cast<std::size_t>(i)] == site) {
             ++g_calls[static_cast<std::size_t>(i)];
@@ -70,6 +69,6 @@ void count(std::uintptr_t site) {
 extern "C" long random() noexcept {
     if (g_random == nullptr)
         g_random = reinterpret_cast<long (*)()>(dlsym(RTLD_NEXT, "random"));
-    count(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    count(__builtin_return_address(0));
     return g_random();
 }

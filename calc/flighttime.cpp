@@ -50,26 +50,32 @@ Triple flightTimeTexts(std::int64_t seconds) {
     return texts;
 }
 
-Triple computeFlightTime(const FlightInputs& in, Technology& tech) {
+std::int32_t unitSpeed(int type, const DriveLevels& levels) {
+    Technology tech;
+    tech.drive1 = levels.byKind[0];
+    tech.drive2 = levels.byKind[1];
+    tech.drive3 = levels.byKind[2];
+    return tavrel::unitSpeed(type, tech);
+}
+
+Triple computeFlightTime(const FlightInputs& in) {
     // Distance parts, wide so that the magnitude of -2147483648 stays positive.
     const std::int64_t d1 = std::llabs(strToInt(in.distance[0]));
     const std::int64_t d2 = std::llabs(strToInt(in.distance[1]));
     const std::int64_t d3 = std::llabs(strToInt(in.distance[2]));
 
-    // Percentage, before the drive levels: an empty percentage leaves them untouched.
     const std::int32_t percent = strToInt(in.percent);
 
-    // Drive levels, each stored as soon as it is read.
-    tech.drive1 = strToInt(in.drive[0]);
-    tech.drive2 = strToInt(in.drive[1]);
-    tech.drive3 = strToInt(in.drive[2]);
+    DriveLevels levels;
+    for (std::size_t k = 0; k < levels.byKind.size(); ++k)
+        levels.byKind[k] = strToInt(in.drive[k]);
 
     // Slowest ticked unit type; equal speeds keep the first.
     std::int32_t slowest = kNoUnitSpeed;
     for (int i = 0; i < kNamedTypeCount; ++i) {
         if (!in.ticked[static_cast<std::size_t>(i)])
             continue;
-        const std::int32_t s = unitSpeed(i + 1, tech);
+        const std::int32_t s = unitSpeed(i + 1, levels);
         if (s < slowest)
             slowest = s;
     }

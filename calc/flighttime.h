@@ -44,17 +44,25 @@ Hms splitSeconds(std::int64_t seconds);
 // Decimal texts of the split, each padded with one "0" in front to at least two characters.
 Triple flightTimeTexts(std::int64_t seconds);
 
+// The calculator's own drive levels of one side, by drive kind 1, 2, 3 (the fields "БД", "АД",
+// "ППД"). They are the calculator's alone: a battle's technology never sees them.
+struct DriveLevels {
+    std::array<std::int32_t, 3> byKind{};
+};
+
+// Speed of a unit type with these drive levels.
+std::int32_t unitSpeed(int type, const DriveLevels& levels);
+
 // Everything one side's flight-time computation reads, as the texts and marks of its controls.
 struct FlightInputs {
     Triple distance;                             // parts 1, 2, 3
     std::string percent;                         // the speed percentage
-    Triple drive;                                // levels B, A, P
+    Triple drive;                                // drive levels of kinds 1, 2, 3
     std::array<bool, kNamedTypeCount> ticked{};  // item i stands for unit type i + 1
 };
 
 // One side's flight time as field texts. Conversions run in reading order (distance parts,
-// percentage, B, A, P) and each drive level is stored into tech right after its conversion, so a
-// failure leaves the levels read before it stored. Throws ConversionError or FloatError.
-Triple computeFlightTime(const FlightInputs& in, Technology& tech);
+// percentage, drive levels). Throws ConversionError or FloatError.
+Triple computeFlightTime(const FlightInputs& in);
 
 }  // namespace tavrel::calc

@@ -97,22 +97,24 @@ std::optional<TimeOfDay> readTimeOfDay(const Triple& texts) {
     return TimeOfDay{*h, *m, *s};
 }
 
-bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
-    const bool enemy = mode == 1;
-    const Triple& arrivalTexts = enemy ? fields.arrival1 : fields.arrival2;
-    const Triple& flightTexts = enemy ? fields.flight1 : fields.flight2;
+namespace {
 
+// Departure and return texts from an arrival of today and a flight time; nothing when one of
+// their fields is not valid.
+std::optional<std::pair<Triple, Triple>> departureAndReturn(const Triple& arrivalTexts,
+                                                            const Triple& flightTexts,
+                                                            const LocalTime& now) {
     // Arrival as a time of today.
     const std::optional<TimeOfDay> arrival = readTimeOfDay(arrivalTexts);
     if (!arrival)
-        return false;
+        return std::nullopt;
 
     // Flight seconds; the leading zeros of the flight-time fields read as decimal.
     const auto fh = tryStrToInt(flightTexts[0]);
     const auto fm = tryStrToInt(flightTexts[1]);
     const auto fs = tryStrToInt(flightTexts[2]);
     if (!fh || !fm || !fs)
-        return false;
+        return std::nullopt;
     const std::int64_t flight = std::int64_t{*fh} * 3600 + std::int64_t{*fm} * 60 + *fs;
 
     // Arrival in seconds.
@@ -121,31 +123,43 @@ bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
 
     // Departure and return show only their time of day, taken from whole seconds: a flight
     // of the fields' full width is still exact to the second there.
-    Triple departure = plainTexts(timeOfDayOfSeconds(a - flight));
-    Triple ret = plainTexts(timeOfDayOfSeconds(a + flight));
+    return std::pair{plainTexts(timeOfDayOfSeconds(a - flight)),
+                     plainTexts(timeOfDayOfSeconds(a + flight))};
+}
 
+}  // namespace
+
+bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
+    const bool enemy = mode == 1;
+    auto times = enemy ? departureAndReturn(fields.arrival1, fields.flight1, now)
+                       : departureAndReturn(fields.arrival2, fields.flight2, now);
     Triple& departureOut = enemy ? fields.departure1 : fields.departure2;
     Triple& returnOut = enemy ? fields.return1 : fields.return2;
-    departureOut = std::move(departure);
-    returnOut = std::move(ret);
+    // Times from inputs that cannot be used would be old or made up: they show as unknown.
+    if (times) {
+        departureOut = std::move(times->first);
+        returnOut = std::move(times->second);
+    } else {
+        departureOut = kNoTimes;
+        returnOut = kNoTimes;
+    }
 
     // The enemy is back home when the own counter-attack must arrive. The own departure is
     // worked out from that arrival at once: left as it was, it would send the player off at a
     // time that no longer matches the arrival on screen. Should the own side not compute, its
-    // fields keep their texts and the enemy's results still stand.
+    // times show as unknown and the enemy's results still stand.
     if (enemy) {
         fields.arrival2 = fields.return1;
         calcAllTimes(2, fields, now);
     }
-    return true;
+    return times.has_value();
 }
 
-std::optional<std::string> countdownText(std::string_view title, const Triple& target,
-                                         const LocalTime& now) {
+std::string countdownText(std::string_view title, const Triple& target, const LocalTime& now) {
     // Target as a time of today.
     const std::optional<TimeOfDay> t = readTimeOfDay(target);
     if (!t)
-        return std::nullopt;
+        return std::string(title) + kNoTime;
     const double targetValue =
         encodeDateTime(now.year, now.month, now.day, t->hour, t->minute, t->second, 0);
 

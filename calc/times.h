@@ -75,17 +75,17 @@ struct TimeFields {
 
 // Departure and return of one side from its arrival (a time of today) and flight time; mode 1
 // is the enemy, copies the enemy's return into the own arrival and then computes the own side
-// from it, any other mode the own side alone. All reading comes before the first write: when a
-// field of the side is not valid nothing is written and the result is false.
+// from it, any other mode the own side alone. When a field of the side is not valid, its
+// departure and return read kNoTime (and so does everything the enemy's return feeds) and the
+// result is false.
 bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now);
 
 inline constexpr std::string_view kArrivalTitle = "До прилёта:\r\n";
 inline constexpr std::string_view kDepartureTitle = "До вылёта:\r\n";
 
 // Title followed by HH:MM:SS left until the target time of day; a time that has passed today
-// counts down to the same time tomorrow. Nothing when the target fields are not a valid time,
-// so that the label can keep what it showed while the player retypes a field.
-std::optional<std::string> countdownText(std::string_view title, const Triple& target,
-                                         const LocalTime& now);
+// counts down to the same time tomorrow. Title and kNoTime when the target fields are not a
+// valid time.
+std::string countdownText(std::string_view title, const Triple& target, const LocalTime& now);
 
 }  // namespace tavrel::calc

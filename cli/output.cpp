@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tavrel::cli {
 
@@ -83,12 +84,18 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
     addField(json, "survivors", survivors + "}");
 
     const Histogram& h = st.attackerLosses;
-    std::string counts = "[";
-    for (std::size_t i = 0; i < h.counts.size(); ++i)
-        counts += (i ? "," : "") + std::to_string(h.counts[i]);
-    addField(json, "att_lose_hist",
-             "{\"from\":" + std::to_string(h.from) + ",\"width\":" + std::to_string(h.width) +
-                 ",\"counts\":" + counts + "]}");
+    auto list = [](const std::vector<std::int64_t>& numbers) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            text += (i ? "," : "") + std::to_string(numbers[i]);
+        return text + "]";
+    };
+    std::string histogram = "{\"from\":" + std::to_string(h.from) +
+                            ",\"width\":" + std::to_string(h.width) +
+                            ",\"step\":" + std::to_string(h.step) + ",\"counts\":" + list(h.counts);
+    if (!h.values.empty())
+        histogram += ",\"values\":" + list(h.values);
+    addField(json, "att_lose_hist", histogram + "}");
     addField(json, "best_battle", std::to_string(st.named.best));
     addField(json, "worst_battle", std::to_string(st.named.worst));
     addField(json, "median_battle", std::to_string(st.named.median));
@@ -98,18 +105,25 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
 
 std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats) {
     // The decimal form never has an exponent, a leading "+" or a bare "." - always a JSON number.
-    const std::array<std::int64_t, 12> integers{
-        figures.winPercent,    figures.lossPercent,       figures.drawPercent,
-        figures.debrisT,       figures.debrisK,           figures.collectorsNeeded,
-        figures.attackerLossT, figures.attackerLossK,     figures.defenderLossT,
-        figures.defenderLossK, figures.attackerLossTotal, figures.defenderLossTotal};
+    const std::array<std::int64_t, 12> integers{figures.attackerWinPercent,
+                                                figures.defenderWinPercent,
+                                                figures.drawPercent,
+                                                figures.debrisT,
+                                                figures.debrisK,
+                                                figures.collectorsNeeded,
+                                                figures.attackerLossT,
+                                                figures.attackerLossK,
+                                                figures.defenderLossT,
+                                                figures.defenderLossK,
+                                                figures.attackerLossTotal,
+                                                figures.defenderLossTotal};
     std::string json = "{\"steps\":" + formatDecimal(figures.meanRounds, ".");
     for (std::size_t i = 0; i < integers.size(); ++i)
         json += ",\"" + std::string(kFigureIds[i + 1]) + "\":" + std::to_string(integers[i]);
     for (int t = 1; t <= kTypeCount; ++t) {
         const std::string code(unitCode[t]);
-        json += ",\"" + code + "\":" + formatDecimal(figures.survivors1[t], ".");
-        json += ",\"" + code + "2\":" + formatDecimal(figures.survivors2[t], ".");
+        json += ",\"" + code + "\":" + formatDecimal(figures.attackerSurvivors[t], ".");
+        json += ",\"" + code + "2\":" + formatDecimal(figures.defenderSurvivors[t], ".");
     }
     if (stats)
         addStatistics(json, *stats);

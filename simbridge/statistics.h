@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/game_rules.h"
-#include "simbridge/figures.h"
+#include "simbridge/request_setup.h"
 
 namespace tavrel {
 
@@ -31,6 +31,9 @@ class BattleSample {
 
     std::int64_t size() const { return static_cast<std::int64_t>(m_battles.size()); }
     const std::vector<SurvivorColumn>& columns() const { return m_columns; }
+    // The step in which the side's losses in both resources come: the greatest common divisor
+    // of what one unit of each of its types present costs; 1 where none costs anything.
+    std::int64_t lossStep(int side) const;
 
     // What one battle left behind. Losses are in cost units; resource 0 is the first, 1 the second.
     struct Battle {
@@ -72,12 +75,18 @@ struct SurvivorSpread {
     std::int32_t min = 0, max = 0;
 };
 
-// Counts of battles in bins of equal width: bin i holds the values from + i * width up to
-// from + (i + 1) * width - 1.
+// Counts of battles in bins of a whole number of steps. Every value is a multiple of step, and
+// from and width are too: each bin spans width / step of the values that can occur, so none
+// looks fuller for spanning one more. Where there are no more than kLossBins different values,
+// each has a bin of its own: values lists them in order, bin i holds values[i] alone, from is
+// the first and width is step. Otherwise values is empty and bin i holds the values
+// from + i * width up to from + (i + 1) * width - 1.
 struct Histogram {
     std::int64_t from = 0;
     std::int64_t width = 1;
+    std::int64_t step = 1;
     std::vector<std::int64_t> counts;
+    std::vector<std::int64_t> values;
 };
 
 // A side's losses in the first resource, the second and both.
@@ -124,6 +133,16 @@ Share wilsonShare(std::int64_t hits, std::int64_t trials);
 // The p-th percentile (0 <= p <= 1) of sorted values (at least one), interpolating linearly
 // between the ranks around (size - 1) * p.
 double percentile(std::span<const double> sorted, double p);
+
+// How values (at least one) spread, each taken over divisor (at least 1); the call reorders
+// values. The mean and the percentiles never pass the least and the most value, and equal values
+// have a deviation of exactly 0.
+Spread spreadOf(std::span<std::int64_t> values, std::int64_t divisor = 1);
+
+// The histogram of values (at least one, within +-2^62) in at most kLossBins bins of a whole
+// number of steps (at least 1); where a value is no multiple of step, of the greatest step that
+// divides both it and every value.
+Histogram histogramOf(std::span<const std::int64_t> values, std::int64_t step);
 
 // The named battles of a full sample (at least one battle).
 NamedBattles nameBattles(const BattleSample& sample);

@@ -64,8 +64,11 @@ RequestReader::State RequestReader::read(QByteArrayView buffer) {
             if (c == '\n') {
                 const QByteArrayView line =
                     withoutCarriageReturn(buffer.sliced(m_lineStart, i - m_lineStart));
-                // Empty lines before a request are left over from a previous one; skip them.
-                if (line.isEmpty() && !m_seenMethodEnd) {
+                // Empty lines before a request are left over from a previous one; skip them, but
+                // count them against the limit of the request line, so that they cannot go on.
+                if (line.isEmpty()) {
+                    if (i >= m_limits.maxRequestLine)
+                        return refuse(400);
                     m_lineStart = i + 1;
                     continue;
                 }
@@ -75,7 +78,7 @@ RequestReader::State RequestReader::read(QByteArrayView buffer) {
                 m_lineStart = m_headerStart = i + 1;
                 continue;
             }
-            // Leading empty lines count against the limit as well, so that they cannot go on.
+            // Offsets count from the start of the buffer, so leading empty lines are included.
             if (c != '\r' && i >= m_limits.maxRequestLine)
                 return refuse(414);
             if (c == ' ') {

@@ -70,7 +70,7 @@ QString techRows(const ParamList& params, const QString& suffix) {
                     "<input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
                     "step=\"1\" value=\"%3\"></div>\n")
                     .arg(key, QString::fromUtf8(field.label))
-                    .arg(params.getVar(key.toStdString()));
+                    .arg(params.integer(key.toStdString()));
     }
     return rows;
 }
@@ -94,7 +94,7 @@ QString unitRows(const ParamList& params, int side) {
                     "min=\"0\" step=\"1\" value=\"%3\"></td>"
                     "<td class=\"rez\" id=\"rez_%1\">—</td></tr>\n")
                     .arg(key, unitLabel(type, key))
-                    .arg(params.getVar(key.toStdString()));
+                    .arg(params.integer(key.toStdString()));
     }
     return rows;
 }
@@ -113,7 +113,10 @@ StandInSite::StandInSite(QByteArray requestSecret, QByteArray replySecret,
     : QObject(parent),
       m_limits(limits),
       m_requestSecret(std::move(requestSecret)),
-      m_replySecret(std::move(replySecret)) {}
+      m_replySecret(std::move(replySecret)) {
+    connect(this, &StandInSite::noticesQueued, this, &StandInSite::takeNotices,
+            Qt::QueuedConnection);
+}
 
 StandInSite::~StandInSite() {
     if (m_thread == nullptr)
@@ -130,6 +133,7 @@ bool StandInSite::start() {
     if (m_thread != nullptr)
         return true;
     auto server = std::make_unique<http::Server>([this](const QUrl& url) { return respond(url); },
+                                                 [this](int status) { return refusal(status); },
                                                  QByteArray(), m_limits);
     // Listening before the thread starts leaves nothing to hand over to it but the server.
     if (!server->listen(QHostAddress::LocalHost, 0))
@@ -211,6 +215,16 @@ http::Response StandInSite::respond(const QUrl& url) {
     return {404, "text/plain; charset=utf-8", "404 Not Found\n"};
 }
 
+http::Response StandInSite::refusal(int status) const {
+    // An address too long for the site comes from a battle link with more than the simulator can
+    // take; the player learns why and finds the way back to the simulator.
+    if (status != 414)
+        return {};
+    const qsizetype limit = m_limits.request.maxRequestLine;
+    const QByteArray kilobytes = QByteArray::number((limit + 1023) / 1024);
+    return {status, kHtml, resource(QStringLiteral("toolong.html")).replace("@LIMIT@", kilobytes)};
+}
+
 QByteArray StandInSite::simOfflinePage(const QUrl& address) {
     // Check the request checksum over the version and random number exactly as received.
     const QUrlQuery query(address);
@@ -237,10 +251,36 @@ QByteArray StandInSite::simOfflinePage(const QUrl& address) {
     page.replace("@TECH2@", techRows(params, QStringLiteral("2")).toUtf8());
     page.replace("@UNITS2@", unitRows(params, 2).toUtf8());
     // Told in the window's thread; queued before the answer goes out, so it arrives first.
-    QMetaObject::invokeMethod(
-        this, [this, url, verified] { emit simOfflineServed(url, verified); },
-        Qt::QueuedConnection);
+    queueNotice({url, verified});
     return page;
+}
+
+void StandInSite::queueNotice(Notice notice) {
+    bool first = false;
+    {
+        const std::lock_guard lock(m_noticesLock);
+        first = m_notices.empty();
+        m_notices.push_back(std::move(notice));
+    }
+    // One call takes every notice waiting; a queue that was not empty has its call coming.
+    if (first)
+        emit noticesQueued(QPrivateSignal());
+}
+
+void StandInSite::takeNotices() {
+    // One at a time, so that a receiver that runs an event loop of its own meanwhile, and so
+    // takes the next ones there, still gets them in order.
+    for (;;) {
+        Notice notice;
+        {
+            const std::lock_guard lock(m_noticesLock);
+            if (m_notices.empty())
+                return;
+            notice = std::move(m_notices.front());
+            m_notices.pop_front();
+        }
+        emit simOfflineServed(notice.url, notice.checksumVerified);
+    }
 }
 
 QString StandInSite::replyFields(const QString& checksumText, const Knobs& knobs) const {

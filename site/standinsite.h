@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <semaphore>
 
@@ -64,6 +66,8 @@ class StandInSite : public QObject {
     // Every request for the offline simulator page: its address as received, and whether its
     // request checksum verified.
     void simOfflineServed(const QString& url, bool checksumVerified);
+    // Sent from the site's thread when it queues a notice where none was waiting.
+    void noticesQueued(QPrivateSignal);
 
   private:
     // The handshake knobs as one request sees them; the site's thread reads them while the
@@ -74,11 +78,21 @@ class StandInSite : public QObject {
         std::optional<QString> updateAddress;
     };
 
+    // One served offline simulator page, on its way to the window's thread.
+    struct Notice {
+        QString url;
+        bool checksumVerified = false;
+    };
+
     // Runs in the site's thread.
     http::Response respond(const QUrl& url);
+    http::Response refusal(int status) const;
     QByteArray simOfflinePage(const QUrl& address);
     QString replyFields(const QString& checksumText, const Knobs& knobs) const;
     Knobs knobs() const;
+    void queueNotice(Notice notice);
+    // Runs in the window's thread.
+    void takeNotices();
 
     http::ServerLimits m_limits;
     std::unique_ptr<QThread> m_thread;
@@ -93,6 +107,10 @@ class StandInSite : public QObject {
     // By default the site knows no newer version than this build, so start-up asks for no update.
     QString m_currentVersion = QString::number(kVersionMajor);
     std::optional<QString> m_updateAddress;
+    // Notices travel through this queue rather than inside Qt's event queue, whose hand-over the
+    // thread sanitizer cannot see; the signal that tells of them carries nothing.
+    std::mutex m_noticesLock;  // guards the one below
+    std::deque<Notice> m_notices;
 };
 
 }  // namespace tavrel

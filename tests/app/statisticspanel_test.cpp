@@ -12,7 +12,7 @@
 #include <numeric>
 
 #include "app/statisticspanel.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 using namespace Qt::StringLiterals;
 using namespace tavrel;
@@ -69,15 +69,28 @@ tavrel::BattleStatistics threeBattles() {
     const std::array<std::int32_t, 3> left{1200, 583, 0};
     const std::array<std::int32_t, 3> rounds{1, 6, 10};
     for (int b = 0; b < 3; ++b) {
-        tavrel::ShipCounts left1{}, left2{};
-        left1[13] = left[static_cast<std::size_t>(b)];
+        tavrel::ShipCounts attackerLeft{}, defenderLeft{};
+        attackerLeft[13] = left[static_cast<std::size_t>(b)];
         sample.record(b, rounds[static_cast<std::size_t>(b)],
                       b == 0   ? 1
                       : b == 1 ? 0
                                : -1,
-                      left1, left2);
+                      attackerLeft, defenderLeft);
     }
     return tavrel::summarize(sample, 987654321);
+}
+
+// 1200 of type 13 against one of type 1, in 21 battles that lose 0, 60, 120, ... 1200 of them
+// (more different losses than the histogram has bins) in 1, 2, ... 10, 1, 2, ... rounds.
+tavrel::BattleStatistics spreadBattles() {
+    constexpr int kBattles = 21;
+    tavrel::BattleSample sample(tavrel::setupFromAddress("sim=1&KLS=1200&SH2=1"), kBattles);
+    for (int b = 0; b < kBattles; ++b) {
+        tavrel::ShipCounts left1{}, left2{};
+        left1[13] = 1200 - 60 * b;
+        sample.record(b, 1 + b % 10, 1, left1, left2);
+    }
+    return tavrel::summarize(sample, 1);
 }
 
 // battles of five shuttles a side, all over in round 1; the first wins of them the attacker's,
@@ -85,9 +98,9 @@ tavrel::BattleStatistics threeBattles() {
 tavrel::BattleStatistics battlesWon(int battles, int wins) {
     tavrel::BattleSample sample(tavrel::setupFromAddress("sim=1&SH=5&SH2=5"), battles);
     for (int b = 0; b < battles; ++b) {
-        tavrel::ShipCounts left1{}, left2{};
-        (b < wins ? left1 : left2)[1] = 5;
-        sample.record(b, 1, b < wins ? 1 : -1, left1, left2);
+        tavrel::ShipCounts attackerLeft{}, defenderLeft{};
+        (b < wins ? attackerLeft : defenderLeft)[1] = 5;
+        sample.record(b, 1, b < wins ? 1 : -1, attackerLeft, defenderLeft);
     }
     return tavrel::summarize(sample, 1);
 }
@@ -108,6 +121,8 @@ class StatisticsPanelTest : public QObject {
     void countAxisTicks();
     void lossAxisLabelsSitAtTheirValuesAndFit();
     void barTooltipsGiveTheBins();
+    void lossBarsOfOneStep_data();
+    void lossBarsOfOneStep();
 };
 
 void StatisticsPanelTest::showsEveryPart() {
@@ -179,9 +194,9 @@ void StatisticsPanelTest::aNewBatchReplacesTheOldFigures() {
     StatisticsPanel panel(QStringLiteral("."));
     panel.showStatistics(threeBattles());
     tavrel::BattleSample one(tavrel::setupFromAddress("sim=1&SH=5"), 1);
-    tavrel::ShipCounts left1{}, left2{};
-    left1[1] = 5;
-    one.record(0, 1, 1, left1, left2);
+    tavrel::ShipCounts attackerLeft{}, defenderLeft{};
+    attackerLeft[1] = 5;
+    one.record(0, 1, 1, attackerLeft, defenderLeft);
     panel.showStatistics(tavrel::summarize(one, 4));
 
     QCOMPARE(panel.battlesLabel->text(), QStringLiteral("Боёв: 1"));
@@ -284,18 +299,19 @@ void StatisticsPanelTest::countAxisTicks() {
     QCOMPARE(bars(panel.roundsChart).first(), static_cast<qreal>(battles));
 }
 
-// Twenty bins of up to 10 800 000 019: the labels are round losses where those losses fall, and
-// there is room for each between its neighbours in the drawn chart.
+// Twenty bins of 61 losses of 9 000 000 each: the labels are round losses where those losses
+// fall, and there is room for each between its neighbours in the drawn chart.
 void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
     StatisticsPanel panel(QStringLiteral(","));
     panel.resize(StatisticsPanel::kWidth, 900);
     panel.show();
-    panel.showStatistics(threeBattles());
+    panel.showStatistics(spreadBattles());
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QCoreApplication::processEvents();
 
     constexpr qint64 kFrom = 0;
-    constexpr qint64 kWidth = 540000001;
+    constexpr qint64 kStep = 9000000;
+    constexpr qint64 kWidth = 61 * kStep;
     QCategoryAxis* x = axisAt(panel.lossChart, Qt::AlignBottom);
     QVERIFY(x);
     QCOMPARE(x->min(), -0.5);
@@ -322,7 +338,8 @@ void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
              qPrintable(labels.join(u'|')));
     for (int i = 0; i < labels.size(); ++i) {
         const qint64 v = valueOf(labels[i]);
-        QCOMPARE(x->endValue(labels[i]), static_cast<qreal>(v - kFrom) / kWidth - 0.5);
+        QCOMPARE(x->endValue(labels[i]),
+                 (static_cast<qreal>(v - kFrom) + kStep / 2.0) / kWidth - 0.5);
         QVERIFY(x->endValue(labels[i]) <= x->max());
         if (i > 0) {
             const qreal apart =
@@ -338,24 +355,110 @@ void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
 void StatisticsPanelTest::barTooltipsGiveTheBins() {
     StatisticsPanel panel(QStringLiteral(","));
     panel.show();
-    panel.showStatistics(threeBattles());
+    panel.showStatistics(spreadBattles());
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
     QBarSet* losses = barSet(panel.lossChart);
     QVERIFY(losses);
     emit losses->hovered(true, 0);
-    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 0 … 540 000 000\nбоёв: 1"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 0 … 540 000 000\nбоёв: 2"));
     emit losses->hovered(true, 19);
-    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 10 260 000 019 … 10 800 000 019\nбоёв: 1"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 10 431 000 000 … 10 971 000 000\nбоёв: 1"));
     emit losses->hovered(true, 1);
-    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 540 000 001 … 1 080 000 001\nбоёв: 0"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 549 000 000 … 1 089 000 000\nбоёв: 1"));
 
     QBarSet* rounds = barSet(panel.roundsChart);
     QVERIFY(rounds);
     emit rounds->hovered(true, 5);
-    QCOMPARE(QToolTip::text(), QStringLiteral("Раунд 6\nбоёв: 1"));
+    QCOMPARE(QToolTip::text(), QStringLiteral("Раунд 6\nбоёв: 2"));
     emit rounds->hovered(false, 5);
     QTRY_COMPARE(QToolTip::text(), QString());
+}
+
+namespace {
+
+// Battles of the set-up given, the attacker keeping as many of its one type as each asks.
+tavrel::BattleStatistics keeping(const QString& address, int type, const QList<int>& kept) {
+    tavrel::BattleSample sample(tavrel::setupFromAddress(address.toStdString()), kept.size());
+    for (qsizetype b = 0; b < kept.size(); ++b) {
+        tavrel::ShipCounts left1{}, left2{};
+        left1[type] = kept[b];
+        sample.record(b, 1, 1, left1, left2);
+    }
+    return tavrel::summarize(sample, 1);
+}
+
+}  // namespace
+
+void StatisticsPanelTest::lossBarsOfOneStep_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::addColumn<QList<qreal>>("counts");
+    QTest::addColumn<QStringList>("labels");  // where all fit
+    QTest::addColumn<QString>("firstTip");
+
+    // 13 000 000 of type 1 (4000 a unit) lost in every battle: one bar, and its loss under it.
+    QTest::newRow("one loss") << u"sim=1&SH=13000000"_s << 1 << QList<int>{0, 0, 0}
+                              << QList<qreal>{3} << QStringList{u"52 000 000 000"_s}
+                              << u"Потери 52 000 000 000\nбоёв: 3"_s;
+    // One or two of type 13 lost: a bar for each, one unit (9 000 000) apart.
+    QTest::newRow("two losses a unit apart")
+        << u"sim=1&KLS=2"_s << 13 << QList<int>{1, 0, 1} << QList<qreal>{2, 1}
+        << QStringList{u"9 000 000"_s, u"18 000 000"_s} << u"Потери 9 000 000\nбоёв: 2"_s;
+    // Nine losses a unit of type 5 (27 000) apart: a bar for each, labels under as many as fit.
+    QTest::newRow("nine losses") << u"sim=1&KORV=700"_s << 5
+                                 << QList<int>{688, 687, 686, 685, 684, 683, 682, 681, 680}
+                                 << QList<qreal>(9, 1) << QStringList{}
+                                 << u"Потери 324 000\nбоёв: 1"_s;
+}
+
+// Where each bar holds one loss, the labels are those losses, under the middle of their bars,
+// with room for each between its neighbours.
+void StatisticsPanelTest::lossBarsOfOneStep() {
+    QFETCH(QString, address);
+    QFETCH(int, type);
+    QFETCH(QList<int>, kept);
+    QFETCH(QList<qreal>, counts);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, firstTip);
+    StatisticsPanel panel(QStringLiteral(","));
+    panel.resize(StatisticsPanel::kWidth, 900);
+    panel.show();
+    const tavrel::BattleStatistics statistics = keeping(address, type, kept);
+    panel.showStatistics(statistics);
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(bars(panel.lossChart), counts);
+    QCategoryAxis* x = axisAt(panel.lossChart, Qt::AlignBottom);
+    QVERIFY(x);
+    QCOMPARE(x->min(), -0.5);
+    QCOMPARE(x->max(), counts.size() - 0.5);
+    const QStringList shown = x->categoriesLabels();
+    if (!labels.isEmpty())
+        QCOMPARE(shown, labels);
+    const std::vector<std::int64_t>& losses = statistics.attackerLosses.values;
+    QCOMPARE(losses.size(), static_cast<std::size_t>(counts.size()));
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(x->endValue(shown.first()), 0.0);
+    const QFontMetrics metrics(x->labelsFont());
+    const qreal pixelsPerBar = panel.lossChart->plotArea().width() / counts.size();
+    for (int i = 0; i < shown.size(); ++i) {
+        const qreal at = x->endValue(shown[i]);
+        QCOMPARE(at, std::round(at));
+        QCOMPARE(valueOf(shown[i]), losses[static_cast<std::size_t>(at)]);
+        if (i > 0)
+            QVERIFY2((at - x->endValue(shown[i - 1])) * pixelsPerBar >
+                         (metrics.horizontalAdvance(shown[i]) +
+                          metrics.horizontalAdvance(shown[i - 1])) /
+                             2.0,
+                     qPrintable(shown.join(u'|')));
+    }
+    QBarSet* set = barSet(panel.lossChart);
+    QVERIFY(set);
+    emit set->hovered(true, 0);
+    QCOMPARE(QToolTip::text(), firstTip);
 }
 
 QTEST_MAIN(StatisticsPanelTest)

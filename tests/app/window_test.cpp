@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -106,6 +108,7 @@ class WindowTest : public fixtures::WindowHarness {
     void linkDialogTakesAWholeLink();
     void pageFailingFastOpensOneBox_data();
     void pageFailingFastOpensOneBox();
+    void calculatorComplainsInTheStatusBar();
 
   private:
     QString figures() {
@@ -178,15 +181,6 @@ void WindowTest::stripAfterStartUp() {
 
     QVERIFY(m_form->Edit29->isHidden());
     QCOMPARE(m_form->Edit29->parentWidget(), m_form->cxTabSheet1);
-    QVERIFY(m_form->ListBox1->isHidden());
-    const QStringList codes{u"SH"_s,  u"TR"_s,  u"I"_s,   u"SHT"_s, u"KORV"_s, u"FR"_s,
-                            u"PP"_s,  u"KOL"_s, u"RZ"_s,  u"BB"_s,  u"ED"_s,   u"RR"_s,
-                            u"KLS"_s, u"GAL"_s, u"ARM"_s, u"RB"_s,  u"IKL"_s,  u"UFL"_s,
-                            u"GRO"_s, u"FP"_s,  u"LP"_s,  u"MK"_s,  u"BK"_s};
-    QCOMPARE(m_form->ListBox1->count(), codes.size());
-    for (int i = 0; i < codes.size(); ++i) {
-        QCOMPARE(m_form->ListBox1->item(i)->text(), codes[i]);
-    }
 
     QCOMPARE(m_form->Panel1->parentWidget(), m_form->cxTabSheet5);
     QCOMPARE(m_form->Panel1->geometry(), QRect(147, 3, 745, 475));
@@ -606,7 +600,11 @@ void WindowTest::pageFailingFastOpensOneBox() {
                 ++open;
         return open;
     };
-    WAIT_VERIFY(reports.repeats() >= 200);
+    // Twice what the queue holds: repeats that went into it would have pushed some out. The web
+    // engine lets a page navigate 200 times in 10 s and then holds it ("Throttling navigation"),
+    // so that hundreds of repeats take tens of seconds, and more than a minute on a busy machine.
+    constexpr auto kFlood = static_cast<std::int64_t>(2 * ReportQueue::kMaxWaiting);
+    WAIT_VERIFY(reports.repeats() >= kFlood);
     QCOMPARE(openBoxes(), 1);
     QCOMPARE(m_form->findChildren<QMessageBox*>().size(), 1);
     QCOMPARE(reports.waiting(), std::size_t{0});
@@ -619,10 +617,47 @@ void WindowTest::pageFailingFastOpensOneBox() {
     QPointer<QMessageBox> first = box;
     box->button(QMessageBox::Ok)->click();
     WAIT_VERIFY(first.isNull());
-    WAIT_VERIFY(reports.boxOpen() && reports.repeats() >= 50);
+    WAIT_VERIFY(reports.boxOpen() && reports.repeats() >= kFlood);
     QCOMPARE(openBoxes(), 1);
     QCOMPARE(reports.waiting(), std::size_t{0});
     QCOMPARE(reports.droppedCount(), std::int64_t{0});
+}
+
+// A letter typed into the calculator: no box, the focus stays, the status bar says what is wrong
+// until it is mended, and leaves alone a message that has replaced it since.
+void WindowTest::calculatorComplainsInTheStatusBar() {
+    // The calculator keeps its inputs; this test leaves none behind for the next start.
+    const auto forget = qScopeGuard([] { QSettings().remove(QStringLiteral("calculator")); });
+    m_form->cxPageControl1->setCurrentIndex(4);
+    auto* drive = m_form->Panel1->findChild<QLineEdit*>(QStringLiteral("enemyDrive1"));
+    QVERIFY(drive != nullptr);
+    // A fleet to compute for, so that the field typed into is all there is to complain about.
+    m_form->Panel1->findChild<QListWidget*>(QStringLiteral("enemyUnitTypes"))
+        ->item(0)
+        ->setCheckState(Qt::Checked);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    drive->setFocus();
+    QStatusBar* bar = m_form->statusBar();
+
+    QTest::keyClicks(drive, u"x"_s);
+    QCOMPARE(bar->currentMessage(), u"Атака(Враг). БД: «12x» — не целое число"_s);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(drive->hasFocus());
+    QTest::keyClicks(drive, u"y"_s);
+    QCOMPARE(drive->text(), u"12xy"_s);
+    QCOMPARE(bar->currentMessage(), u"Атака(Враг). БД: «12xy» — не целое число"_s);
+
+    QTest::keyClick(drive, Qt::Key_Backspace);
+    QTest::keyClick(drive, Qt::Key_Backspace);
+    QCOMPARE(drive->text(), u"12"_s);
+    QCOMPARE(bar->currentMessage(), QString());
+
+    QTest::keyClicks(drive, u"x"_s);
+    bar->showMessage(u"Бой №1 пересчитывается…"_s);
+    QTest::keyClick(drive, Qt::Key_Backspace);
+    QCOMPARE(bar->currentMessage(), u"Бой №1 пересчитывается…"_s);
+    QVERIFY(m_dialogs->errors.isEmpty());
 }
 
 int main(int argc, char** argv) {

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "tests/support/naming.h"
-#include "textnum/textnum.h"
 
 namespace tavrel::calc {
 namespace {
@@ -33,18 +32,14 @@ struct FlightCase {
     Triple expected;
 };
 
-// Runs the computation on one row and checks the stored drive levels too.
+// Runs the computation on one row.
 class FlightTime : public ::testing::TestWithParam<FlightCase> {};
 
 TEST_P(FlightTime, GivesFieldTexts) {
-    Technology tech;
-    EXPECT_EQ(computeFlightTime(GetParam().in, tech), GetParam().expected);
-    EXPECT_EQ(tech.drive1, strToInt(GetParam().in.drive[0]));
-    EXPECT_EQ(tech.drive2, strToInt(GetParam().in.drive[1]));
-    EXPECT_EQ(tech.drive3, strToInt(GetParam().in.drive[2]));
+    EXPECT_EQ(computeFlightTime(GetParam().in), GetParam().expected);
 }
 
-// Type 1 runs at 24000 with drive2 = 7, type 8 at 4400 with drive1 = 12, type 11 at 1 always.
+// Type 1 runs at 24000 with A = 7, type 8 at 4400 with B = 12, type 11 at 1 always.
 INSTANTIATE_TEST_SUITE_P(
     Examples, FlightTime,
     ::testing::Values(
@@ -70,67 +65,56 @@ INSTANTIATE_TEST_SUITE_P(
             "NegativePercentage", inputs({"1", "0", "0"}, "-100", {1}), {"-2", "-48", "-14"}}),
     ByName{});
 
-// Inputs that must fail, the message, and the drive levels stored by then.
+// Inputs that must fail and the message.
 struct FailureCase {
     const char* name;
     FlightInputs in;
     std::string message;
-    Technology storedAfter;  // starting from drive1 = drive2 = drive3 = -99
 };
 
-// Runs one failing row from drive levels of -99.
+// Runs one failing row.
 class FlightTimeFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(FlightTimeFailure, ThrowsMessageAndKeepsLevelsReadBefore) {
-    Technology tech;
-    tech.drive1 = tech.drive2 = tech.drive3 = -99;
+TEST_P(FlightTimeFailure, ThrowsMessage) {
     try {
-        computeFlightTime(GetParam().in, tech);
+        computeFlightTime(GetParam().in);
         FAIL() << "no failure";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), GetParam().message);
     }
-    EXPECT_EQ(tech.drive1, GetParam().storedAfter.drive1);
-    EXPECT_EQ(tech.drive2, GetParam().storedAfter.drive2);
-    EXPECT_EQ(tech.drive3, GetParam().storedAfter.drive3);
 }
-
-constexpr Technology untouched{0, 0, 0, -99, -99, -99};
-constexpr Technology allStored{0, 0, 0, 12, 7, 8};
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FlightTimeFailure,
     ::testing::Values(
         FailureCase{"EmptyDistancePart", inputs({"0", "", "0"}, "100", {1}),
-                    "'''' is not a valid integer value", untouched},
+                    "'''' is not a valid integer value"},
         FailureCase{"LoneMinus", inputs({"0", "-", "0"}, "100", {1}),
-                    "''-'' is not a valid integer value", untouched},
+                    "''-'' is not a valid integer value"},
         FailureCase{"EmptyPercentage", inputs({"0", "0", "0"}, "", {1}),
-                    "'''' is not a valid integer value", untouched},
-        FailureCase{"BadDriveA",
-                    inputs({"0", "0", "0"}, "100", {1}, {"12", "7a", "8"}),
-                    "''7a'' is not a valid integer value",
-                    {0, 0, 0, 12, -99, -99}},
-        FailureCase{"BadDriveP",
-                    inputs({"0", "0", "0"}, "100", {1}, {"12", "7", " "}),
-                    "'' '' is not a valid integer value",
-                    {0, 0, 0, 12, 7, -99}},
-        FailureCase{"ZeroPercentage", inputs({"0", "0", "0"}, "0", {1}), kDivisionByZero,
-                    allStored},
-        // Type 3 has a kind-1 drive: drive1 = -10 stops it, drive1 = -20 sends it backwards.
-        FailureCase{"ZeroSpeed",
-                    inputs({"0", "0", "0"}, "100", {3}, {"-10", "7", "8"}),
-                    kDivisionByZero,
-                    {0, 0, 0, -10, 7, 8}},
-        FailureCase{"NegativeSpeed",
-                    inputs({"0", "0", "0"}, "100", {1, 3}, {"-20", "7", "8"}),
-                    kInvalidOperation,
-                    {0, 0, 0, -20, 7, 8}},
+                    "'''' is not a valid integer value"},
+        FailureCase{"BadDriveA", inputs({"0", "0", "0"}, "100", {1}, {"12", "7a", "8"}),
+                    "''7a'' is not a valid integer value"},
+        FailureCase{"BadDriveP", inputs({"0", "0", "0"}, "100", {1}, {"12", "7", " "}),
+                    "'' '' is not a valid integer value"},
+        FailureCase{"ZeroPercentage", inputs({"0", "0", "0"}, "0", {1}), kDivisionByZero},
+        // Type 3 has a kind-1 drive: a level of -10 stops it, -20 sends it backwards.
+        FailureCase{"ZeroSpeed", inputs({"0", "0", "0"}, "100", {3}, {"-10", "7", "8"}),
+                    kDivisionByZero},
+        FailureCase{"NegativeSpeed", inputs({"0", "0", "0"}, "100", {1, 3}, {"-20", "7", "8"}),
+                    kInvalidOperation},
         FailureCase{"ZeroPercentageBeforeSpeed",
-                    inputs({"0", "0", "0"}, "0", {3}, {"-20", "0", "0"}),
-                    kDivisionByZero,
-                    {0, 0, 0, -20, 0, 0}}),
+                    inputs({"0", "0", "0"}, "0", {3}, {"-20", "0", "0"}), kDivisionByZero}),
     ByName{});
+
+// Each drive level reaches the units of its own kind: (kind x 0.1 x level + 1) x base speed.
+TEST(UnitSpeed, EachLevelDrivesItsKind) {
+    const DriveLevels levels{{1, 2, 3}};
+    EXPECT_EQ(unitSpeed(8, levels), 2200);   // kind 1, base 2000
+    EXPECT_EQ(unitSpeed(4, levels), 14000);  // kind 2, base 10000
+    EXPECT_EQ(unitSpeed(6, levels), 19000);  // kind 3, base 10000
+    EXPECT_EQ(unitSpeed(11, levels), 1);     // no drive
+}
 
 TEST(DistanceFigure, HighestNonZeroPartDecides) {
     // Absolute distance parts and their figure.

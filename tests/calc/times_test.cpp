@@ -169,7 +169,7 @@ const Triple kX{"x", "x", "x"};
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, CalcAllTimes,
-    // The own flight field is not valid in this row, so the own side keeps its fields.
+    // The own flight field is not valid in the enemy's rows, so the own times show as unknown.
     ::testing::Values(TimesCase{"EnemyCopiesReturnToOwnArrival",
                                 1,
                                 fields({"02", "48", "34"}, {"12", "0", "0"}, kX, kX),
@@ -179,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"14", "48", "34"},
                                  kX,
                                  {"14", "48", "34"},
-                                 kX,
-                                 kX}},
+                                 kNoTimes,
+                                 kNoTimes}},
                       // An own departure left from an earlier arrival is worked out anew.
                       TimesCase{"EnemyMovesOwnDeparture",
                                 1,
@@ -220,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"3", "0", "0"},
                                  kX,
                                  {"3", "0", "0"},
-                                 kX,
-                                 kX}},
+                                 kNoTimes,
+                                 kNoTimes}},
                       TimesCase{"FlightOfMoreThanADay",
                                 1,
                                 fields({"30", "00", "00"}, {"12", "0", "0"}, kX, kX),
@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"18", "0", "0"},
                                  kX,
                                  {"18", "0", "0"},
-                                 kX,
-                                 kX}},
+                                 kNoTimes,
+                                 kNoTimes}},
                       TimesCase{"ReturnTomorrow",
                                 1,
                                 fields({"00", "00", "05"}, {"23", "59", "58"}, kX, kX),
@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"0", "0", "3"},
                                  kX,
                                  {"0", "0", "3"},
-                                 kX,
-                                 kX}},
+                                 kNoTimes,
+                                 kNoTimes}},
                       TimesCase{"NegativeFlightTime",
                                 1,
                                 fields({"-2", "-48", "-14"}, {"12", "0", "0"}, kX, kX),
@@ -253,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"9", "11", "46"},
                                  kX,
                                  {"9", "11", "46"},
-                                 kX,
-                                 kX}},
+                                 kNoTimes,
+                                 kNoTimes}},
                       // The slowest flight the calculator computes, 7253506004109 s.
                       TimesCase{"HugeFlightExactToTheSecond",
                                 1,
@@ -265,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"15", "16", "18"},
                                  kX,
                                  {"15", "16", "18"},
-                                 kX,
-                                 kX}},
+                                 kNoTimes,
+                                 kNoTimes}},
                       // 2147483647 h is 7 h past whole days, so the flight is 7:59:59 a day.
                       TimesCase{"LargestFlightFields",
                                 2,
@@ -318,24 +318,29 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
 // Runs one refused row in both modes.
 class CalcAllTimesRefused : public ::testing::TestWithParam<RefusedCase> {};
 
-// An enemy row that fails leaves the own side alone too, however valid its fields are.
-TEST(CalcAllTimesRefusedEnemy, KeepsOwnDeparture) {
-    TimeFields before{
+// An enemy row that fails leaves no own departure either, however valid the own fields are: the
+// own arrival it would come from is unknown.
+TEST(CalcAllTimesRefusedEnemy, ShowsNoOwnTimes) {
+    TimeFields f{
         {"01", "00", "00"}, {"24", "0", "0"}, kX, kX, {"02", "48", "34"}, {"14", "48", "34"},
         {"12", "0", "0"},   {"17", "37", "8"}};
-    TimeFields f = before;
     EXPECT_FALSE(calcAllTimes(1, f, at(10, 0, 0)));
-    EXPECT_EQ(f, before);
+    const TimeFields after{{"01", "00", "00"}, {"24", "0", "0"}, kNoTimes, kNoTimes,
+                           {"02", "48", "34"}, kNoTimes,         kNoTimes, kNoTimes};
+    EXPECT_EQ(f, after);
 }
 
-TEST_P(CalcAllTimesRefused, WritesNothing) {
-    for (int mode : {1, 2}) {
-        const TimeFields before = mode == 1 ? fields(GetParam().flight, GetParam().arrival, kX, kX)
-                                            : fields(kX, kX, GetParam().flight, GetParam().arrival);
-        TimeFields f = before;
-        EXPECT_FALSE(calcAllTimes(mode, f, at(10, 0, 0))) << "mode " << mode;
-        EXPECT_EQ(f, before) << "mode " << mode;
-    }
+// The side's departure and return show as unknown; the fields read stay as they were.
+TEST_P(CalcAllTimesRefused, ShowsNoTimes) {
+    const Triple& flight = GetParam().flight;
+    const Triple& arrival = GetParam().arrival;
+    TimeFields enemy = fields(flight, arrival, kX, kX);
+    EXPECT_FALSE(calcAllTimes(1, enemy, at(10, 0, 0)));
+    EXPECT_EQ(enemy,
+              (TimeFields{flight, arrival, kNoTimes, kNoTimes, kX, kNoTimes, kNoTimes, kNoTimes}));
+    TimeFields own = fields(kX, kX, flight, arrival);
+    EXPECT_FALSE(calcAllTimes(2, own, at(10, 0, 0)));
+    EXPECT_EQ(own, (TimeFields{kX, kX, kX, kX, flight, arrival, kNoTimes, kNoTimes}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -383,7 +388,7 @@ TEST(CountdownText, DepartureTitle) {
               "До вылёта:\r\n00:45:44");
 }
 
-TEST(CountdownText, NothingForInvalidTarget) {
+TEST(CountdownText, NoTimeForInvalidTarget) {
     const std::array<Triple, 6> targets{{{"24", "0", "0"},
                                          {"12", "60", "0"},
                                          {"12", "0", "60"},
@@ -391,7 +396,7 @@ TEST(CountdownText, NothingForInvalidTarget) {
                                          {"1", "-", "0"},
                                          {"1", "0", "-1"}}};
     for (const Triple& t : targets) {
-        EXPECT_FALSE(countdownText(kArrivalTitle, t, at(10, 0, 0)).has_value())
+        EXPECT_EQ(countdownText(kArrivalTitle, t, at(10, 0, 0)), "До прилёта:\r\n—")
             << t[0] << ":" << t[1] << ":" << t[2];
     }
 }

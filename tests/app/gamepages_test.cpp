@@ -212,4 +212,4 @@ void TstGamePages::nameRepeatsAfterAPageIsClosed() {
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstGamePages)
-#include "tst_gamepages.moc"
+#include "gamepages_test.moc"

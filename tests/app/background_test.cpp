@@ -371,4 +371,4 @@ void TstBackground::statisticsBesideThePage() {
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstBackground)
-#include "tst_background.moc"
+#include "background_test.moc"

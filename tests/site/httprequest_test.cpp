@@ -56,6 +56,10 @@ void TstHttpRequest::completeHead_data() {
     QTest::newRow("empty line before the request")
         << QByteArray("\r\nGET / HTTP/1.1\r\n\r\n") << QByteArray("GET") << QByteArray("/") << true
         << false;
+    QTest::newRow("empty lines and a line within the limit together")
+        << QByteArray("\r\n").repeated(8) + requestLineOf(8192 - 16) + "\r\n\r\n"
+        << QByteArray("GET") << requestLineOf(8192 - 16).sliced(4, 8192 - 16 - 4 - 9) << true
+        << false;
     QTest::newRow("close asked for") << QByteArray("GET / HTTP/1.1\r\nConnection: close\r\n\r\n")
                                      << QByteArray("GET") << QByteArray("/") << false << false;
     QTest::newRow("close among other options, any case")
@@ -107,6 +111,12 @@ void TstHttpRequest::refused_data() {
     QTest::newRow("OPTIONS any") << QByteArray("OPTIONS * HTTP/1.1\r\n\r\n") << 405;
     QTest::newRow("methods are case-sensitive") << QByteArray("get / HTTP/1.1\r\n\r\n") << 405;
     QTest::newRow("request line one over") << requestLineOf(8193) + "\r\n\r\n" << 414;
+    // Empty lines before the request line count against its limit.
+    QTest::newRow("empty lines before a line at the limit")
+        << "\r\n" + requestLineOf(8192) + "\r\n\r\n"
+        << 414;
+    QTest::newRow("empty lines alone") << QByteArray("\r\n").repeated(30 * 1024) << 400;
+    QTest::newRow("bare line feeds alone") << QByteArray(50 * 1024, '\n') << 400;
     QTest::newRow("headers one over") << "GET / HTTP/1.1\r\n" + headersOf(32 * 1024 + 1) + "\r\n"
                                       << 431;
     QTest::newRow("many small headers over")
@@ -172,6 +182,7 @@ void TstHttpRequest::byteByByteReadsAsAWhole_data() {
     QTest::newRow("GET") << QByteArray("GET /x HTTP/1.1\r\nHost: y\r\nConnection: close\r\n\r\n")
                          << 0;
     QTest::newRow("request line over") << requestLineOf(8300) + "\r\n\r\n" << 414;
+    QTest::newRow("empty lines over") << QByteArray("\r\n").repeated(4200) << 400;
     QTest::newRow("headers over") << "GET / HTTP/1.1\r\n" + headersOf(40000) + "\r\n" << 431;
     QTest::newRow("POST") << QByteArray("POST / HTTP/1.1\r\n\r\n") << 405;
 }
@@ -212,4 +223,4 @@ void TstHttpRequest::nextRequestAfterReset() {
 }
 
 QTEST_APPLESS_MAIN(TstHttpRequest)
-#include "tst_httprequest.moc"
+#include "httprequest_test.moc"

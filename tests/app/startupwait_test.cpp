@@ -85,4 +85,4 @@ void TstStartupWait::closingDuringTheWaitEndsTheProgram() {
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstStartupWait)
-#include "tst_startupwait.moc"
+#include "startupwait_test.moc"

@@ -262,4 +262,4 @@ void TstLinkCommands::nothingIsRewrittenBeforeTheHandshake() {
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstLinkCommands)
-#include "tst_linkcommands.moc"
+#include "linkcommands_test.moc"

@@ -1,5 +1,5 @@
-#include "engine/catalogue.h"
 #include "site/standinsite.h"
+#include "engine/catalogue.h"
 #include "tavrel/version.h"
 
 #include <QApplication>
@@ -130,6 +130,7 @@ class TstStandInSite : public QObject {
     void fillsSetUpFromItsAddress();
     void otherPages_data();
     void otherPages();
+    void tooLongLinkShowsTheWayBack();
 
     void submitSendsEveryKeyAfterAnAmpersand();
     void submitSendsWhatTheFieldsHold_data();
@@ -328,6 +329,31 @@ void TstStandInSite::otherPages() {
     const Fetched page = get(path);
     QCOMPARE(page.status, 200);
     QVERIFY2(page.body.contains(mustContain), qPrintable(page.body.left(400)));
+}
+
+void TstStandInSite::tooLongLinkShowsTheWayBack() {
+    // A battle link longer than the site takes, opened as the window opens one.
+    QWebEngineView view;
+    RecordingPage page(&view);
+    view.setPage(&page);
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(QUrl(QStringLiteral("http://") + m_site.host() +
+                   QStringLiteral("/simoffline/?qqq=1&SH=5&KLS2=") + QString(9000, u'7')));
+    QVERIFY(loaded.wait(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(page.title(), u"Ссылка на бой слишком длинная"_s, 30000);
+    const QString text = evaluate(page, QStringLiteral("document.body.innerText")).toString();
+    QVERIFY2(text.contains(u"8 КБ"_s), qPrintable(text));
+
+    // The way back opens the simulator, ready for a set-up typed by hand.
+    loaded.clear();
+    QCOMPARE(evaluate(page, QStringLiteral("document.querySelector('a[href=\"/simoffline/\"]')"
+                                           ".click(); 1")),
+             QVariant(1));
+    QVERIFY(loaded.wait(60000));
+    QCOMPARE(loaded.last().at(0).toBool(), true);
+    QCOMPARE(page.url().path(), QStringLiteral("/simoffline/"));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, QStringLiteral("typeof showRez")).toString(),
+                              QStringLiteral("function"), 30000);
 }
 
 void TstStandInSite::loadSimulator(QWebEngineView& view, RecordingPage& page,
@@ -705,4 +731,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_standinsite.moc"
+#include "standinsite_test.moc"

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
@@ -10,11 +11,17 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -104,6 +111,8 @@ class Client {
 
     const QByteArray& pending() const { return m_pending; }
     void close() { m_socket.abort(); }
+    // Tells the site that nothing more comes from this end; its answer can still come back.
+    void shutdownSending() { ::shutdown(static_cast<int>(m_socket.socketDescriptor()), SHUT_WR); }
 
   private:
     bool fill(const QElapsedTimer& clock) {
@@ -179,6 +188,55 @@ class DescriptorsTaken {
     std::vector<int> m_taken;
 };
 
+// The processor time the site's threads have used, read through descriptors opened while the
+// table still has room, and without a virtual call, which the undefined-behaviour sanitizer
+// checks through a descriptor of its own.
+class SiteThreadsClock {
+  public:
+    SiteThreadsClock() {
+        const QString tasks = QStringLiteral("/proc/self/task/");
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks + task + QStringLiteral("/comm"));
+            if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "StandInSite")
+                continue;
+            const QByteArray stat = QFile::encodeName(tasks + task + QStringLiteral("/stat"));
+            if (const int descriptor = ::open(stat.constData(), O_RDONLY | O_CLOEXEC);
+                descriptor >= 0)
+                m_stats.push_back(descriptor);
+        }
+    }
+    ~SiteThreadsClock() {
+        for (int descriptor : m_stats)
+            ::close(descriptor);
+    }
+    SiteThreadsClock(const SiteThreadsClock&) = delete;
+    SiteThreadsClock& operator=(const SiteThreadsClock&) = delete;
+
+    bool found() const { return !m_stats.empty(); }
+
+    double seconds() const {
+        long ticks = 0;
+        for (int descriptor : m_stats) {
+            std::array<char, 1024> text{};
+            const ssize_t size = ::pread(descriptor, text.data(), text.size() - 1, 0);
+            if (size <= 0)
+                continue;
+            // After the name in parentheses: state is field 3, user and system time 14 and 15.
+            const char* fields = std::strrchr(text.data(), ')');
+            unsigned long user = 0;
+            unsigned long system = 0;
+            if (fields != nullptr &&
+                std::sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+                            &user, &system) == 2)
+                ticks += static_cast<long>(user + system);
+        }
+        return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+  private:
+    std::vector<int> m_stats;
+};
+
 }  // namespace
 
 class TstHttpServer : public QObject {
@@ -199,9 +257,14 @@ class TstHttpServer : public QObject {
     void idleTimeout_data();
     void idleTimeout();
     void tricklingDoesNotKeepTheConnection();
+    void answersAClientThatStoppedSending_data();
+    void answersAClientThatStoppedSending();
+    void tooLongAddressExplainsItself();
     void connectionCap();
+    void fullDescriptorTablePausesAccepting_data();
     void fullDescriptorTablePausesAccepting();
     void answersOffTheWindowThread();
+    void handsEveryNoticeToABusyWindowThread();
 
   private:
     // A long idle timeout, so that a closed connection in these tests is the site's decision.
@@ -266,6 +329,8 @@ void TstHttpServer::refusals_data() {
     QTest::newRow("long headers") << get("/", "X-Pad: " + QByteArray(40 * 1024, 'p') + "\r\n")
                                   << 431;
     QTest::newRow("many headers") << get("/", QByteArray("X-A: b\r\n").repeated(5000)) << 431;
+    QTest::newRow("empty lines without end") << QByteArray("\r\n").repeated(30 * 1024) << 400;
+    QTest::newRow("bare line feeds without end") << QByteArray(50 * 1024, '\n') << 400;
     QTest::newRow("not HTTP") << QByteArray("hello\r\n\r\n") << 400;
     QTest::newRow("TLS hello") << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)
                                << 400;
@@ -396,6 +461,62 @@ void TstHttpServer::tricklingDoesNotKeepTheConnection() {
     QVERIFY2(sent < header.size(), qPrintable(QString::number(sent)));
 }
 
+void TstHttpServer::answersAClientThatStoppedSending_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const auto closing = [](const QByteArray& target) -> QByteArray {
+        return "GET " + target + " HTTP/1.0\r\n\r\n";
+    };
+    QTest::newRow("simulator") << closing("/simoffline/?qqq=1&SH=5") << 200;
+    QTest::newRow("newspaper") << closing("/") << 200;
+    QTest::newRow("game") << closing("/galaxy/galaxy.php?gameid=2") << 200;
+    QTest::newRow("online simulator") << closing("/fleetsim/?SH=5") << 200;
+    QTest::newRow("update") << closing("/update/") << 200;
+    QTest::newRow("style") << closing("/static/site.css") << 200;
+    QTest::newRow("script") << closing("/static/simoffline.js") << 200;
+    QTest::newRow("unknown address") << closing("/nowhere") << 404;
+    QTest::newRow("HEAD") << QByteArray("HEAD /update/ HTTP/1.0\r\n\r\n") << 200;
+    // Nothing more can come, so the connection ends after the answer even when kept.
+    QTest::newRow("HTTP/1.1 keeping the connection") << get("/simoffline/?qqq=1") << 200;
+    QTest::newRow("refused method") << QByteArray("DELETE / HTTP/1.0\r\n\r\n") << 405;
+    QTest::newRow("long address") << closing("/simoffline/?qqq=1&SH=" + QByteArray(9000, '1'))
+                                  << 414;
+}
+
+void TstHttpServer::answersAClientThatStoppedSending() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    Client client(m_site.port());
+    QVERIFY(client.connected());
+    QVERIFY(client.send(request));
+    client.shutdownSending();
+    QVERIFY(client.closedBySite());
+    const std::optional<Answer> answer = client.answer(request.startsWith("HEAD"));
+    QVERIFY2(answer, qPrintable(QString::number(client.pending().size())));
+    QCOMPARE(answer->status, status);
+    if (!request.startsWith("HEAD"))
+        QVERIFY(!answer->body.isEmpty());
+    // The whole answer and nothing after it.
+    QCOMPARE(client.pending(), QByteArray());
+}
+
+void TstHttpServer::tooLongAddressExplainsItself() {
+    // A battle link with more than the site takes, as the window would open it.
+    Client client(m_site.port());
+    QVERIFY(client.send(get("/simoffline/?qqq=1&SH=5&KLS2=" + QByteArray(9000, '7'))));
+    const std::optional<Answer> answer = client.answer();
+    QVERIFY(answer);
+    QCOMPARE(answer->status, 414);
+    QCOMPARE(answer->head.split('\r').front(), QByteArray("HTTP/1.1 414 URI Too Long"));
+    QCOMPARE(answer->header("Content-Type"), QByteArray("text/html; charset=utf-8"));
+    QCOMPARE(answer->header("Connection"), QByteArray("close"));
+    const QString page = QString::fromUtf8(answer->body);
+    QVERIFY2(page.contains(u"<title>Ссылка на бой слишком длинная</title>"_s), qPrintable(page));
+    QVERIFY2(page.contains(u"8 КБ"_s), qPrintable(page));
+    QVERIFY2(page.contains(u"<a href=\"/simoffline/\">"_s), qPrintable(page));
+    QVERIFY(client.closedBySite());
+}
+
 void TstHttpServer::connectionCap() {
     ServerLimits limits = idleAfter(60s);
     limits.maxConnections = 3;
@@ -438,11 +559,27 @@ void TstHttpServer::connectionCap() {
     QVERIFY(served);
 }
 
+void TstHttpServer::fullDescriptorTablePausesAccepting_data() {
+    QTest::addColumn<int>("servedBefore");
+    QTest::newRow("before any traffic") << 0;
+    // As in a running program: every accepting so far ended on "no connection waiting".
+    QTest::newRow("after traffic") << 3;
+}
+
 void TstHttpServer::fullDescriptorTablePausesAccepting() {
+    QFETCH(int, servedBefore);
     ServerLimits limits = idleAfter(60s);
     limits.acceptRetry = 100ms;
     StandInSite site(kRequestSecret, kReplySecret, limits);
     QVERIFY(site.start());
+    for (int i = 0; i < servedBefore; ++i) {
+        Client client(site.port());
+        QVERIFY(client.send(get("/update/", "Connection: close\r\n")));
+        QVERIFY(client.answer());
+        QVERIFY(client.closedBySite());
+    }
+    const SiteThreadsClock clock;
+    QVERIFY(clock.found());
 
     std::optional<Answer> answer;
     {
@@ -454,8 +591,11 @@ void TstHttpServer::fullDescriptorTablePausesAccepting() {
         QVERIFY(client.send(get("/update/")));
 
         // Accepting fails, then waits before each new try: a handful of failures in a second,
-        // where trying again at once would make thousands.
+        // where trying again at once would make thousands and keep a core busy.
+        const double cpuBefore = clock.seconds();
         QThread::msleep(1000);
+        const double cpu = clock.seconds() - cpuBefore;
+        QVERIFY2(cpu < 0.5, qPrintable(QString::number(cpu)));
         const int pauses = site.acceptPauses();
         QVERIFY(pauses >= 1);
         QVERIFY2(pauses <= 50, qPrintable(QString::number(pauses)));
@@ -468,10 +608,14 @@ void TstHttpServer::fullDescriptorTablePausesAccepting() {
     QVERIFY(answer);
     QCOMPARE(answer->status, 200);
 
-    // And the site goes on accepting.
-    Client later(site.port());
-    QVERIFY(later.send(get("/update/")));
-    QVERIFY(later.answer());
+    // And the site goes on accepting, without pausing again now that descriptors are free.
+    const int pauses = site.acceptPauses();
+    for (int i = 0; i < 5; ++i) {
+        Client later(site.port());
+        QVERIFY(later.send(get("/update/")));
+        QVERIFY(later.answer());
+    }
+    QCOMPARE(site.acceptPauses(), pauses);
 }
 
 void TstHttpServer::answersOffTheWindowThread() {
@@ -494,5 +638,57 @@ void TstHttpServer::answersOffTheWindowThread() {
     QCOMPARE(noticedIn.front(), QCoreApplication::instance()->thread());
 }
 
+void TstHttpServer::handsEveryNoticeToABusyWindowThread() {
+    // The window's thread is mostly busy while pages are served, so that notices pile up
+    // between its looks at its events; every one must still come, once, in order, in that thread.
+    StandInSite site(kRequestSecret, kReplySecret, idleAfter(60s));
+    QVERIFY(site.start());
+    constexpr int kPages = 3000;
+    constexpr int kInFlight = 8;  // requests sent ahead of their answers
+    QList<int> noticed;
+    bool elsewhere = false;
+    connect(&site, &StandInSite::simOfflineServed, this, [&](const QString& url) {
+        noticed << url.section(u'=', -1).toInt();
+        elsewhere = elsewhere || QThread::currentThread() != thread();
+    });
+
+    std::atomic<bool> clientFailed = false;
+    std::atomic<bool> clientDone = false;
+    std::thread clients([&] {
+        Client client(site.port());
+        const auto request = [](int page) -> QByteArray {
+            return "HEAD /simoffline/?qqq=1&page=" + QByteArray::number(page) + " HTTP/1.1\r\n\r\n";
+        };
+        int sent = 0;
+        for (; sent < kInFlight; ++sent)
+            clientFailed = clientFailed || !client.send(request(sent));
+        for (int page = 0; page < kPages && !clientFailed; ++page) {
+            const std::optional<Answer> answer = client.answer(true);
+            clientFailed = !answer || answer->status != 200;
+            if (sent < kPages)
+                clientFailed = clientFailed || !client.send(request(sent++));
+        }
+        clientDone = true;
+    });
+
+    QElapsedTimer patience;
+    patience.start();
+    while (noticed.size() < kPages && patience.elapsed() < 20 * kPatienceMs) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < 2'000'000) {
+        }
+        QCoreApplication::processEvents();
+        if (clientDone && clientFailed)
+            break;
+    }
+    clients.join();
+    QVERIFY(!clientFailed);
+    QVERIFY(!elsewhere);
+    QCOMPARE(noticed.size(), kPages);
+    for (int page = 0; page < kPages; ++page)
+        QCOMPARE(noticed[page], page);
+}
+
 QTEST_GUILESS_MAIN(TstHttpServer)
-#include "tst_httpserver.moc"
+#include "httpserver_test.moc"

@@ -1,8 +1,8 @@
 // Takes the pictures of the README: the simulator after a battle, the calculator with a worked
 // example, the statistics of a thousand battles beside the simulator, and the round-by-round
-// report of the worst of them. Run under a real or
-// virtual display:
-//   xvfb-run -s "-screen 0 1280x800x24" build/<dir>/tests/app/take_screenshots docs
+// report of the worst of them. Run under a real or virtual display wide enough for the page and
+// the statistics side by side (docs/DEVELOPING.md):
+//   xvfb-run -s "-screen 0 1600x900x24" build/<dir>/docs/screenshots/take_screenshots docs
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -70,6 +72,10 @@ void setText(QWidget* root, const char* name, const QString& text) {
 int main(int argc, char** argv) {
     prepareWebEngine();
     QApplication app(argc, argv);
+    // The pictures show a first start, whatever an earlier run left behind: the last of them sets
+    // «Боёв:» to 1000, which the window keeps, and the next run's simulator would fight 1000.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
 
     Settings settings = Settings::fromEnvironment(QString());
@@ -104,16 +110,16 @@ int main(int argc, char** argv) {
 
     window->cxPageControl1->setCurrentIndex(4);
     QWidget* panel = window->cxTabSheet5;
-    setText(panel, "Edit1", u"14"_s);
-    setText(panel, "Edit2", u"12"_s);
-    setText(panel, "Edit3", u"10"_s);
-    setText(panel, "Edit4", u"3"_s);
-    setText(panel, "Edit5", u"118"_s);
-    setText(panel, "Edit6", u"7"_s);
-    setText(panel, "Edit7", u"3"_s);
-    setText(panel, "Edit8", u"245"_s);
-    setText(panel, "Edit9", u"9"_s);
-    if (auto* units = panel->findChild<QListWidget*>(QStringLiteral("CheckListBox1"))) {
+    setText(panel, "enemyDrive1", u"14"_s);
+    setText(panel, "enemyDrive2", u"12"_s);
+    setText(panel, "enemyDrive3", u"10"_s);
+    setText(panel, "enemyStart1", u"3"_s);
+    setText(panel, "enemyStart2", u"118"_s);
+    setText(panel, "enemyStart3", u"7"_s);
+    setText(panel, "enemyFinish1", u"3"_s);
+    setText(panel, "enemyFinish2", u"245"_s);
+    setText(panel, "enemyFinish3", u"9"_s);
+    if (auto* units = panel->findChild<QListWidget*>(QStringLiteral("enemyUnitTypes"))) {
         if (units->count() > 5) {
             units->item(5)->setCheckState(Qt::Checked);
         }
