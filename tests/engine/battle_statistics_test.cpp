@@ -126,7 +126,7 @@ struct Sample {
     void add(std::int32_t outcome, std::int32_t roundsFought, std::uint64_t shots,
              const Counts& start1, const Counts& start2, const Counts& left1, const Counts& left2) {
         battles += 1;
-        outcomes[static_cast<std::size_t>(outcome + 1)] += 1;
+        outcomes[outcome < 0 ? 0 : outcome == 0 ? 1 : 2] += 1;
         rounds[static_cast<std::size_t>(roundsFought)] += 1;
         std::array<double, kFigures> f{};
         f[kFigures - 1] = static_cast<double>(shots);
