@@ -443,7 +443,8 @@ void StatisticsPanelTest::lossBarsOfOneStep() {
     QVERIFY(!shown.isEmpty());
     QCOMPARE(x->endValue(shown.first()), 0.0);
     const QFontMetrics metrics(x->labelsFont());
-    const qreal pixelsPerBar = panel.lossChart->plotArea().width() / counts.size();
+    const qreal pixelsPerBar =
+        panel.lossChart->plotArea().width() / static_cast<qreal>(counts.size());
     for (int i = 0; i < shown.size(); ++i) {
         const qreal at = x->endValue(shown[i]);
         QCOMPARE(at, std::round(at));
