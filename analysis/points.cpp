@@ -153,6 +153,7 @@ FoughtPoints fightPoints(const std::vector<BattleSetup>& setups, const PointSett
         order.seed = pointSeed(settings.seed, setup);
         order.decimalSeparator = settings.decimalSeparator;
         order.keepStatistics = settings.keepStatistics;
+        order.countByType = settings.countByType;
         FoughtRequest point = fightRequest(order, control ? control->battles : nullptr);
         if (point.stopped) {
             fought.stopped = true;

@@ -55,6 +55,7 @@ struct PointSettings {
     unsigned threads = 0;  // 0: chooseThreads() picks them for each point
     std::uint64_t seed = 0;
     bool keepStatistics = true;
+    bool countByType = false;
     std::string decimalSeparator = ".";
 };
 

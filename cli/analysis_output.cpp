@@ -80,8 +80,51 @@ std::string namedCellJson(const Grid& grid, std::size_t cell) {
 }  // namespace
 
 std::string requestJson(const FoughtRequest& fought) {
-    return figuresJson(fought.figures, fought.statistics.get(),
-                       fought.precision ? &*fought.precision : nullptr);
+    std::string json = figuresJson(fought.figures, fought.statistics.get(),
+                                   fought.precision ? &*fought.precision : nullptr);
+    if (fought.byType) {
+        json.pop_back();
+        json += ",\"by_type\":" + byTypeJson(*fought.byType, fought.setup, fought.tally.runs) + "}";
+    }
+    return json;
+}
+
+std::string byTypeJson(const TypeTotals& totals, const BattleSetup& setup, std::int64_t battles) {
+    const auto n = static_cast<double>(std::max<std::int64_t>(battles, 1));
+    const auto mean = [n](auto sum) { return jsonNumber(static_cast<double>(sum) / n); };
+    const auto code = [](int type, int side) {
+        return std::string(unitCode[static_cast<std::size_t>(type)]) + (side == 2 ? "2" : "");
+    };
+    std::string json = "{";
+    for (int side = 1; side <= 2; ++side) {
+        const ShipCounts& counts = side == 1 ? setup.attackerCounts : setup.defenderCounts;
+        json += side == 1 ? "\"attacker\":{" : ",\"defender\":{";
+        bool first = true;
+        for (int t = 1; t <= kTypeCount; ++t) {
+            if (counts[static_cast<std::size_t>(t)] <= 0 || (side == 1 && !attackerMaySend(t)))
+                continue;
+            const TypeTotal& type = totals.of(side, t);
+            json += (first ? "\"" : ",\"") + code(t, side) + "\":{\"shots\":" + mean(type.shots) +
+                    ",\"repeats\":" + mean(type.repeats) +
+                    ",\"dome_drawn\":" + mean(type.domeDrawn) +
+                    ",\"no_hull_damage\":" + mean(type.noHullDamage) +
+                    ",\"shield_damage\":" + mean(TypeTotal::points(type.shieldDamage)) +
+                    ",\"hull_damage\":" + mean(TypeTotal::points(type.hullDamage)) +
+                    ",\"lost\":" + mean(type.lost) + ",\"destroyed\":{";
+            first = false;
+            bool firstEnemy = true;
+            for (int e = 1; e <= kTypeCount; ++e) {
+                const std::int64_t destroyed = type.destroyed[static_cast<std::size_t>(e)];
+                if (destroyed == 0)
+                    continue;
+                json += (firstEnemy ? "\"" : ",\"") + code(e, 3 - side) + "\":" + mean(destroyed);
+                firstEnemy = false;
+            }
+            json += "}}";
+        }
+        json += "}";
+    }
+    return json + "}";
 }
 
 std::string precisionNote(const PrecisionReached& p) {

@@ -14,6 +14,9 @@ namespace tavrel::cli {
 // The request's --json object: its figures, its statistics when kept, its precision when asked.
 std::string requestJson(const FoughtRequest& fought);
 
+// What each unit type did, as "by_type" of --json: means over battles battles.
+std::string byTypeJson(const TypeTotals& totals, const BattleSetup& setup, std::int64_t battles);
+
 // One line for standard error: the battles a request to a precision took and what they reached.
 std::string precisionNote(const PrecisionReached& precision);
 

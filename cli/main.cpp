@@ -79,8 +79,9 @@ int reportOneBattle(const cli::Options& options, const BattleSetup& setup) {
     const auto start = std::chrono::steady_clock::now();
     const BattleReport report = reportBattle(setup, *options.seed, *options.battle);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    standardOutput.print(options.json ? reportJson(report) + "\n"
-                                      : tabSeparated(reportTable(report)));
+    standardOutput.print(options.json     ? reportJson(report) + "\n"
+                         : options.byType ? tabSeparated(reportTypeTable(report))
+                                          : tabSeparated(reportTable(report)));
     if (options.stats)
         printBattleStats(*options.battle, *options.seed, report.result.shots, wall);
     return 0;
@@ -114,6 +115,7 @@ int fightManyPoints(const cli::Options& options, const BattleSetup& base) {
     settings.threads = options.threads.value_or(0);
     settings.seed = options.seed ? *options.seed : Random::clockSeed();
     settings.keepStatistics = options.json && statisticsFit(options);
+    settings.countByType = options.byType;
 
     const auto start = std::chrono::steady_clock::now();
     std::string printed;
@@ -167,6 +169,7 @@ int run(const cli::Options& options) {
     order.seed = options.seed ? *options.seed : Random::clockSeed();
     order.precision = precisionGoal(options);
     order.keepStatistics = options.json && !options.battle && statisticsFit(options);
+    order.countByType = options.byType;
 
     const auto start = std::chrono::steady_clock::now();
     const FoughtRequest fought = fightRequest(order);

@@ -48,6 +48,8 @@ std::optional<UsageError> conflict(const Options& options) {
         return UsageError{"--max-runs needs --until: it is the most battles for a precision"};
     if (options.sweep && options.grid)
         return UsageError{"--sweep or --grid: one at a time"};
+    if (options.byType && !options.json && !options.report)
+        return UsageError{"--by-type needs --json or --report: it adds to what they print"};
     if (options.battle && (options.until || options.sweep || options.grid))
         return UsageError{"--battle is one battle of one batch: no --until, --sweep or --grid"};
     return std::nullopt;
@@ -80,13 +82,15 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         if (name == "--json" || name == "--stats" || name == "--help" || name == "-h" ||
-            name == "--version" || name == "--report") {
+            name == "--version" || name == "--report" || name == "--by-type") {
             if (eq != std::string_view::npos)
                 return UsageError{std::string(name) + " takes no value"};
             if (name == "--json")
                 options.json = true;
             if (name == "--report")
                 options.report = true;
+            if (name == "--by-type")
+                options.byType = true;
             if (name == "--stats")
                 options.stats = true;
             if (name == "--help" || name == "-h")
@@ -186,7 +190,7 @@ std::string_view usageLine() {
     return "usage: tavrel-battle [--runs N | --until X [--max-runs N]] [--threads N]\n"
            "                     [--seed S [--battle K [--report]]]\n"
            "                     [--sweep CODE=FROM:TO:STEP | --grid KEY1=FROM:TO,KEY2=FROM:TO]\n"
-           "                     [--json] [--stats] ADDRESS\n"
+           "                     [--json] [--by-type] [--stats] ADDRESS\n"
            "       tavrel-battle --help\n"
            "       tavrel-battle --version\n";
 }
@@ -199,7 +203,7 @@ SYNOPSIS
     tavrel-battle [--runs N | --until X [--max-runs N]] [--threads N]
                   [--seed S [--battle K [--report]]]
                   [--sweep CODE=FROM:TO:STEP | --grid KEY1=FROM:TO,KEY2=FROM:TO]
-                  [--json] [--stats] ADDRESS
+                  [--json] [--by-type] [--stats] ADDRESS
     tavrel-battle --help
     tavrel-battle --version
 
@@ -269,7 +273,9 @@ OPTIONS
                  --json: one object with seed, battle, rounds_fought, outcome
                  and rounds, each round {"round", "attacker", "defender"},
                  each side {"present", "destroyed", "shots", "dome_drawn",
-                 "no_hull_damage", "lost_t", "lost_k"}.
+                 "no_hull_damage", "lost_t", "lost_k", "by_type"}, "by_type"
+                 holding for each type present what --by-type lists,
+                 unrounded, "destroyed" by code.
     --sweep CODE=FROM:TO:STEP
                  Fight the set-up once for each value FROM, FROM+STEP, ...
                  up to TO of one key, in place of its value in ADDRESS: a
@@ -298,6 +304,18 @@ OPTIONS
                  each with both keys' values, then everything --json prints
                  for it), and "worst" and "best" (both keys' values, "seed",
                  "win", "win_low", "win_high").
+    --by-type    Also count what each unit type of each side did (the battles
+                 then take the engine's plain path: slower, the same battles).
+                 With --json: "by_type" (below). With --report: print the
+                 report per type instead, a line per round, side ("Атк",
+                 "Обр") and type present: "Раунд", "Сторона", "Тип",
+                 "выстрелы" (shots, rapid-fire repeats included), "повторы"
+                 (of those, the repeats), "на купол", "без урона", "урон
+                 щитам" and "урон корпусу" (shield and hull points the shots
+                 took, in whole points; a hull counts down to 0, and wholly
+                 where its unit exploded), "потеряно" (its own units
+                 destroyed in the round) and "уничтожил" (the units it
+                 destroyed, "3 RB2 + 1 LP2").
     --json       Print one JSON object instead: the 13 figures under their
                  element ids and the 46 survivor figures under their codes
                  ("SH", "SH2", ...), as numbers, followed by the statistics of
@@ -349,6 +367,12 @@ STATISTICS (--json)
     median_battle        the battle whose attacker loss is nearest to its
                          median; ties: the lowest number. Repeat any of them
                          with --seed and --battle.
+    by_type              with --by-type: {"attacker": {CODE: ...}, "defender":
+                         {CODE: ...}} for each type present at the start,
+                         means per battle: {"shots", "repeats", "dome_drawn",
+                         "no_hull_damage", "shield_damage", "hull_damage",
+                         "lost", "destroyed": {CODE: ...}}, as --by-type
+                         describes them; "destroyed" by the other side's codes
     precision            with --until: {"goal", "most", "battles",
                          "win_half", "loos_half", "draw_half", "reached",
                          "most_reached"}: the precision and the most battles

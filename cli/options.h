@@ -28,6 +28,7 @@ struct Options {
     std::optional<KeyRange> sweep;
     std::optional<std::array<KeyRange, 2>> grid;
     bool json = false;
+    bool byType = false;  // what each unit type did: under "by_type", or the report's per type
     bool report = false;  // with battle: its round-by-round report instead of its figures
     bool stats = false;
     bool help = false;

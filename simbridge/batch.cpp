@@ -59,6 +59,11 @@ void BatchResult::merge(const BatchResult& other) {
     shots += other.shots;
     draws += other.draws;
     stopped = stopped || other.stopped;
+    if (other.byType) {
+        if (!byType)
+            byType.emplace();
+        byType->merge(*other.byType);
+    }
 }
 
 FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int64_t battle,
@@ -91,7 +96,7 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
 }
 
 BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
-                     BattleSample* sample, BatchControl* control) {
+                     BattleSample* sample, BatchControl* control, bool byType) {
     const std::int64_t count = runs.size();
     if (count == 0)
         return {};
@@ -115,6 +120,9 @@ BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, 
             battle.attackerCounts = setup.attackerCounts;
             battle.defenderCounts = setup.defenderCounts;
             BatchResult& mine = partial[index];
+            std::optional<TypeCounter> counter;
+            if (byType)
+                battle.observe(&counter.emplace(mine.byType.emplace()));
             // The engine stores its own count of shots, so only a batch of one battle lets it
             // publish into the control; every battle looks at the stop flag.
             BattleControl watch;

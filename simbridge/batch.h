@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "engine/battle.h"
 #include "simbridge/figures.h"
 #include "simbridge/statistics.h"
+#include "simbridge/type_totals.h"
 
 namespace tavrel {
 
@@ -15,6 +17,8 @@ struct BatchResult {
     std::uint64_t shots = 0;
     std::uint64_t draws = 0;
     bool stopped = false;  // the stop flag ended the batch early; the sums are incomplete
+    // What each unit type did, for a batch that counts it.
+    std::optional<TypeTotals> byType;
 
     // Adds the sums of other battles; stopped when either was.
     void merge(const BatchResult& other);
@@ -75,9 +79,12 @@ struct RunRange {
 // Fights the battles of runs of the setup on threads threads (at least 1) and adds them up. The
 // result depends on the seed and the battles only, so blocks of one batch fought apart add up to
 // the whole. Each battle's values also go into sample when one is given, battle k into its slot
-// k (the sample holds at least runs.last battles). An exception from any battle is rethrown here.
+// k (the sample holds at least runs.last battles). With byType the battles are observed, which
+// takes the engine's plain path, and what each unit type did is summed. An exception from any
+// battle is rethrown here.
 BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
-                     BattleSample* sample = nullptr, BatchControl* control = nullptr);
+                     BattleSample* sample = nullptr, BatchControl* control = nullptr,
+                     bool byType = false);
 
 // The first runs battles of the batch.
 inline BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,

@@ -48,7 +48,7 @@ FoughtRequest fightRequest(const RequestOrder& order, BatchControl* control) {
             sample->grow(done + block);
         const RunRange battles{order.firstBattle + done, order.firstBattle + done + block};
         batch.merge(runBatch(order.setup, battles, fought.threads, order.seed,
-                             sample ? &*sample : nullptr, control));
+                             sample ? &*sample : nullptr, control, order.countByType));
         if (batch.stopped)
             break;
         block = order.precision ? nextBlock(batch.tally, *order.precision) : 0;
@@ -62,6 +62,8 @@ FoughtRequest fightRequest(const RequestOrder& order, BatchControl* control) {
 
     if (order.precision)
         fought.precision = precisionOf(fought.tally, *order.precision);
+    if (batch.byType)
+        fought.byType = std::make_shared<const TypeTotals>(*batch.byType);
     fought.figures = computeFigures(order.setup, fought.tally);
     fought.statements = pageStatements(fought.figures, order.decimalSeparator);
     if (sample)

@@ -53,6 +53,9 @@ struct RequestOrder {
     std::string decimalSeparator = ".";
     // Keep every battle's values for the statistics; a batch from its start only.
     bool keepStatistics = true;
+    // Count what each unit type did (TypeTotals). The battles then take the engine's plain path,
+    // with the same results.
+    bool countByType = false;
 };
 
 // A request fought: what was fought and everything that came of it.
@@ -66,6 +69,8 @@ struct FoughtRequest {
     std::uint64_t shots = 0;                             // fired in all the battles
     std::uint64_t draws = 0;                             // random draws made in all the battles
     unsigned threads = 0;                                // the threads they were fought on
+    // Of a request that counted it: what each unit type did, summed over its battles.
+    std::shared_ptr<const TypeTotals> byType;
     // Of a request to a precision: what its battles reached.
     std::optional<PrecisionReached> precision;
     // The control's stop ended the request early: only the tally, shots and draws are set, and

@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SweepAndGrid",     {"--sweep", "I=1:2:1", "--grid", "attack=1:2,shield=1:2", "q"}, "one at a time"},
         BadCase{"SweepOneBattle",   {"--seed", "1", "--battle", "2", "--sweep", "I=1:2:1", "q"}, "--battle is one battle"},
         BadCase{"SweepBadRange",    {"--sweep", "I=9:1:1", "q"},         "--sweep: FROM 9 is above TO 1"},
+        BadCase{"ByTypeWithValue",  {"--by-type=1", "--json", "q"},      "--by-type takes no value"},
+        BadCase{"ByTypeAlone",      {"--by-type", "q"},                  "--by-type needs --json or --report"},
         BadCase{"GridBadRange",     {"--grid=attack=1:2", "q"},          "--grid: wants KEY1=FROM:TO,KEY2=FROM:TO"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on

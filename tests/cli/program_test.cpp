@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"UntilTooFine",     {"--until", "0.05", "sim=1&SH=5"},                    2, "from 0.1 to 10"},
         StatusCase{"UntilTooCoarse",   {"--until", "12", "sim=1&SH=5"},                      2, "from 0.1 to 10"},
         StatusCase{"UntilNotANumber",  {"--until", "half", "sim=1&SH=5"},                    2, "'half'"},
+        StatusCase{"ByTypeAlone",      {"--by-type", "sim=1&SH=5"},                          2, "--by-type needs --json or --report"},
         StatusCase{"SweepTooLarge",    {"--sweep", "I2=0:60000000:30000000", "sim=1&SH=5"},  1, "60000005"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
@@ -578,6 +579,55 @@ TEST(Program, GridCellsAreRequestsOfTheirSeeds) {
     EXPECT_NE(table.out.find("\nattack2 \\ shield2  "), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("\nworst: attack2="), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("\nseeds\n"), std::string::npos) << table.out;
+}
+
+// --by-type adds what each unit type did to the same battles, the same for any threads: means
+// per battle whose sums hold the battles' own.
+TEST(Program, ByTypeAddsToTheSameBattles) {
+    const std::string address = "sim=1&I=40&KORV=6&I2=20&RB2=30&LP2=1&MK2=1";
+    const Outcome plain = runProgram({"--json", "--runs", "50", "--seed", "2", address});
+    const Outcome counted = runProgram({"--json", "--by-type", "--stats", "--runs", "50", "--seed",
+                                        "2", "--threads", "1", address});
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    const std::size_t at = counted.out.find(",\"by_type\":");
+    ASSERT_NE(at, std::string::npos) << counted.out;
+    EXPECT_EQ(counted.out.substr(0, at) + "}\n", plain.out);
+    const std::string byType = memberText(counted.out, "by_type");
+    const std::string attacker = memberText(byType, "attacker");
+    const std::string defender = memberText(byType, "defender");
+    // The types present, each side's under its own codes.
+    EXPECT_TRUE(attacker.starts_with("{\"I\":{\"shots\":")) << attacker;
+    EXPECT_NE(attacker.find("\"KORV\":{"), std::string::npos) << attacker;
+    EXPECT_NE(defender.find("\"MK2\":{"), std::string::npos) << defender;
+    EXPECT_EQ(defender.find("\"SH2\":"), std::string::npos) << defender;
+    // Shots of every type add up to the battles' shots; the attacker's types destroyed what the
+    // defender lost.
+    double shots = 0;
+    for (const std::string& side : {attacker, defender})
+        for (const char* code : {"I", "KORV", "I2", "RB2", "LP2", "MK2"})
+            if (side.find(std::string("\"") + code + "\":{") != std::string::npos)
+                shots += member(memberText(side, code), "shots");
+    const std::size_t shotsAt = counted.err.find("shots: ");
+    ASSERT_NE(shotsAt, std::string::npos) << counted.err;
+    EXPECT_NEAR(shots * 50, std::stod(counted.err.substr(shotsAt + 7)), 1e-6);
+    const double rbLost = member(memberText(defender, "RB2"), "lost");
+    const double rbDestroyed = member(memberText(memberText(attacker, "I"), "destroyed"), "RB2") +
+                               member(memberText(memberText(attacker, "KORV"), "destroyed"), "RB2");
+    EXPECT_NEAR(rbLost, rbDestroyed, 1e-9);
+    EXPECT_NEAR(rbLost, 30 - member(memberText(memberText(plain.out, "survivors"), "RB2"), "mean"),
+                1e-9);
+
+    const Outcome many = runProgram(
+        {"--json", "--by-type", "--runs", "50", "--seed", "2", "--threads", "6", address});
+    EXPECT_EQ(many.out, counted.out);
+
+    // The report per type of one of those battles.
+    const Outcome report =
+        runProgram({"--seed", "2", "--battle", "7", "--report", "--by-type", address});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.out,
+              tabSeparated(reportTypeTable(reportBattle(setupFromAddress(address), 2, 7))));
+    EXPECT_TRUE(report.out.starts_with("Раунд\tСторона\tТип\tвыстрелы\t")) << report.out;
 }
 
 // ---- Output that is lost ---------------------------------------------------------------------
