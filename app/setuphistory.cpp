@@ -5,6 +5,7 @@
 #include "app/dialogs.h"
 #include "app/grouping.h"
 #include "app/linkredirect.h"
+#include "app/noticebar.h"
 #include "app/simulationrunner.h"
 #include "browser/webbrowser.h"
 #include "simbridge/setup.h"
@@ -53,9 +54,14 @@ void SetupHistory::clearAsked() {
     fill();
 }
 
-void SetupHistory::report(const std::optional<QString>& text) {
-    if (text)
-        m_status(*text);
+void SetupHistory::report(const HistoryStore::Outcome& outcome) {
+    NoticeBar* notices = m_targets.notices;
+    if (!outcome.setAside.isEmpty())
+        notices->post(outcome.setAside);
+    if (!outcome.unsaved.isEmpty())
+        notices->post(outcome.unsaved, kUnsavedTopic);
+    else if (outcome.saved)
+        notices->withdraw(kUnsavedTopic);
 }
 
 void SetupHistory::fill() {

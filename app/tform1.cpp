@@ -4,6 +4,7 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/noticebar.h"
 #include "app/replayrunner.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
@@ -148,11 +149,19 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildPages() {
-    cxPageControl1 = new QTabWidget(this);
+    // The notices that must not be missed sit above the strip.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    noticeBar = new NoticeBar(central);
+    column->addWidget(noticeBar);
+    cxPageControl1 = new QTabWidget(central);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     cxPageControl1->setDocumentMode(true);
     cxPageControl1->tabBar()->setStyleSheet(QString::fromLatin1(kStripStyle));
-    setCentralWidget(cxPageControl1);
+    column->addWidget(cxPageControl1);
+    setCentralWidget(central);
 
     std::array<QWidget*, kPages.size()> pages{};
     for (std::size_t i = 0; i < kPages.size(); ++i) {
@@ -348,8 +357,8 @@ void TForm1::buildSubsystems() {
     const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
     const QString separator = QLocale::system().decimalPoint();
     m_history = std::make_unique<SetupHistory>(
-        SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1}, *m_dialogs, m_prefixes,
-        status, m_settings.historyFolder, separator);
+        SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1, noticeBar}, *m_dialogs,
+        m_prefixes, status, m_settings.historyFolder, separator);
     m_sharing = std::make_unique<SetupSharing>(WebBrowser1, m_settings.siteHost, separator, status);
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
