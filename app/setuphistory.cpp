@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "app/dialogs.h"
 #include "app/grouping.h"
 #include "app/linkredirect.h"
@@ -27,6 +29,10 @@ void SetupHistory::load() {
 }
 
 void SetupHistory::add(const FoughtRequest& request, const QDateTime& time) {
+    const auto none = [](std::int32_t count) { return count == 0; };
+    if (std::all_of(request.setup.ships1.begin(), request.setup.ships1.end(), none) &&
+        std::all_of(request.setup.ships2.begin(), request.setup.ships2.end(), none))
+        return;
     report(m_store.add(
         HistoryEntry::fromRequest(request.setup, request.tally, request.figures, time)));
     fill();

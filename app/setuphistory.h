@@ -48,7 +48,8 @@ class SetupHistory {
 
     // Reads the file and fills the list; a file that could not be used is reported once.
     void load();
-    // Puts a request fought at time first; a failure to save is reported, never swallowed.
+    // Puts a request fought at time first; a failure to save is reported, never swallowed. A
+    // set-up without a unit on either side is not kept: there is nothing to find again in it.
     void add(const FoughtRequest& request, const QDateTime& time);
     // Opens the set-up of the list's row in the simulator page with its fields filled, unfought.
     void reopen(int row);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "app/statisticspanel.h"
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
+#include "simbridge/figures.h"
 #include "simbridge/params.h"
 #include "simbridge/setup.h"
 #include "site/standinsite.h"
@@ -110,6 +112,7 @@ class TstHistorySharing : public fixtures::WindowHarness {
     void sharedLinkPastedBackOpensTheSameSetup();
     void resultsGoToTheClipboardAsText();
     void clearingAsksFirst();
+    void emptyFormIsFoughtButNotKept();
     void saveFailureIsANoticeUntilASaveWorks();
     void unreadableFileIsSetAsideAndReported_data();
     void unreadableFileIsSetAsideAndReported();
@@ -325,6 +328,31 @@ void TstHistorySharing::clearingAsksFirst() {
     QCOMPARE(listedSummaries(*m_form), QStringList());
     makeForm(m_folder->path());
     QCOMPARE(listedSummaries(*m_form), QStringList());
+}
+
+// An empty form is fought as the page asks, its figures written, but it is no set-up to find
+// again in the history.
+void TstHistorySharing::emptyFormIsFoughtButNotKept() {
+    makeForm(m_folder->path());
+    QVERIFY(start());
+    QVERIFY(fight(kFirst, 1));
+    QObject receiver;
+    std::shared_ptr<const FoughtRequest> empty;
+    connect(&m_form->runner(), &SimulationRunner::fought, &receiver,
+            [&](std::shared_ptr<const FoughtRequest> fought) { empty = std::move(fought); });
+    m_form->runsSpinBox->setValue(100);
+    request("");
+    WAIT_VERIFY(empty != nullptr);
+    QCOMPARE(empty->tally.runs, 100);
+    const QString steps = QString::fromStdString(
+        formatDecimal(empty->figures.meanRounds, QLocale::system().decimalPoint().toStdString()));
+    WAIT_COMPARE(
+        evaluate(m_form->WebBrowser1->page(), u"document.getElementById('steps').textContent"_s)
+            .toString(),
+        steps);
+    QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
+    QCOMPARE(m_form->history().store().entries().size(), 1);
+    QCOMPARE(m_dialogs->errors, QStringList());
 }
 
 // A history that cannot be written says so above the pages until a save works again; the list

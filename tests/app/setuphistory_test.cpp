@@ -27,7 +27,7 @@ FoughtRequest fought(const char* query) {
 
 }  // namespace
 
-// The window's side of the history: the notices it leaves.
+// The window's side of the history: which fights it keeps, and the notices it leaves.
 class SetupHistoryTest : public QObject {
     Q_OBJECT
 
@@ -35,6 +35,8 @@ class SetupHistoryTest : public QObject {
     void init();
     void cleanup();
 
+    void emptySetUpIsNotKept_data();
+    void emptySetUpIsNotKept();
     void unsavedNoticeGoesOnceASaveWorks();
     void setAsideNoticeStays();
 
@@ -70,6 +72,27 @@ void SetupHistoryTest::makeHistory(const QString& folder) {
         SetupHistory::Targets{m_list.get(), nullptr, m_notices.get()}, m_dialogs, m_prefixes,
         [this](const QString& text) { m_status << text; }, folder, QStringLiteral(","));
     m_history->load();
+}
+
+void SetupHistoryTest::emptySetUpIsNotKept_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("no units on either side")
+        << QStringLiteral("sim=1&attack=10&shield2=3") << false;
+    QTest::newRow("attacker only") << QStringLiteral("sim=1&SH=1") << true;
+    QTest::newRow("defender only") << QStringLiteral("sim=1&RB2=5") << true;
+}
+
+void SetupHistoryTest::emptySetUpIsNotKept() {
+    QFETCH(QString, query);
+    QFETCH(bool, kept);
+    makeHistory(m_dir->path());
+    m_history->add(fought(query.toLatin1().constData()), QDateTime::currentDateTimeUtc());
+    QCOMPARE(m_history->store().entries().size(), kept ? 1 : 0);
+    QCOMPARE(m_list->topLevelItemCount(), kept ? 1 : 0);
+    QCOMPARE(QFile::exists(m_history->store().filePath()), kept);
+    QCOMPARE(m_notices->texts(), QStringList());
 }
 
 // A failure to save shows until a later save works, and then goes: by then the file holds what
