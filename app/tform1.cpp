@@ -77,6 +77,8 @@ constexpr int kPanelTop = 3;
 constexpr int kPanelWidth = 745;
 constexpr int kPanelHeight = 475;
 constexpr int kTimerIntervalMs = 1000;
+// How long a passing status-bar message stays.
+constexpr int kStatusNoteMs = 10'000;
 // The offline simulator page's two sides fit side by side down to this width, its results going
 // under them; narrower, the sides go one under the other and the page needs sideways scrolling.
 constexpr int kSimulatorMinimumWidth = 680;
@@ -354,7 +356,10 @@ void TForm1::buildSubsystems() {
             Qt::DirectConnection);
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
 
-    const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
+    // A confirmation or a passing hint: it goes by itself after a while.
+    const auto status = [this](const QString& text) {
+        statusBar()->showMessage(text, kStatusNoteMs);
+    };
     const QString separator = QLocale::system().decimalPoint();
     m_history = std::make_unique<SetupHistory>(
         SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1, noticeBar}, *m_dialogs,
