@@ -18,8 +18,11 @@ namespace {
 // taken the lock and is about to listen.
 constexpr int kAskForMs = 3000;
 constexpr int kConnectMs = 500;
-constexpr int kAnswerMs = 2000;
 constexpr int kRetryMs = 100;
+// How long it waits for the answer once connected. The holder answers from its event loop, which
+// starts only once its window is built (the web engine's start can take seconds): the request
+// waits in the socket meanwhile.
+constexpr int kAnswerMs = 15000;
 // A client that says nothing is dropped after this long.
 constexpr int kClientMs = 5000;
 
@@ -67,27 +70,33 @@ SingleInstance::Role SingleInstance::claim() {
         }
         if (m_lock.error() != QLockFile::LockFailedError)
             return Role::Alone;
-        if (askHolder())
-            return Role::Secondary;
+        switch (askHolder()) {
+            case Answer::Raised:
+                return Role::Secondary;
+            case Answer::None:
+                return Role::Alone;
+            case Answer::NotListening:
+                break;
+        }
         if (asking.elapsed() >= kAskForMs)
             return Role::Alone;
         QThread::msleep(kRetryMs);
     }
 }
 
-bool SingleInstance::askHolder() {
+SingleInstance::Answer SingleInstance::askHolder() {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kConnectMs))
-        return false;
+        return Answer::NotListening;
     socket.write(kRaise);
     if (!socket.waitForBytesWritten(kConnectMs))
-        return false;
+        return Answer::None;
     QByteArray reply;
     while (!reply.endsWith('\n') && reply.size() < kRaised.size() &&
            socket.waitForReadyRead(kAnswerMs))
         reply += socket.read(kRaised.size() - reply.size());
-    return reply == kRaised;
+    return reply == kRaised ? Answer::Raised : Answer::None;
 }
 
 void SingleInstance::answer() {

@@ -22,8 +22,8 @@ class SingleInstance : public QObject {
     enum class Role {
         Primary,    // this start runs the window and answers later starts
         Secondary,  // another start runs it and has been asked to come to the front
-        Alone,      // no answer either way (no runtime folder, a holder that does not reply):
-                    // this start runs on its own
+        Alone,      // no answer either way (no runtime folder, a holder that does not reply
+                    // within 15 s): this start runs on its own
     };
 
     // The message a later start sends, and the holder's answer.
@@ -53,7 +53,8 @@ class SingleInstance : public QObject {
     void raiseRequested();
 
   private:
-    bool askHolder();
+    enum class Answer { Raised, None, NotListening };
+    Answer askHolder();
     void answer();
 
     QString m_serverName;

@@ -43,6 +43,7 @@ class SingleInstanceTest : public QObject {
     void cleanup();
 
     void laterStartBringsTheFirstForward();
+    void laterStartWaitsForABusyFirst();
     void printingOptionsWorkWhileOneRuns_data();
     void printingOptionsWorkWhileOneRuns();
     void crashedHolderBlocksNothing();
@@ -50,8 +51,9 @@ class SingleInstanceTest : public QObject {
 
   private:
     // The program started as a player would, in this test's home; its exit code, or -1 when it
-    // has not ended within the time.
-    int runProgram(const QStringList& arguments, QByteArray* output = nullptr);
+    // has not ended within the time. busyMs: how long this test's event loop stays away after
+    // the start, as a first start's does while it builds its window.
+    int runProgram(const QStringList& arguments, QByteArray* output = nullptr, int busyMs = 0);
     // The data folder the program itself uses in this test's home.
     QString programData() const {
         return QDir(m_home->path()).filePath(QStringLiteral("data/Tavrel/Tavrel"));
@@ -73,7 +75,7 @@ void SingleInstanceTest::cleanup() {
     m_home.reset();
 }
 
-int SingleInstanceTest::runProgram(const QStringList& arguments, QByteArray* output) {
+int SingleInstanceTest::runProgram(const QStringList& arguments, QByteArray* output, int busyMs) {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home->path());
@@ -86,6 +88,8 @@ int SingleInstanceTest::runProgram(const QStringList& arguments, QByteArray* out
     program.setProcessEnvironment(environment);
     QSignalSpy finished(&program, &QProcess::finished);
     program.start(QStringLiteral(TAVREL_EXE), arguments);
+    if (busyMs > 0)
+        QThread::msleep(static_cast<unsigned long>(busyMs));
     // The event loop runs meanwhile: the first start of this test answers from it.
     if (!finished.wait(30000)) {
         program.kill();
@@ -109,6 +113,16 @@ void SingleInstanceTest::laterStartBringsTheFirstForward() {
     // And again: the first start keeps answering.
     QCOMPARE(runProgram({}), 0);
     QCOMPARE(raised.size(), 2);
+}
+
+// The first start answers from its event loop, which runs only once its window is built: a later
+// start in the meantime waits for the answer instead of opening a second window.
+void SingleInstanceTest::laterStartWaitsForABusyFirst() {
+    SingleInstance first(programData(), runtime());
+    QCOMPARE(first.claim(), SingleInstance::Role::Primary);
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    QCOMPARE(runProgram({}, nullptr, 6000), 0);
+    QCOMPARE(raised.size(), 1);
 }
 
 void SingleInstanceTest::printingOptionsWorkWhileOneRuns_data() {
