@@ -7,8 +7,10 @@
 
 #include "app/commandline.h"
 #include "app/dialogs.h"
+#include "app/history.h"
 #include "app/qttranslations.h"
 #include "app/settings.h"
+#include "app/singleinstance.h"
 #include "app/tform1.h"
 #include "browser/webengine.h"
 #include "site/standinsite.h"
@@ -63,6 +65,20 @@ int main(int argc, char** argv) {
     }
     setWebEngineVerbose(launch.verbose);
 
+    // One window per user and data folder: a second start brings the first one's window forward.
+    SingleInstance instance(HistoryStore::defaultFolder(), SingleInstance::defaultRuntimeFolder());
+    const SingleInstance::Role role = instance.claim();
+    if (role == SingleInstance::Role::Secondary) {
+        std::fputs(qPrintable(QStringLiteral("Tavrel уже открыт: его окно выведено вперёд.\n")),
+                   stdout);
+        return 0;
+    }
+    if (role == SingleInstance::Role::Alone) {
+        std::fputs(qPrintable(QStringLiteral("Другой копии Tavrel не удалось передать окно: "
+                                             "открывается ещё одно.\n")),
+                   stderr);
+    }
+
     // The sites the player's network cannot reach are served in-process on loopback.
     Settings settings = Settings::fromEnvironment(QString());
     std::unique_ptr<StandInSite> site;
@@ -82,6 +98,8 @@ int main(int argc, char** argv) {
         QObject::connect(window.get(), &TForm1::startupFinished, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     }
+    QObject::connect(&instance, &SingleInstance::raiseRequested, window.get(),
+                     [shown = window.get()] { SingleInstance::bringToFront(shown); });
     // The loop shows the window first, which runs FormShow.
     window->show();
     const int code = QApplication::exec();

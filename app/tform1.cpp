@@ -4,6 +4,7 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/noticebar.h"
 #include "app/replayrunner.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
@@ -73,6 +74,8 @@ constexpr int kPanelTop = 3;
 constexpr int kPanelWidth = 745;
 constexpr int kPanelHeight = 475;
 constexpr int kTimerIntervalMs = 1000;
+// How long a passing status-bar message stays.
+constexpr int kStatusNoteMs = 10'000;
 // The offline simulator page's two sides fit side by side down to this width, its results going
 // under them; narrower, the sides go one under the other and the page needs sideways scrolling.
 constexpr int kSimulatorMinimumWidth = 680;
@@ -140,11 +143,19 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildPages() {
-    cxPageControl1 = new QTabWidget(this);
+    // The notices that must not be missed sit above the strip.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    noticeBar = new NoticeBar(central);
+    column->addWidget(noticeBar);
+    cxPageControl1 = new QTabWidget(central);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     cxPageControl1->setDocumentMode(true);
     cxPageControl1->tabBar()->setStyleSheet(QString::fromLatin1(kStripStyle));
-    setCentralWidget(cxPageControl1);
+    column->addWidget(cxPageControl1);
+    setCentralWidget(central);
 
     std::array<QWidget*, kPages.size()> pages{};
     for (std::size_t i = 0; i < kPages.size(); ++i) {
@@ -329,11 +340,14 @@ void TForm1::buildSubsystems() {
             Qt::DirectConnection);
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
 
-    const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
+    // A confirmation or a passing hint: it goes by itself after a while.
+    const auto status = [this](const QString& text) {
+        statusBar()->showMessage(text, kStatusNoteMs);
+    };
     const QString separator = QLocale::system().decimalPoint();
     m_history = std::make_unique<SetupHistory>(
-        SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1}, *m_dialogs, m_prefixes,
-        status, m_settings.historyFolder, separator);
+        SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1, noticeBar}, *m_dialogs,
+        m_prefixes, status, m_settings.historyFolder, separator);
     m_sharing = std::make_unique<SetupSharing>(WebBrowser1, m_settings.siteHost, separator, status);
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,

@@ -29,6 +29,7 @@ class WebBrowser;
 class GamePages;
 class Handshake;
 class LinkCommands;
+class NoticeBar;
 class TabbedPages;
 class ReplayRunner;
 class RunStatus;
@@ -87,6 +88,8 @@ class TForm1 : public QMainWindow {
     // «Статистика» shows and hides the statistics beside the simulator page.
     QPushButton* statisticsButton = nullptr;
     StatisticsPanel* statisticsPanel = nullptr;
+    // Above the pages: notices that stay until closed (history set aside or not saved).
+    NoticeBar* noticeBar = nullptr;
 
     Dialogs& dialogs() { return *m_dialogs; }
     const Settings& settings() const { return m_settings; }

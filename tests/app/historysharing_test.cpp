@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -15,8 +17,11 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "app/battlereportwindow.h"
 #include "app/history.h"
+#include "app/noticebar.h"
 #include "app/replayrunner.h"
 #include "app/settings.h"
 #include "app/setuphistory.h"
@@ -26,6 +31,7 @@
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
 #include "simbridge/page_query.h"
+#include "simbridge/figures.h"
 #include "simbridge/params.h"
 #include "simbridge/plain_text.h"
 #include "site/standinsite.h"
@@ -94,7 +100,9 @@ class TstHistorySharing : public fixtures::WindowHarness {
     void sharedLinkPastedBackOpensTheSameSetup();
     void resultsGoToTheClipboardAsText();
     void clearingAsksFirst();
-    void saveFailureIsShownInTheStatusBar();
+    void emptyFormIsFoughtButNotKept();
+    void saveFailureIsANoticeUntilASaveWorks();
+    void unreadableFileIsSetAsideAndReported_data();
     void unreadableFileIsSetAsideAndReported();
     void worstBattleReportEqualsTheCommandLine();
 
@@ -310,9 +318,34 @@ void TstHistorySharing::clearingAsksFirst() {
     QCOMPARE(listedSummaries(*m_form), QStringList());
 }
 
-// A history that cannot be written says so where the player looks, and the list still shows the
-// request.
-void TstHistorySharing::saveFailureIsShownInTheStatusBar() {
+// An empty form is fought as the page asks, its figures written, but it is no set-up to find
+// again in the history.
+void TstHistorySharing::emptyFormIsFoughtButNotKept() {
+    makeForm(m_folder->path());
+    QVERIFY(start());
+    QVERIFY(fight(kFirst, 1));
+    QObject receiver;
+    std::shared_ptr<const FoughtRequest> empty;
+    connect(&m_form->runner(), &SimulationRunner::fought, &receiver,
+            [&](std::shared_ptr<const FoughtRequest> fought) { empty = std::move(fought); });
+    m_form->runsSpinBox->setValue(100);
+    request("");
+    WAIT_VERIFY(empty != nullptr);
+    QCOMPARE(empty->tally.runs, 100);
+    const QString steps = QString::fromStdString(
+        formatDecimal(empty->figures.meanRounds, QLocale::system().decimalPoint().toStdString()));
+    WAIT_COMPARE(
+        evaluate(m_form->WebBrowser1->page(), u"document.getElementById('steps').textContent"_s)
+            .toString(),
+        steps);
+    QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
+    QCOMPARE(m_form->history().store().entries().size(), 1);
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// A history that cannot be written says so above the pages until a save works again; the list
+// shows the requests meanwhile, and the later save writes them all.
+void TstHistorySharing::saveFailureIsANoticeUntilASaveWorks() {
     // The folder is a file, so neither it nor the history in it can be made.
     const QString blocked = m_folder->filePath(QStringLiteral("not-a-folder"));
     QFile file(blocked);
@@ -321,30 +354,100 @@ void TstHistorySharing::saveFailureIsShownInTheStatusBar() {
     makeForm(blocked);
     QVERIFY(start());
     QVERIFY(fight(kFirst, 1));
-    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось сохранить")),
-             qPrintable(status()));
+    const QStringList notices = m_form->noticeBar->texts();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.front().startsWith(QStringLiteral("Историю не удалось сохранить")),
+             qPrintable(notices.front()));
+    QVERIFY(m_form->noticeBar->isVisible());
     QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
+
+    QVERIFY(QFile::remove(blocked));
+    QVERIFY(fight(kSecond, 1));
+    QCOMPARE(m_form->noticeBar->texts(), QStringList());
+    QVERIFY(m_form->noticeBar->isHidden());
+    HistoryStore reread(blocked);
+    QCOMPARE(reread.load(), HistoryStore::Outcome{});
+    QCOMPARE(reread.entries().size(), 2);
     QCOMPARE(m_dialogs->errors, QStringList());
 }
 
-// A file that is not a history is moved aside and named in the status bar at start.
+void TstHistorySharing::unreadableFileIsSetAsideAndReported_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("not JSON") << QStringLiteral("cut") << 0;
+    // Opening it without care would wait for a writer for ever.
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << 0;
+    QTest::newRow("cut after one entry") << QStringLiteral("entry") << 1;
+}
+
+// A file that is not a sound history is moved aside, with what can be read of it kept, and
+// named above the pages at start. The notice stays through the start-up and the menu's status
+// tips, shows the whole path, and goes when closed.
 void TstHistorySharing::unreadableFileIsSetAsideAndReported() {
-    QFile file(QDir(m_folder->path()).filePath(HistoryStore::kFileName));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"version\": 1, \"entries\": [");
-    file.close();
+    QFETCH(QString, kind);
+    QFETCH(int, kept);
+    const QString path = QDir(m_folder->path()).filePath(HistoryStore::kFileName);
+    if (kind == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QByteArray bytes = "{\"version\": 1, \"entries\": [";
+        if (kind == QStringLiteral("entry")) {
+            HistoryStore writer(m_folder->filePath(QStringLiteral("writer")));
+            HistoryEntry entry;
+            entry.time = QDateTime::currentDateTimeUtc();
+            entry.summary = summaryOf(kFirst);
+            entry.query = QString::fromLatin1(kFirst);
+            entry.battles = 1;
+            QCOMPARE(writer.add(entry).saved, true);
+            QFile written(writer.filePath());
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            bytes = written.readAll();
+            bytes.chop(20);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+    }
     makeForm(m_folder->path());
-    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось прочитать")),
-             qPrintable(status()));
-    QCOMPARE(listedSummaries(*m_form), QStringList());
-    const QStringList aside =
-        QDir(m_folder->path()).entryList({QStringLiteral("history-unreadable-*.json")});
+    QCOMPARE(listedSummaries(*m_form).size(), kept);
+    const QStringList aside = QDir(m_folder->path())
+                                  .entryList({QStringLiteral("history-unreadable-*.json")},
+                                             QDir::AllEntries | QDir::System);
     QCOMPARE(aside.size(), 1);
-    QVERIFY2(status().contains(aside.first()), qPrintable(status()));
-    // The message stays through the start-up.
+    const QString asidePath =
+        QDir::toNativeSeparators(QDir(m_folder->path()).filePath(aside.front()));
+    const auto expectNotice = [&] {
+        QCOMPARE(m_form->noticeBar->texts().size(), 1);
+        const QString notice = m_form->noticeBar->texts().front();
+        QVERIFY2(notice.contains(asidePath), qPrintable(notice));
+        QVERIFY2(notice.startsWith(kept ? QStringLiteral("История прочитана не полностью")
+                                        : QStringLiteral("Историю не удалось прочитать")),
+                 qPrintable(notice));
+    };
+    expectNotice();
+    QCOMPARE(status(), QString());
     QVERIFY(start());
-    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось прочитать")),
-             qPrintable(status()));
+    expectNotice();
+
+    // The mouse passing over the menu sends an empty status tip, which clears the status bar.
+    m_form->statusBar()->showMessage(QStringLiteral("Подсказка"));
+    QStatusTipEvent emptyTip{QString()};
+    QApplication::sendEvent(m_form->MainMenu1, &emptyTip);
+    QCOMPARE(status(), QString());
+    expectNotice();
+    QLabel* label = m_form->noticeBar->shownLabels().front();
+    QVERIFY(label->isVisible());
+    for (const QString& word : label->text().split(QLatin1Char(' ')))
+        QVERIFY2(label->fontMetrics().horizontalAdvance(word) <= label->contentsRect().width(),
+                 qPrintable(word));
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(m_form->noticeBar->geometry().bottom() < m_form->cxPageControl1->geometry().top());
+
+    QTest::mouseClick(m_form->noticeBar->shownCloseButtons().front(), Qt::LeftButton);
+    QCOMPARE(m_form->noticeBar->texts(), QStringList());
+    QVERIFY(m_form->noticeBar->isHidden());
 }
 
 // What tavrel-battle prints for args; empty when it fails.
