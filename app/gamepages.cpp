@@ -81,8 +81,8 @@ void GamePages::turnIntoGamePage(QWidget* page) {
     // The page is being shown right now; a child added at this moment would otherwise wait for the
     // next layout pass to appear.
     browser->show();
-    browser->Navigate(QStringLiteral("http://") + m_settings.gameHost +
-                      QStringLiteral("/galaxy/galaxy.php?gameid=") + QString::number(m_gameCount));
+    browser->open(QStringLiteral("http://") + m_settings.gameHost +
+                  QStringLiteral("/galaxy/galaxy.php?gameid=") + QString::number(m_gameCount));
 }
 
 }  // namespace tavrel

@@ -18,17 +18,9 @@ LinkCommands::LinkCommands(Targets targets, Dialogs& dialogs, const LinkPrefixes
     m_targets.clipboardEdit->setMaxLength(std::numeric_limits<int>::max());
 }
 
-void LinkCommands::decideNavigation(const QString& url, bool* cancel) {
-    const std::optional<QString> link = m_prefixes.rewrite(url);
-    if (!link)
-        return;
+void LinkCommands::openClickedLink(const QString& offlineAddress) {
     m_targets.pageControl->setCurrentIndex(0);
-    m_targets.simulator->Navigate(*link);
-    *cancel = true;
-}
-
-void LinkCommands::refuseNewWindow(bool* cancel) {
-    *cancel = true;
+    m_targets.simulator->open(offlineAddress);
 }
 
 void LinkCommands::openLinkDialog() {
@@ -43,7 +35,7 @@ void LinkCommands::openLinkDialog() {
     if (!edited)
         return;
     if (const std::optional<QString> link = m_prefixes.rewrite(*edited))
-        m_targets.simulator->Navigate(*link);
+        m_targets.simulator->open(*link);
 }
 
 }  // namespace tavrel

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include "app/battlereportwindow.h"
+#include "app/gamebrowserpage.h"
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
@@ -10,6 +11,7 @@
 #include "app/setupsharing.h"
 #include "app/sidepanelplacement.h"
 #include "app/simulationrunner.h"
+#include "app/simulatorpage.h"
 #include "app/statisticspanel.h"
 #include "app/tabbedpages.h"
 
@@ -37,7 +39,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <initializer_list>
 
 #include "browser/webbrowser.h"
@@ -98,14 +99,10 @@ QTabBar::tab:hover:!selected {
 }
 )CSS";
 
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
-WebBrowser* fillWithBrowser(QWidget* page, const QString& name) {
+WebBrowser* fillWithBrowser(QWidget* page, const QString& name, WebPage* webPage = nullptr) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* browser = new WebBrowser(page, name);
+    auto* browser = new WebBrowser(page, name, webPage);
     // The stand-in site's pages, the ones a new user sees first, are dark: until the first document
     // is there the browser shows their colour, not the window's light grey.
     browser->page()->setBackgroundColor(TForm1::kSitePageColour);
@@ -172,12 +169,12 @@ void TForm1::buildPages() {
         cxPageControl1->setTabVisible(static_cast<int>(i), kPages[i].tabShown);
     }
 
-    WebBrowser1 = fillWithBrowser(cxTabSheet1, QStringLiteral("WebBrowser1"));
-    WebBrowser2 = fillWithBrowser(cxTabSheet2, QStringLiteral("WebBrowser2"));
+    m_simulatorPage = new SimulatorPage(*m_requests);
+    m_gameBrowserPage = new GameBrowserPage(m_prefixes);
+    WebBrowser1 = fillWithBrowser(cxTabSheet1, QStringLiteral("WebBrowser1"), m_simulatorPage);
+    WebBrowser2 = fillWithBrowser(cxTabSheet2, QStringLiteral("WebBrowser2"), m_gameBrowserPage);
     WebBrowser3 = fillWithBrowser(cxTabSheet3, QStringLiteral("WebBrowser3"));
     WebBrowser4 = fillWithBrowser(cxTabSheet4, QStringLiteral("WebBrowser4"));
-    connect(WebBrowser1, &WebBrowser::beforeNavigate2, this, &TForm1::WebBrowser1BeforeNavigate2,
-            Qt::DirectConnection);
 
     // Receives the clipboard's text for the battle-link command; never shown.
     Edit29 = new QLineEdit(cxTabSheet1);
@@ -327,22 +324,21 @@ void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
         Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
         *m_random, m_settings, m_prefixes);
-    m_handshake->setStatusNotice([this](const QString& text) {
+    connect(m_handshake.get(), &Handshake::waitNotice, this, [this](const QString& text) {
         if (text.isEmpty())
             statusBar()->clearMessage();
         else
             statusBar()->showMessage(text);
     });
+    connect(m_handshake.get(), &Handshake::finished, this, &TForm1::handshakeFinished);
     m_links = std::make_unique<LinkCommands>(
         LinkCommands::Targets{cxPageControl1, WebBrowser1, Edit29}, *m_dialogs, m_prefixes);
     m_games = std::make_unique<GamePages>(this, cxPageControl1, *m_dialogs, m_settings);
     m_games->watch(cxTabSheet6);
     m_tabs = std::make_unique<TabbedPages>(
         cxPageControl1, [this](QWidget* page) { return !m_games->isWatched(page); });
-    connect(WebBrowser2, &WebBrowser::beforeNavigate2, this, &TForm1::WebBrowser2BeforeNavigate2,
-            Qt::DirectConnection);
-    connect(WebBrowser2, &WebBrowser::newWindow2, this, &TForm1::WebBrowser2NewWindow2,
-            Qt::DirectConnection);
+    connect(m_gameBrowserPage, &GameBrowserPage::battleLinkClicked, this,
+            [this](const QString& address) { m_links->openClickedLink(address); });
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
 
     const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
@@ -351,6 +347,7 @@ void TForm1::buildSubsystems() {
         SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1}, *m_dialogs, m_prefixes,
         status, m_settings.historyFolder, separator);
     m_sharing = std::make_unique<SetupSharing>(WebBrowser1, m_settings.siteHost, separator, status);
+    connectSimulatorPage();
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
             [this](std::shared_ptr<const FoughtRequest> request) {
@@ -428,30 +425,40 @@ void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
-        // Start-up waits for pages while running the event loop; it runs from the loop, not from
-        // inside show(), so that a request to quit during it reaches the main loop.
+        // Start-up may open boxes; it runs from the event loop, not from inside show().
         QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
     }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // A close during the start-up wait ends the program at once; the wait would otherwise keep
-    // the process running, its window gone, for as long as the site takes.
+    // A close before the handshake is over ends the program at once; the handshake would
+    // otherwise go on, its window gone, for as long as the site takes, and then open its boxes.
     m_handshake->abandon();
     QMainWindow::closeEvent(event);
 }
 
 void TForm1::FormShow() {
-    m_dialogs->guard([this] {
+    bool started = false;
+    m_dialogs->guard([this, &started] {
         Panel1->show();
         // Each change runs the close-button rule, which takes the initial button away.
         cxPageControl1->setCurrentIndex(1);
         cxPageControl1->setCurrentIndex(0);
-        // A handshake that failed or was abandoned ends start-up without a game page.
-        if (!m_handshake->run())
-            return;
-        m_games->setGameCount(1);
+        m_handshake->start();
+        started = true;
     });
+    if (!started)
+        endStartup();
+}
+
+void TForm1::handshakeFinished(Handshake::Outcome outcome) {
+    // A handshake that failed or was abandoned ends start-up without a game page.
+    if (outcome == Handshake::Outcome::Passed)
+        m_games->setGameCount(1);
+    endStartup();
+}
+
+void TForm1::endStartup() {
     m_startupDone = true;
     emit startupFinished();
 }
@@ -460,50 +467,32 @@ void TForm1::cxPageControl1Change(int index) {
     closeButton->setVisible(index >= kFirstClosablePage);
 }
 
-void TForm1::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) {
-    m_links->decideNavigation(url, cancel);
-}
-
-void TForm1::WebBrowser2NewWindow2(bool* cancel) {
-    m_links->refuseNewWindow(cancel);
-}
-
 void TForm1::N2Click() {
     m_dialogs->guard([this] { m_links->openLinkDialog(); });
 }
 
-void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
-    try {
-        const RequestResult request = m_requests->accept(url.toStdString());
-        switch (request.kind) {
-            case RequestKind::NotARequest:
-                // The page is going elsewhere: a result on its way belongs to the old one, and
-                // the results to copy go with the page that showed them.
-                m_runner->drop();
+// What the simulator page makes of its navigations: a battle to fight in the background, a
+// refusal to show, or a page left, whose figures on their way belong to the document left.
+void TForm1::connectSimulatorPage() {
+    connect(m_simulatorPage, &SimulatorPage::battleSubmitted, this,
+            [this](const BattleSetup& setup) {
                 m_sharing->setResults(nullptr);
-                return;
-            case RequestKind::Refused:
-                *cancel = true;
-                // The page now holds a set-up that is not fought; an older request's figures
-                // would pass for its own.
-                m_runner->drop();
-                m_sharing->setResults(nullptr);
-                reportLater(QString::fromStdString(request.refusal));
-                return;
-            case RequestKind::Simulated: {
-                *cancel = true;
-                m_sharing->setResults(nullptr);
-                m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),
+                m_runner->start(setup, runsSpinBox->value(), m_runner->nextSeed(),
                                 QLocale::system().decimalPoint());
-                return;
-            }
-        }
-    } catch (const std::exception& e) {
-        // The navigation goes on to the request's address; the player learns why.
-        reportLater(errorText(e));
-    } catch (...) {
-        reportLater(tr("Неизвестная ошибка"));
-    }
+            });
+    connect(m_simulatorPage, &SimulatorPage::refused, this, [this](const QString& message) {
+        // The page now holds a set-up that is not fought; an older request's figures would pass
+        // for its own.
+        m_runner->drop();
+        m_sharing->setResults(nullptr);
+        reportLater(message);
+    });
+    connect(m_simulatorPage, &SimulatorPage::leftPage, this, [this] {
+        // The results to copy go with the page that showed them.
+        m_runner->drop();
+        m_sharing->setResults(nullptr);
+    });
+    connect(m_simulatorPage, &SimulatorPage::readFailed, this, &TForm1::reportLater);
 }
 
 void TForm1::reportLater(const QString& message) {

@@ -10,6 +10,7 @@
 
 #include "app/commandline.h"
 #include "app/dialogs.h"
+#include "app/handshake.h"
 #include "app/linkredirect.h"
 #include "app/settings.h"
 
@@ -27,8 +28,8 @@ class QToolButton;
 namespace tavrel {
 
 class WebBrowser;
+class GameBrowserPage;
 class GamePages;
-class Handshake;
 class LinkCommands;
 class TabbedPages;
 class ReplayRunner;
@@ -37,6 +38,7 @@ class SetupHistory;
 class SetupSharing;
 class SidePanelPlacement;
 class SimulationRunner;
+class SimulatorPage;
 class StatisticsPanel;
 // Declared only, so that the window's users need not compile the engine.
 class Battle;
@@ -108,7 +110,8 @@ class TForm1 : public QMainWindow {
     bool startupDone() const { return m_startupDone; }
 
   signals:
-    // FormShow has run to its end, or stopped at an error that was reported.
+    // Start-up is over: the handshake has finished, or start-up stopped at an error that was
+    // reported.
     void startupFinished();
 
   protected:
@@ -123,11 +126,11 @@ class TForm1 : public QMainWindow {
     void buildReplays();
     void FormCreate();
     void FormShow();
+    void handshakeFinished(Handshake::Outcome outcome);
+    void endStartup();
     void cxPageControl1Change(int index);
-    void WebBrowser1BeforeNavigate2(const QString& url, bool* cancel);
-    // The game browser's and the menu command's handlers; the link commands do the work.
-    void WebBrowser2BeforeNavigate2(const QString& url, bool* cancel);
-    void WebBrowser2NewWindow2(bool* cancel);
+    void connectSimulatorPage();
+    // The menu command's handler; the link commands do the work.
     void N2Click();
     // Hands an error to the failure boxes once the current event has returned, for handlers that
     // run inside the browser's navigation decision, where no box may open. However fast the
@@ -140,6 +143,9 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<Random> m_random;
     std::unique_ptr<SimulationRequestHandler> m_requests;
     LinkPrefixes m_prefixes;
+    // The pages of the simulator and the game browser, which their browsers own.
+    SimulatorPage* m_simulatorPage = nullptr;
+    GameBrowserPage* m_gameBrowserPage = nullptr;
     std::unique_ptr<Handshake> m_handshake;
     std::unique_ptr<LinkCommands> m_links;
     std::unique_ptr<GamePages> m_games;

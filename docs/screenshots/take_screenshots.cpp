@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     window->show();
     WebBrowser* simulator = window->WebBrowser1;
     const bool ready = waitFor([&] {
-        return window->startupDone() && simulator->ReadyState() == WebBrowser::kComplete &&
+        return window->startupDone() && !simulator->isLoading() &&
                evaluate(simulator->page(), u"!!document.getElementById('fight')"_s).toBool();
     });
     if (!ready) {

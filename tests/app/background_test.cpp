@@ -243,7 +243,7 @@ void TstBackground::navigationDropsTheStatements() {
     WebBrowser* simulator = m_form->WebBrowser1;
     evaluate(simulator->page(), u"location.href = '/simoffline/?qqq=1&fresh=1'; 0"_s);
     WAIT_VERIFY(simulator->url().toString().endsWith(QLatin1String("fresh=1")) &&
-                simulator->ReadyState() == WebBrowser::kComplete);
+                !simulator->isLoading());
     QVERIFY(!m_form->runner().running());
     QVERIFY(m_form->progressBar->isHidden());
     QTest::qWait(300);

@@ -116,7 +116,7 @@ void TstGamePages::firstGamePageAfterStartUp() {
     QCOMPARE(w.window.findChild<WebBrowser*>(QStringLiteral("Webbrowser7")), browser);
     QVERIFY(browser->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(browser->size(), addGame->size(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(browser->ReadyState(), WebBrowser::kComplete, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->isLoading(), 60000);
     QCOMPARE(browser->url().toString(), QStringLiteral("http://") + m_site.host() +
                                             QStringLiteral("/galaxy/galaxy.php?gameid=2"));
     QTRY_COMPARE_WITH_TIMEOUT(browser->title(), QStringLiteral("Игра 2"), 30000);

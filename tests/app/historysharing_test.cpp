@@ -166,16 +166,16 @@ void TstHistorySharing::expectPageHolds(const tavrel::BattleSetup& setup) {
     // still complete is no sign of it: wait until its fields hold the set-up, then say which
     // field does not.
     waitFor([&] {
-        if (simulator->ReadyState() != WebBrowser::kComplete)
+        if (simulator->isLoading())
             return false;
         for (const auto& [key, value] : fields) {
-            if (simulator->getFieldValue(key) != value)
+            if (fieldValue(*simulator, key) != value)
                 return false;
         }
         return true;
     });
     for (const auto& [key, value] : fields) {
-        const QString shown = simulator->getFieldValue(key);
+        const QString shown = fieldValue(*simulator, key);
         QVERIFY2(shown == value, qPrintable(key + QStringLiteral(" shows ") + shown +
                                             QStringLiteral(", not ") + value));
     }
@@ -296,7 +296,7 @@ void TstHistorySharing::resultsGoToTheClipboardAsText() {
     QCOMPARE(text.count(QLatin1Char('\n')), 15 + 12);
 
     m_form->history().reopen(0);
-    WAIT_COMPARE(m_form->WebBrowser1->ReadyState(), WebBrowser::kComplete);
+    WAIT_VERIFY(!m_form->WebBrowser1->isLoading());
     QApplication::clipboard()->setText(QStringLiteral("kept"));
     QTest::mouseClick(m_form->statisticsPanel->copyResultsButton, Qt::LeftButton);
     QCOMPARE(status(), SetupSharing::kNoResults);

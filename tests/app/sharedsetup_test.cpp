@@ -4,6 +4,7 @@
 #include "browser/webbrowser.h"
 #include "simbridge/setup.h"
 #include "site/standinsite.h"
+#include "tests/browser/webtesting.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -146,14 +147,14 @@ void TstSharedSetup::opensTheSameSetup() {
         QCOMPARE(m_dialogs->queries.size(), 1);
         QCOMPARE(m_dialogs->queries[0].text, link);
     } else {
-        w.simulator->Navigate(
+        w.simulator->open(
             QString::fromStdString(tavrel::reopenAddress(m_prefixes.to.toStdString(), setup)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(served.size(), 1, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.simulator->ReadyState(), WebBrowser::kComplete, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.simulator->isLoading(), 60000);
 
     for (const auto& [key, value] : expectedFields(setup)) {
-        const QString shown = w.simulator->getFieldValue(key);
+        const QString shown = fieldValue(*w.simulator, key);
         QVERIFY2(shown == value, qPrintable(key + QStringLiteral(" shows ") + shown +
                                             QStringLiteral(", not ") + value));
     }

@@ -363,7 +363,7 @@ void WindowTest::otherNavigationsGoOn() {
     WebBrowser* simulator = m_form->WebBrowser1;
     evaluate(simulator->page(), QStringLiteral("location.href = '%1'; 0").arg(address));
     WAIT_COMPARE(simulator->url().toString(), siteUrl(address));
-    WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
+    WAIT_VERIFY(!simulator->isLoading());
     QVERIFY(m_dialogs->errors.isEmpty());
 }
 
@@ -399,7 +399,7 @@ void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
     const QString offline = siteUrl(u"/simoffline/?qqq=1&version=5&random="_s);
     WAIT_VERIFY(simulator->url().toString().startsWith(offline) &&
                 simulator->url().toString().endsWith(u"&x=1&SH=5&TR2=3"_s) &&
-                simulator->ReadyState() == WebBrowser::kComplete);
+                !simulator->isLoading());
     WAIT_COMPARE(evaluate(simulator->page(), u"document.getElementById('SH').value"_s).toString(),
                  QStringLiteral("5"));
     QCOMPARE(evaluate(simulator->page(), u"document.getElementById('TR2').value"_s).toString(),
@@ -458,7 +458,7 @@ void WindowTest::startUpAnswers() {
     QCOMPARE(m_form->cxPageControl1->isTabVisible(0), true);
     QCOMPARE(m_form->cxPageControl1->isTabVisible(4), true);
     WebBrowser* simulator = m_form->WebBrowser1;
-    WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
+    WAIT_VERIFY(!simulator->isLoading());
     const QString opened = simulator->url().toString();
     QVERIFY2(
         opened.startsWith(siteUrl(updates ? u"/update/"_s : u"/simoffline/?qqq=1&version=5&"_s)),

@@ -55,7 +55,7 @@ bool WindowHarness::start() {
         return false;
     WebBrowser* simulator = m_form->WebBrowser1;
     return waitFor([&] {
-        return simulator->ReadyState() == WebBrowser::kComplete &&
+        return !simulator->isLoading() &&
                evaluate(simulator->page(), u"!!document.getElementById('fight')"_s).toBool();
     });
 }
