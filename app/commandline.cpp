@@ -22,8 +22,17 @@ LaunchOptions parseCommandLine(const QStringList& arguments) {
         QStringLiteral("seed"),
         QStringLiteral("Начальное число первого расчёта, как у tavrel-battle --seed S."),
         QStringLiteral("S"));
+    const QCommandLineOption verboseOption(
+        QStringLiteral("verbose"),
+        QStringLiteral("Выводить в терминал и сообщения веб-движка: его отчёт о запуске "
+                       "(qt.webenginecontext) и журнал Chromium."));
+    // For tests and scripts that check the program starts: it quits once start-up is over.
+    QCommandLineOption quitAfterStartOption(QStringLiteral("quit-after-start"));
+    quitAfterStartOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(runsOption);
     parser.addOption(seedOption);
+    parser.addOption(verboseOption);
+    parser.addOption(quitAfterStartOption);
     // Not addHelpOption: it also lists --help-all for Qt's generic options, which this program
     // does not take apart. --help-all stays accepted, as --help, but unlisted.
     const QCommandLineOption helpOption(
@@ -43,6 +52,8 @@ LaunchOptions parseCommandLine(const QStringList& arguments) {
     }
     options.help = parser.isSet(helpOption) || parser.isSet(helpAllOption);
     options.version = parser.isSet(versionOption);
+    options.verbose = parser.isSet(verboseOption);
+    options.quitAfterStart = parser.isSet(quitAfterStartOption);
     if (!parser.positionalArguments().isEmpty()) {
         options.error = QStringLiteral("Лишние аргументы: %1")
                             .arg(parser.positionalArguments().join(QLatin1Char(' ')));

@@ -14,8 +14,10 @@ struct LaunchOptions {
     std::optional<std::uint64_t> seed;  // the first request's seed
     bool help = false;
     bool version = false;
-    QString helpText;  // the text --help prints
-    QString error;     // set when the command line cannot be run
+    bool verbose = false;         // the web engine's own messages on the terminal too
+    bool quitAfterStart = false;  // ends once start-up has finished (not listed in --help)
+    QString helpText;             // the text --help prints
+    QString error;                // set when the command line cannot be run
 };
 
 // Reads arguments (the program name first), as QCommandLineParser does, and checks the values:

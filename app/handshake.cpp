@@ -5,7 +5,6 @@
 #include "app/settings.h"
 #include "browser/webbrowser.h"
 #include "digest/md5hex.h"
-#include "engine/random.h"
 #include "textnum/textnum.h"
 
 #include <QPointer>
@@ -20,8 +19,8 @@ constexpr std::uint32_t kRandomBound = 99999999;
 
 }  // namespace
 
-Handshake::Handshake(Targets targets, Dialogs& dialogs, Random& random, const Settings& settings,
-                     LinkPrefixes& prefixes, QObject* parent)
+Handshake::Handshake(Targets targets, Dialogs& dialogs, QRandomGenerator random,
+                     const Settings& settings, LinkPrefixes& prefixes, QObject* parent)
     : QObject(parent),
       m_targets(targets),
       m_dialogs(dialogs),
@@ -55,7 +54,7 @@ void Handshake::start() {
 
     // One random number for the whole run, signed with the request secret; every rewritten
     // battle link carries the same three parameters.
-    m_random = m_rng.below(kRandomBound);
+    m_random = m_rng.bounded(kRandomBound);
     m_requestChecksum = checksum(m_settings.requestSecret, m_random);
     m_prefixes.to += QStringLiteral("version=") + kSentVersion + QStringLiteral("&random=") +
                      QString::number(m_random) + QStringLiteral("&checksum=") + m_requestChecksum +

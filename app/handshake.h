@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -18,7 +19,6 @@ class Dialogs;
 class WebBrowser;
 struct LinkPrefixes;
 struct Settings;
-class Random;
 
 // The start-up handshake with the maker's site and the update check: opens the offline simulator
 // with the program version, a random number and a checksum made with the request secret, waits
@@ -53,7 +53,8 @@ class Handshake : public QObject {
     static constexpr int kWaitNoticeMs = 5000;
     static inline const QString kWaitNotice = QStringLiteral("Ожидание сайта …");
 
-    Handshake(Targets targets, Dialogs& dialogs, Random& random, const Settings& settings,
+    // random gives the run's random number; the window seeds it securely, a test with a seed.
+    Handshake(Targets targets, Dialogs& dialogs, QRandomGenerator random, const Settings& settings,
               LinkPrefixes& prefixes, QObject* parent = nullptr);
 
     // Starts the handshake and returns at once: sets the prefixes, draws the random number and
@@ -95,7 +96,7 @@ class Handshake : public QObject {
 
     Targets m_targets;
     Dialogs& m_dialogs;
-    Random& m_rng;
+    QRandomGenerator m_rng;
     const Settings& m_settings;
     LinkPrefixes& m_prefixes;
     std::uint32_t m_random = 0;

@@ -1,7 +1,8 @@
 #include "app/history.h"
 
 #include "simbridge/figures.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
+#include "simbridge/plain_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,9 +129,9 @@ HistoryEntry HistoryEntry::fromRequest(const BattleSetup& setup, const Tally& ta
     entry.query = QString::fromStdString(setupQuery(setup));
     entry.battles = tally.runs;
     // The page's own figure is rounded to whole per cent; the list can show more of a sample.
-    entry.winChance =
-        tally.runs > 0 ? static_cast<double>(tally.wins) * 100.0 / static_cast<double>(tally.runs)
-                       : 0.0;
+    entry.winChance = tally.runs > 0 ? static_cast<double>(tally.attackerWins) * 100.0 /
+                                           static_cast<double>(tally.runs)
+                                     : 0.0;
     entry.attackerLoss = static_cast<double>(figures.attackerLossTotal);
     entry.defenderLoss = static_cast<double>(figures.defenderLossTotal);
     return entry;

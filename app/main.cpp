@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
                     qPrintable(QApplication::applicationVersion()));
         return 0;
     }
+    setWebEngineVerbose(launch.verbose);
 
     // The sites the player's network cannot reach are served in-process on loopback.
     Settings settings = Settings::fromEnvironment(QString());
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     // The window; its construction runs FormCreate.
     auto window = std::make_unique<TForm1>(settings, std::make_unique<Dialogs>());
     window->setLaunchOptions(launch);
+    if (launch.quitAfterStart) {
+        QObject::connect(window.get(), &TForm1::startupFinished, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+    }
     // The loop shows the window first, which runs FormShow.
     window->show();
     const int code = QApplication::exec();

@@ -5,9 +5,9 @@
 #include "app/dialogs.h"
 #include "app/grouping.h"
 #include "app/linkredirect.h"
-#include "app/simulationrunner.h"
 #include "browser/webbrowser.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
+#include "simbridge/request.h"
 
 namespace tavrel {
 

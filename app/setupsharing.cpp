@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/simulationrunner.h"
 #include "browser/webbrowser.h"
 #include "browser/webpage.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
+#include "simbridge/plain_text.h"
+#include "simbridge/request.h"
 
 namespace tavrel {
 

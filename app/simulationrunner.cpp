@@ -1,81 +1,36 @@
 #include "app/simulationrunner.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <new>
-#include <optional>
-#include <thread>
 
 #include "engine/random.h"
-#include "simbridge/batch.h"
 
 namespace tavrel {
 
-// One request on its way: what it fights, how it is watched and stopped, and what it produced.
-struct SimulationRunner::Job {
-    BattleSetup setup;
-    std::int32_t runs = 1;
-    std::uint64_t seed = 0;
-    QString separator;
-    QElapsedTimer clock;
-    BatchControl control;
-    // Written by the worker before it posts its end, read by the GUI thread after.
-    BatchResult result;
-    std::shared_ptr<const BattleStatistics> statistics;
-    QString error;
-    std::atomic<bool> ended{false};  // the worker is done with everything above
-    std::thread thread;
+namespace {
+
+// One request on its way: what it fights and what came of it.
+struct RequestJob : BackgroundRunner::Job {
+    RequestOrder order;
+    std::shared_ptr<const FoughtRequest> result;
+
+    void run() override {
+        result = std::make_shared<const FoughtRequest>(fightRequest(order, &control));
+    }
 };
 
-SimulationRunner::SimulationRunner(QObject* parent) : QObject(parent) {
-    m_progressTimer.setInterval(kProgressIntervalMs);
-    connect(&m_progressTimer, &QTimer::timeout, this, &SimulationRunner::reportProgress);
-    connect(this, &SimulationRunner::jobEnded, this, &SimulationRunner::collectEnded,
-            Qt::QueuedConnection);
-}
+}  // namespace
 
-SimulationRunner::~SimulationRunner() = default;
+SimulationRunner::SimulationRunner(QObject* parent) : BackgroundRunner(parent) {}
 
 void SimulationRunner::start(const BattleSetup& setup, std::int32_t runs, std::uint64_t seed,
                              const QString& separator) {
-    discardCurrent();
-    auto job = std::make_unique<Job>();
-    job->setup = setup;
-    job->runs = std::max(1, runs);
-    job->seed = seed;
-    job->separator = separator;
-    job->clock.start();
-
-    const unsigned cores =
-        m_threads ? m_threads : std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads =
-        threadsForMemory(std::min<unsigned>(cores, static_cast<unsigned>(job->runs)),
-                         unitTotal(setup), physicalMemory());
-    Job* raw = job.get();
-    m_current = m_jobs.add(std::move(job));
-
-    raw->thread = std::thread([this, raw, threads] {
-        try {
-            std::optional<BattleSample> sample(std::in_place, raw->setup, raw->runs);
-            raw->result =
-                runBatch(raw->setup, raw->runs, threads, raw->seed, &*sample, &raw->control);
-            if (!raw->result.stopped)
-                raw->statistics =
-                    std::make_shared<const BattleStatistics>(summarize(*sample, raw->seed));
-        } catch (const std::bad_alloc&) {
-            raw->error = tr("Не хватило памяти для расчёта боя.");
-        } catch (const std::exception& e) {
-            raw->error = QString::fromUtf8(e.what());
-        }
-        // The runner outlives every job's thread (its destructor joins them), and a call queued
-        // for it is dropped if it goes first. Nothing made on this thread travels with the call:
-        // the window's thread finds the job by its flag and takes the results after the join, so
-        // the thread sanitizer sees every hand-over, which it cannot inside Qt's event queue.
-        raw->ended = true;
-        emit jobEnded(QPrivateSignal());
-    });
-    m_progressTimer.start();
+    auto job = std::make_unique<RequestJob>();
+    job->order.setup = setup;
+    job->order.runs = std::max(1, runs);
+    job->order.threads = m_threads;
+    job->order.seed = seed;
+    job->order.decimalSeparator = separator.toStdString();
+    startJob(std::move(job));
     emit started();
 }
 
@@ -85,65 +40,30 @@ std::uint64_t SimulationRunner::nextSeed() {
     return seed;
 }
 
-void SimulationRunner::stop() {
-    if (!m_current)
+void SimulationRunner::finished(Job& done) {
+    const auto& result = static_cast<RequestJob&>(done).result;
+    if (!result || result->stopped)
         return;
-    discardCurrent();
-    emit stopped();
-    emit idle();
+    QStringList statements;
+    for (const std::string& s : result->statements)
+        statements.append(QString::fromStdString(s));
+    emit statementsReady(statements);
+    emit statisticsReady(result->statistics);
+    emit fought(result);
 }
 
-void SimulationRunner::drop() {
-    if (!m_current)
+void SimulationRunner::progress(Job& current) {
+    if (current.clock.elapsed() < kQuietMs)
         return;
-    discardCurrent();
-    emit idle();
-}
-
-void SimulationRunner::discardCurrent() {
-    if (!m_current)
-        return;
-    m_current->control.stop = true;
-    m_current = nullptr;
-    m_progressTimer.stop();
-}
-
-void SimulationRunner::collectEnded() {
-    m_jobs.collectEnded([this](std::unique_ptr<Job> done) { finish(std::move(done)); });
-}
-
-void SimulationRunner::finish(std::unique_ptr<Job> done) {
-    if (done.get() != m_current)
-        return;
-    m_current = nullptr;
-    m_progressTimer.stop();
-
-    if (!done->error.isEmpty()) {
-        emit failed(done->error);
-    } else if (!done->result.stopped) {
-        const PageFigures figures = computeFigures(done->setup, done->result.tally);
-        QStringList statements;
-        for (const std::string& s : pageStatements(figures, done->separator.toStdString()))
-            statements.append(QString::fromStdString(s));
-        emit statementsReady(statements);
-        emit statisticsReady(done->statistics);
-        emit fought(std::make_shared<const FoughtRequest>(
-            FoughtRequest{done->setup, done->result.tally, figures, done->statistics}));
-    }
-    emit idle();
-}
-
-void SimulationRunner::reportProgress() {
-    if (!m_current || m_current->clock.elapsed() < kQuietMs)
-        return;
+    const BatchControl& control = current.control;
     Progress p;
-    p.battles = m_current->runs;
-    p.battlesDone = m_current->control.battlesDone.load(std::memory_order_relaxed);
+    p.battles = static_cast<RequestJob&>(current).order.runs;
+    p.battlesDone = control.battlesDone.load(std::memory_order_relaxed);
     // A single battle publishes its shots while it is fought; a batch counts finished battles.
-    p.shots = m_current->control.shots.load(std::memory_order_relaxed) +
-              m_current->control.battleShots.load(std::memory_order_relaxed);
-    p.round = m_current->control.round.load(std::memory_order_relaxed);
-    p.elapsedMs = m_current->clock.elapsed();
+    p.shots = control.shots.load(std::memory_order_relaxed) +
+              control.battleShots.load(std::memory_order_relaxed);
+    p.round = control.round.load(std::memory_order_relaxed);
+    p.elapsedMs = current.clock.elapsed();
     emit progressed(p);
 }
 

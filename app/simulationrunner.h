@@ -1,40 +1,27 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
-#include "app/workerjobs.h"
-#include "simbridge/figures.h"
-#include "simbridge/statistics.h"
+#include "app/backgroundrunner.h"
+#include "simbridge/request.h"
 
 namespace tavrel {
-
-// A request fought to its end: what was fought and what came of it.
-struct FoughtRequest {
-    BattleSetup setup;
-    Tally tally;
-    PageFigures figures;
-    std::shared_ptr<const BattleStatistics> statistics;
-};
 
 // The life of the simulator page's requests once they are accepted: fights each one on worker
 // threads, reports its progress, stops it on demand, and hands over the page statements and the
 // statistics when it is done. One request at a time counts; a newer one replaces it.
-class SimulationRunner : public QObject {
+class SimulationRunner : public BackgroundRunner {
     Q_OBJECT
 
   public:
     // A request that ends sooner shows no progress at all.
     static constexpr int kQuietMs = 200;
-    static constexpr int kProgressIntervalMs = 100;
 
     // What the current request has done so far.
     struct Progress {
@@ -46,26 +33,18 @@ class SimulationRunner : public QObject {
     };
 
     explicit SimulationRunner(QObject* parent = nullptr);
-    // Stops every battle still running and waits for its threads.
-    ~SimulationRunner() override;
 
     // Fights runs battles of the setup, seeded with seed as tavrel-battle --seed would; a request
     // still running is stopped and its results are never handed over. separator goes between the
     // whole and the fraction digits of the page's decimal figures.
     void start(const BattleSetup& setup, std::int32_t runs, std::uint64_t seed,
                const QString& separator);
-    // The user's stop: the current request ends without touching the page; emits stopped().
-    void stop();
-    // The page went elsewhere: the current request's results would land on another document, so
-    // they are thrown away without a word.
-    void drop();
 
-    bool running() const { return m_current != nullptr; }
     // The seed for the next request: the one given here once (the command line's), then a new
     // one from the clock for every request.
     void setFirstSeed(std::optional<std::uint64_t> seed) { m_firstSeed = seed; }
     std::uint64_t nextSeed();
-    // Threads a request's battles are spread over; 0 picks one per core.
+    // Threads a request's battles are spread over; 0 picks one per processor the process may use.
     void setThreads(unsigned threads) { m_threads = threads; }
 
   signals:
@@ -78,27 +57,13 @@ class SimulationRunner : public QObject {
     void statisticsReady(std::shared_ptr<const BattleStatistics> statistics);
     // Last of a request fought to its end, after the statements and the statistics.
     void fought(std::shared_ptr<const FoughtRequest> request);
-    // A battle failed (memory exhausted, for example); message says why.
-    void failed(const QString& message);
-    void stopped();
-    // No request is being fought any more, for whatever reason.
-    void idle();
-    // A job's worker is done; sent from that worker's thread.
-    void jobEnded(QPrivateSignal);
 
   private:
-    struct Job;
-    void collectEnded();
-    void finish(std::unique_ptr<Job> done);
-    void discardCurrent();
-    void reportProgress();
+    void finished(Job& done) override;
+    void progress(Job& current) override;
 
-    Job* m_current = nullptr;
-    QTimer m_progressTimer;
     unsigned m_threads = 0;
     std::optional<std::uint64_t> m_firstSeed;
-    // Last, so that it stops and joins the workers before any other member goes.
-    WorkerJobs<Job> m_jobs;
 };
 
 }  // namespace tavrel

@@ -6,17 +6,16 @@
 
 namespace tavrel {
 
-SimulatorPage::SimulatorPage(SimulationRequestHandler& requests, QObject* parent)
-    : WebPage(parent), m_requests(requests) {}
+SimulatorPage::SimulatorPage(QObject* parent) : WebPage(parent) {}
 
 bool SimulatorPage::decideNavigation(const QUrl& url, NavigationType type, bool isMainFrame) {
     Q_UNUSED(type);
     Q_UNUSED(isMainFrame);
-    RequestResult request;
+    RequestReading request;
     bool read = false;
     QString failure;
     try {
-        request = m_requests.accept(addressText(url).toStdString());
+        request = readRequest(addressText(url).toStdString());
         read = true;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
@@ -33,7 +32,7 @@ bool SimulatorPage::decideNavigation(const QUrl& url, NavigationType type, bool 
         case RequestKind::Refused:
             emit refused(QString::fromStdString(request.refusal));
             return false;
-        case RequestKind::Simulated:
+        case RequestKind::Accepted:
             emit battleSubmitted(request.setup);
             return false;
         case RequestKind::NotARequest:

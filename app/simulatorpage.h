@@ -4,11 +4,9 @@
 #include <QUrl>
 
 #include "browser/webpage.h"
-#include "simbridge/figures.h"
+#include "simbridge/request_setup.h"
 
 namespace tavrel {
-
-class SimulationRequestHandler;
 
 // The simulator browser's page. A navigation that asks for a battle does not leave the page: the
 // page reads the set-up from the address, keeps its document as it is and says what it read.
@@ -20,7 +18,7 @@ class SimulatorPage : public WebPage {
     Q_OBJECT
 
   public:
-    explicit SimulatorPage(SimulationRequestHandler& requests, QObject* parent = nullptr);
+    explicit SimulatorPage(QObject* parent = nullptr);
 
   signals:
     // The page asked for a battle of this set-up; it stays as it is, waiting for the figures.
@@ -34,9 +32,6 @@ class SimulatorPage : public WebPage {
 
   protected:
     bool decideNavigation(const QUrl& url, NavigationType type, bool isMainFrame) override;
-
-  private:
-    SimulationRequestHandler& m_requests;
 };
 
 }  // namespace tavrel

@@ -22,12 +22,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
@@ -43,9 +43,6 @@
 
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
-#include "engine/battle.h"
-#include "engine/catalogue.h"
-#include "engine/random.h"
 #include "simbridge/request.h"
 
 namespace tavrel {
@@ -113,12 +110,7 @@ WebBrowser* fillWithBrowser(QWidget* page, const QString& name, WebPage* webPage
 }  // namespace
 
 TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent),
-      m_settings(std::move(settings)),
-      m_dialogs(std::move(dialogs)),
-      m_battle(std::make_unique<Battle>()),
-      m_random(std::make_unique<Random>(0)),
-      m_requests(std::make_unique<SimulationRequestHandler>(*m_battle, *m_random)) {
+    : QMainWindow(parent), m_settings(std::move(settings)), m_dialogs(std::move(dialogs)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
@@ -169,7 +161,7 @@ void TForm1::buildPages() {
         cxPageControl1->setTabVisible(static_cast<int>(i), kPages[i].tabShown);
     }
 
-    m_simulatorPage = new SimulatorPage(*m_requests);
+    m_simulatorPage = new SimulatorPage;
     m_gameBrowserPage = new GameBrowserPage(m_prefixes);
     WebBrowser1 = fillWithBrowser(cxTabSheet1, QStringLiteral("WebBrowser1"), m_simulatorPage);
     WebBrowser2 = fillWithBrowser(cxTabSheet2, QStringLiteral("WebBrowser2"), m_gameBrowserPage);
@@ -180,14 +172,6 @@ void TForm1::buildPages() {
     Edit29 = new QLineEdit(cxTabSheet1);
     Edit29->setObjectName(QStringLiteral("Edit29"));
     Edit29->hide();
-
-    ListBox1 = new QListWidget(cxTabSheet1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    for (int t = 1; t <= kTypeCount; ++t) {
-        ListBox1->addItem(
-            QString::fromLatin1(unitCode[t].data(), static_cast<int>(unitCode[t].size())));
-    }
-    ListBox1->hide();
 
     Panel1 = new calc::CalcPanel(calc::systemLocalTime, cxTabSheet5);
     // The calculator's complaint about an input shows until it is mended or replaced.
@@ -323,7 +307,7 @@ void TForm1::setLaunchOptions(const LaunchOptions& options) {
 void TForm1::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
         Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
-        *m_random, m_settings, m_prefixes);
+        QRandomGenerator::securelySeeded(), m_settings, m_prefixes);
     connect(m_handshake.get(), &Handshake::waitNotice, this, [this](const QString& text) {
         if (text.isEmpty())
             statusBar()->clearMessage();
@@ -412,8 +396,6 @@ void TForm1::buildReplays() {
 }
 
 void TForm1::FormCreate() {
-    // One generator for the whole process: the battles and the handshake draw from it.
-    *m_random = Random::fromClock();
     // The calculator panel sits at its fixed place.
     Panel1->move(kPanelLeft, Panel1->y());
     Timer1->start();

@@ -15,7 +15,6 @@
 #include "app/settings.h"
 
 class QLineEdit;
-class QListWidget;
 class QLabel;
 class QMenuBar;
 class QProgressBar;
@@ -40,10 +39,6 @@ class SidePanelPlacement;
 class SimulationRunner;
 class SimulatorPage;
 class StatisticsPanel;
-// Declared only, so that the window's users need not compile the engine.
-class Battle;
-class Random;
-class SimulationRequestHandler;
 namespace calc {
 class CalcPanel;
 }
@@ -77,7 +72,6 @@ class TForm1 : public QMainWindow {
     WebBrowser* WebBrowser3 = nullptr;
     WebBrowser* WebBrowser4 = nullptr;
     QLineEdit* Edit29 = nullptr;
-    QListWidget* ListBox1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QAction* N2 = nullptr;
     // «Копировать ссылку на бой», beside «Вставить ссылку на бой».
@@ -98,8 +92,6 @@ class TForm1 : public QMainWindow {
 
     Dialogs& dialogs() { return *m_dialogs; }
     const Settings& settings() const { return m_settings; }
-    Battle& battle() { return *m_battle; }
-    Random& random() { return *m_random; }
     SimulationRunner& runner() { return *m_runner; }
     SetupHistory& history() { return *m_history; }
     ReplayRunner& replays() { return *m_replays; }
@@ -139,9 +131,6 @@ class TForm1 : public QMainWindow {
 
     Settings m_settings;
     std::unique_ptr<Dialogs> m_dialogs;
-    std::unique_ptr<Battle> m_battle;
-    std::unique_ptr<Random> m_random;
-    std::unique_ptr<SimulationRequestHandler> m_requests;
     LinkPrefixes m_prefixes;
     // The pages of the simulator and the game browser, which their browsers own.
     SimulatorPage* m_simulatorPage = nullptr;

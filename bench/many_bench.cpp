@@ -36,15 +36,15 @@ tavrel::BattleSetup setupA(std::int32_t divisor) {
     tavrel::BattleSetup s;
     s.tech.attacker = combat(10);
     s.tech.defender = combat(10);
-    s.ships1[3] = 1000000 / divisor;
-    s.ships2[16] = 200000 / divisor;
-    s.ships2[17] = 100000 / divisor;
-    s.ships2[18] = 20000 / divisor;
-    s.ships2[19] = 5000 / divisor;
-    s.ships2[20] = 5000 / divisor;
-    s.ships2[21] = 1000 / divisor;
-    s.ships2[22] = 1;
-    s.ships2[23] = 1;
+    s.attackerCounts[3] = 1000000 / divisor;
+    s.defenderCounts[16] = 200000 / divisor;
+    s.defenderCounts[17] = 100000 / divisor;
+    s.defenderCounts[18] = 20000 / divisor;
+    s.defenderCounts[19] = 5000 / divisor;
+    s.defenderCounts[20] = 5000 / divisor;
+    s.defenderCounts[21] = 1000 / divisor;
+    s.defenderCounts[22] = 1;
+    s.defenderCounts[23] = 1;
     return s;
 }
 
@@ -65,7 +65,7 @@ void BM_Batch(benchmark::State& state) {
     for (auto _ : state) {
         tavrel::BattleSample sample(setup, runs);
         const tavrel::BatchResult r = tavrel::runBatch(setup, runs, threads, kSeed, &sample);
-        benchmark::DoNotOptimize(r.tally.wins);
+        benchmark::DoNotOptimize(r.tally.attackerWins);
     }
     state.counters["threads"] = threads;
     state.counters["units"] = static_cast<double>(tavrel::unitTotal(setup));
@@ -113,8 +113,8 @@ void BM_SetUp(benchmark::State& state) {
     const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
     tavrel::Battle battle;
     battle.tech = setup.tech;
-    battle.attackerCounts = setup.ships1;
-    battle.defenderCounts = setup.ships2;
+    battle.attackerCounts = setup.attackerCounts;
+    battle.defenderCounts = setup.defenderCounts;
     tavrel::Random rng(1);
     battle.simulate(rng);
     for (auto _ : state) {
@@ -129,8 +129,8 @@ void BM_OneBattle(benchmark::State& state) {
     const tavrel::BattleSetup setup = setupA(static_cast<std::int32_t>(state.range(0)));
     tavrel::Battle battle;
     battle.tech = setup.tech;
-    battle.attackerCounts = setup.ships1;
-    battle.defenderCounts = setup.ships2;
+    battle.attackerCounts = setup.attackerCounts;
+    battle.defenderCounts = setup.defenderCounts;
     std::uint64_t seed = 1;
     for (auto _ : state) {
         tavrel::Random rng(seed++);
@@ -147,17 +147,19 @@ void BM_Statistics(benchmark::State& state) {
     tavrel::BattleSample sample(setup, kBattles);
     tavrel::Random rng(7);
     for (std::int32_t b = 0; b < kBattles; ++b) {
-        tavrel::ShipCounts left1{}, left2{};
+        tavrel::ShipCounts attackerLeft{}, defenderLeft{};
         for (int t = 1; t <= tavrel::kTypeCount; ++t) {
-            left1[t] = setup.ships1[t] > 0 ? static_cast<std::int32_t>(rng.below(
-                                                 static_cast<std::uint32_t>(setup.ships1[t])))
-                                           : 0;
-            left2[t] = setup.ships2[t] > 0 ? static_cast<std::int32_t>(rng.below(
-                                                 static_cast<std::uint32_t>(setup.ships2[t])))
-                                           : 0;
+            attackerLeft[t] = setup.attackerCounts[t] > 0
+                                  ? static_cast<std::int32_t>(rng.below(
+                                        static_cast<std::uint32_t>(setup.attackerCounts[t])))
+                                  : 0;
+            defenderLeft[t] = setup.defenderCounts[t] > 0
+                                  ? static_cast<std::int32_t>(rng.below(
+                                        static_cast<std::uint32_t>(setup.defenderCounts[t])))
+                                  : 0;
         }
         sample.record(b, 1 + static_cast<std::int32_t>(rng.below(10)),
-                      static_cast<std::int32_t>(rng.below(3)) - 1, left1, left2);
+                      static_cast<std::int32_t>(rng.below(3)) - 1, attackerLeft, defenderLeft);
     }
     for (auto _ : state) {
         const tavrel::BattleStatistics st = tavrel::summarize(sample, 1);

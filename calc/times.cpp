@@ -136,8 +136,13 @@ bool calcAllTimes(int mode, TimeFields& fields, const LocalTime& now) {
     Triple& departureOut = enemy ? fields.departure1 : fields.departure2;
     Triple& returnOut = enemy ? fields.return1 : fields.return2;
     // Times from inputs that cannot be used would be old or made up: they show as unknown.
-    departureOut = times ? std::move(times->first) : kNoTimes;
-    returnOut = times ? std::move(times->second) : kNoTimes;
+    if (times) {
+        departureOut = std::move(times->first);
+        returnOut = std::move(times->second);
+    } else {
+        departureOut = kNoTimes;
+        returnOut = kNoTimes;
+    }
 
     // The enemy is back home when the own counter-attack must arrive. The own departure is
     // worked out from that arrival at once: left as it was, it would send the player off at a

@@ -1,25 +1,22 @@
 // tavrel-battle: the battle of a simulator address, fought on the command line.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "cli/options.h"
 #include "cli/output.h"
 #include "engine/random.h"
-#include "simbridge/batch.h"
-#include "simbridge/figures.h"
-#include "simbridge/params.h"
 #include "simbridge/report.h"
-#include "simbridge/statistics.h"
+#include "simbridge/request.h"
 #include "tavrel/version.h"
 
 namespace {
@@ -28,97 +25,124 @@ using namespace tavrel;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitOutputLost = 3;
 
-void printFigures(const cli::Options& options, const PageFigures& figures,
-                  const BattleStatistics* stats) {
-    if (options.json) {
-        std::cout << cli::figuresJson(figures, stats) << "\n";
-    } else {
-        for (const std::string& statement : pageStatements(figures, "."))
-            std::cout << statement << "\n";
+// Standard output, written through at once and checked: what the program prints is all it
+// gives, so a full disk, a closed output or a reader that has gone make it fail, not succeed in
+// silence. After the first failure nothing more is tried.
+class Output {
+  public:
+    void print(std::string_view text) {
+        if (m_error != 0)
+            return;
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0)
+            m_error = errno != 0 ? errno : EIO;
     }
-    std::cout.flush();
+    // The error of the first write that failed; 0 when none did.
+    int error() const { return m_error; }
+
+  private:
+    int m_error = 0;
+};
+
+Output standardOutput;
+
+// What the page would receive, or its figures and statistics as JSON.
+void printResults(const cli::Options& options, const FoughtRequest& fought) {
+    if (options.json) {
+        standardOutput.print(cli::figuresJson(fought.figures, fought.statistics.get()) + "\n");
+    } else {
+        std::string text;
+        for (const std::string& statement : fought.statements)
+            text += statement + "\n";
+        standardOutput.print(text);
+    }
 }
 
-// One battle of a seeded batch, fought alone: what the page would show had the request been
-// that battle only, or its round-by-round report. Only a report watches the rounds, since a
-// watched battle takes the engine's plain path throughout.
-int runOneBattle(const cli::Options& options, const BattleSetup& setup) {
+// --stats of one battle.
+void printBattleStats(std::int32_t battle, std::uint64_t seed, std::uint64_t shots,
+                      std::chrono::duration<double> wall) {
+    std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n", battle,
+                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(shots),
+                 wall.count());
+}
+
+// Battle K's round-by-round report: a replay that watches the rounds, which takes the engine's
+// plain path throughout, so it is fought apart from the request's road.
+int reportOneBattle(const cli::Options& options, const BattleSetup& setup) {
     const auto start = std::chrono::steady_clock::now();
-    BattleReport report;
-    if (options.report)
-        report = reportBattle(setup, *options.seed, *options.battle);
-    else
-        report.result = fightBattle(setup, *options.seed, *options.battle);
-    const FoughtBattle& fought = report.result;
+    const BattleReport report = reportBattle(setup, *options.seed, *options.battle);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    if (options.report) {
-        std::cout << (options.json ? reportJson(report) + "\n" : tabSeparated(reportTable(report)));
-        std::cout.flush();
-    } else {
-        Tally tally;
-        tally.add(fought.rounds, fought.outcome, fought.left1, fought.left2);
-        printFigures(options, computeFigures(setup, tally), nullptr);
-    }
+    standardOutput.print(options.json ? reportJson(report) + "\n"
+                                      : tabSeparated(reportTable(report)));
     if (options.stats)
-        std::fprintf(stderr, "battle: %d\nseed: %llu\nshots: %llu\nwall time: %.6f s\n",
-                     *options.battle, static_cast<unsigned long long>(*options.seed),
-                     static_cast<unsigned long long>(fought.shots), wall.count());
+        printBattleStats(*options.battle, *options.seed, report.result.shots, wall);
     return 0;
 }
 
 int run(const cli::Options& options) {
-    ParamList params;
-    params.replace(splitParams(options.address, "&"));
-    if (!isSimulationRequest(params)) {
+    const RequestReading request = readRequest(options.address);
+    if (request.kind == RequestKind::NotARequest) {
         std::cerr << "tavrel-battle: not a simulation request: the address has no sim=1 after "
                      "an \"&\" (or as the whole query)\n";
         return kExitRefused;
     }
-    const BattleSetup setup = readSetup(params);
-    if (const std::string refusal = sizeRefusal(setup); !refusal.empty()) {
-        std::cerr << "tavrel-battle: " << refusal << "\n";
+    if (request.kind == RequestKind::Refused) {
+        std::cerr << "tavrel-battle: " << request.refusal << "\n";
         return kExitRefused;
     }
+    if (options.battle && options.report)
+        return reportOneBattle(options, request.setup);
 
-    if (options.battle)
-        return runOneBattle(options, setup);
-
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned wanted =
-        std::min<unsigned>(options.threads.value_or(cores), static_cast<unsigned>(options.runs));
-    const unsigned threads = threadsForMemory(wanted, unitTotal(setup), physicalMemory());
-    const std::uint64_t seed = options.seed ? *options.seed : Random::clockSeed();
+    // --battle K is battle K of the seed's batch fought alone: what the page would show had the
+    // request been that battle only.
+    RequestOrder order;
+    order.setup = request.setup;
+    order.runs = options.battle ? 1 : options.runs;
+    order.firstBattle = options.battle ? *options.battle - 1 : 0;
+    order.threads = options.threads.value_or(0);
+    order.seed = options.seed ? *options.seed : Random::clockSeed();
+    order.keepStatistics = options.json && !options.battle && options.runs <= cli::kMaxSampledRuns;
 
     const auto start = std::chrono::steady_clock::now();
-    std::optional<BattleSample> sample;
-    if (options.json && options.runs <= cli::kMaxSampledRuns)
-        sample.emplace(setup, options.runs);
-    const BatchResult batch =
-        runBatch(setup, options.runs, threads, seed, sample ? &*sample : nullptr);
+    const FoughtRequest fought = fightRequest(order);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    printResults(options, fought);
 
-    std::optional<BattleStatistics> stats;
-    if (sample)
-        stats = summarize(*sample, seed);
-    printFigures(options, computeFigures(setup, batch.tally), stats ? &*stats : nullptr);
-
-    if (options.stats) {
+    if (options.stats && options.battle) {
+        printBattleStats(*options.battle, order.seed, fought.shots, wall);
+    } else if (options.stats) {
         const double nsPerShot =
-            batch.shots == 0 ? 0.0 : wall.count() * 1e9 / static_cast<double>(batch.shots);
+            fought.shots == 0 ? 0.0 : wall.count() * 1e9 / static_cast<double>(fought.shots);
         std::fprintf(stderr,
                      "runs: %d\nthreads: %u\nseed: %llu\nshots: %llu\ndraws: %llu\n"
                      "wall time: %.6f s\nns per shot: %.2f\n",
-                     options.runs, threads, static_cast<unsigned long long>(seed),
-                     static_cast<unsigned long long>(batch.shots),
-                     static_cast<unsigned long long>(batch.draws), wall.count(), nsPerShot);
+                     options.runs, fought.threads, static_cast<unsigned long long>(order.seed),
+                     static_cast<unsigned long long>(fought.shots),
+                     static_cast<unsigned long long>(fought.draws), wall.count(), nsPerShot);
     }
     return 0;
 }
 
-}  // namespace
+// The status to exit with once everything is printed: kExitOutputLost, said on standard error,
+// when standard output lost any of it.
+int checkedExit(int status) {
+    int error = standardOutput.error();
+    // Whatever reached standard output past those checks is flushed and checked as well.
+    errno = 0;
+    if (error == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+        error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        std::fprintf(stderr, "tavrel-battle: the output could not be written: %s\n",
+                     std::strerror(error));
+        return kExitOutputLost;
+    }
+    return status;
+}
 
-int main(int argc, char** argv) {
+int runCommandLine(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
     const auto parsed = cli::parseOptions(args);
     if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {
@@ -127,11 +151,11 @@ int main(int argc, char** argv) {
     }
     const auto& options = std::get<cli::Options>(parsed);
     if (options.help) {
-        std::cout << cli::helpText();
+        standardOutput.print(cli::helpText());
         return 0;
     }
     if (options.version) {
-        std::cout << "tavrel-battle " << kVersionText << "\n";
+        standardOutput.print("tavrel-battle " + std::string(kVersionText) + "\n");
         return 0;
     }
     try {
@@ -142,4 +166,10 @@ int main(int argc, char** argv) {
         std::cerr << "tavrel-battle: the battle failed: " << e.what() << "\n";
     }
     return kExitRefused;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return checkedExit(runCommandLine(argc, argv));
 }

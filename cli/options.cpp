@@ -167,8 +167,10 @@ OPTIONS
     --runs N     Fight N battles (default 1) and print their averages: per cent
                  of wins, losses and draws, rounds and survivors to one decimal,
                  losses, debris and collectors per battle.
-    --threads N  Spread the runs over N threads (default: one per core). For a
-                 given --seed the output is the same whatever N is.
+    --threads N  Spread the runs over N threads (default: one per processor the
+                 program may run on, as its affinity mask and its cgroup's CPU
+                 quota allow). For a given --seed the output is the same
+                 whatever N is.
     --seed S     Seed the generator with S (0 to 18446744073709551615) so that
                  the battles can be repeated; each run draws from its own stream
                  derived from S. Without it the clock seeds the generator.
@@ -251,6 +253,9 @@ EXIT STATUS
     1  ADDRESS is not a simulation request (no sim=1), it holds too many units,
        or the battle could not be fought.
     2  Usage error: unknown option, bad number, missing or extra ADDRESS.
+    3  The output could not be written in full: standard output is closed, its
+       device is full, or the pipe's reader has gone (with SIGPIPE ignored). The
+       reason is printed to standard error.
 
 EXAMPLES
     tavrel-battle "sim=1&I=100&SH=50&RB2=40&LP2=2&MK2=1"

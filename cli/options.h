@@ -12,7 +12,7 @@ namespace tavrel::cli {
 // What the command line asks for.
 struct Options {
     std::int32_t runs = 1;
-    std::optional<unsigned> threads;     // empty: one per core
+    std::optional<unsigned> threads;     // empty: one per usable processor
     std::optional<std::uint64_t> seed;   // empty: seeded from the clock
     std::optional<std::int32_t> battle;  // fight only this battle of the batch, from 1
     bool json = false;

@@ -105,18 +105,25 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
 
 std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats) {
     // The decimal form never has an exponent, a leading "+" or a bare "." - always a JSON number.
-    const std::array<std::int64_t, 12> integers{
-        figures.winPercent,    figures.lossPercent,       figures.drawPercent,
-        figures.debrisT,       figures.debrisK,           figures.collectorsNeeded,
-        figures.attackerLossT, figures.attackerLossK,     figures.defenderLossT,
-        figures.defenderLossK, figures.attackerLossTotal, figures.defenderLossTotal};
+    const std::array<std::int64_t, 12> integers{figures.attackerWinPercent,
+                                                figures.defenderWinPercent,
+                                                figures.drawPercent,
+                                                figures.debrisT,
+                                                figures.debrisK,
+                                                figures.collectorsNeeded,
+                                                figures.attackerLossT,
+                                                figures.attackerLossK,
+                                                figures.defenderLossT,
+                                                figures.defenderLossK,
+                                                figures.attackerLossTotal,
+                                                figures.defenderLossTotal};
     std::string json = "{\"steps\":" + formatDecimal(figures.meanRounds, ".");
     for (std::size_t i = 0; i < integers.size(); ++i)
         json += ",\"" + std::string(kFigureIds[i + 1]) + "\":" + std::to_string(integers[i]);
     for (int t = 1; t <= kTypeCount; ++t) {
         const std::string code(unitCode[t]);
-        json += ",\"" + code + "\":" + formatDecimal(figures.survivors1[t], ".");
-        json += ",\"" + code + "2\":" + formatDecimal(figures.survivors2[t], ".");
+        json += ",\"" + code + "\":" + formatDecimal(figures.attackerSurvivors[t], ".");
+        json += ",\"" + code + "2\":" + formatDecimal(figures.defenderSurvivors[t], ".");
     }
     if (stats)
         addStatistics(json, *stats);

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/battle.h"
+#include "engine/battle_memory.h"
 #include "engine/random.h"
+#include "simbridge/processors.h"
 
 namespace tavrel {
 
@@ -39,11 +41,24 @@ std::int64_t physicalMemory() {
 }
 
 unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memoryBytes) {
-    constexpr std::int64_t kBytesPerUnitEstimate = 48;
     if (units <= 0 || memoryBytes <= 0)
         return std::max(1u, wanted);
-    const std::int64_t fitting = memoryBytes / 2 / (units * kBytesPerUnitEstimate);
+    const std::int64_t fitting = memoryBytes / 2 / battleBytes(units);
     return static_cast<unsigned>(std::clamp<std::int64_t>(fitting, 1, std::max(1u, wanted)));
+}
+
+unsigned chooseThreads(unsigned wanted, std::int64_t battles, const BattleSetup& setup) {
+    const unsigned asked = wanted != 0 ? wanted : usableProcessors();
+    const auto useful =
+        static_cast<unsigned>(std::min<std::int64_t>(asked, std::max<std::int64_t>(battles, 1)));
+    return threadsForMemory(useful, unitTotal(setup), physicalMemory());
+}
+
+void BatchResult::merge(const BatchResult& other) {
+    tally.merge(other.tally);
+    shots += other.shots;
+    draws += other.draws;
+    stopped = stopped || other.stopped;
 }
 
 FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int64_t battle,
@@ -52,8 +67,8 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
         throw std::invalid_argument("battles are numbered from 1");
     Battle fight;
     fight.tech = setup.tech;
-    fight.attackerCounts = setup.ships1;
-    fight.defenderCounts = setup.ships2;
+    fight.attackerCounts = setup.attackerCounts;
+    fight.defenderCounts = setup.defenderCounts;
     fight.observe(observer);
     BattleControl watch;
     if (control) {
@@ -69,21 +84,24 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
         return result;
     result.rounds = fought.rounds;
     result.outcome = static_cast<std::int32_t>(fought.outcome);
-    result.left1 = fight.survivors(1);
-    result.left2 = fight.survivors(2);
+    result.attackerLeft = fight.survivors(1);
+    result.defenderLeft = fight.survivors(2);
     result.shots = fight.shots();
     return result;
 }
 
-BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
-                     std::uint64_t seed, BattleSample* sample, BatchControl* control) {
-    threads = std::clamp(threads, 1u, static_cast<unsigned>(runs));
+BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
+                     BattleSample* sample, BatchControl* control) {
+    const std::int64_t count = runs.size();
+    if (count == 0)
+        return {};
+    threads = static_cast<unsigned>(std::clamp<std::int64_t>(threads, 1, count));
 
     // Runs are handed out in small chunks from a shared counter; the sums are integers, so the
     // order in which the chunks finish does not change the result.
     const std::int64_t chunk =
-        std::max<std::int64_t>(1, runs / (static_cast<std::int64_t>(threads) * 16));
-    std::atomic<std::int64_t> next{0};
+        std::max<std::int64_t>(1, count / (static_cast<std::int64_t>(threads) * 16));
+    std::atomic<std::int64_t> next{runs.first};
     std::vector<BatchResult> partial(threads);
     std::exception_ptr failure;
     std::mutex failureMutex;
@@ -94,35 +112,35 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
         try {
             Battle battle;
             battle.tech = setup.tech;
-            battle.attackerCounts = setup.ships1;
-            battle.defenderCounts = setup.ships2;
+            battle.attackerCounts = setup.attackerCounts;
+            battle.defenderCounts = setup.defenderCounts;
             BatchResult& mine = partial[index];
             // The engine stores its own count of shots, so only a batch of one battle lets it
             // publish into the control; every battle looks at the stop flag.
             BattleControl watch;
             if (control) {
                 watch.stop = &control->stop;
-                if (runs == 1) {
+                if (count == 1) {
                     watch.shots = &control->battleShots;
                     watch.round = &control->round;
                 }
             }
             while (!stop.load(std::memory_order_relaxed) && !stopAsked()) {
                 const std::int64_t first = next.fetch_add(chunk, std::memory_order_relaxed);
-                if (first >= runs)
+                if (first >= runs.last)
                     break;
-                const std::int64_t last = std::min<std::int64_t>(runs, first + chunk);
+                const std::int64_t last = std::min(runs.last, first + chunk);
                 for (std::int64_t run = first; run < last && !stopAsked(); ++run) {
                     Random rng(runSeed(seed, run));
                     const BattleResult fought = battle.simulate(rng, watch);
                     if (fought.stopped)
                         break;
                     const auto outcome = static_cast<std::int32_t>(fought.outcome);
-                    const ShipCounts left1 = battle.survivors(1);
-                    const ShipCounts left2 = battle.survivors(2);
-                    mine.tally.add(fought.rounds, outcome, left1, left2);
+                    const ShipCounts attackerLeft = battle.survivors(1);
+                    const ShipCounts defenderLeft = battle.survivors(2);
+                    mine.tally.add(fought.rounds, outcome, attackerLeft, defenderLeft);
                     if (sample)
-                        sample->record(run, fought.rounds, outcome, left1, left2);
+                        sample->record(run, fought.rounds, outcome, attackerLeft, defenderLeft);
                     mine.shots += battle.shots();
                     mine.draws += rng.draws();
                     if (control) {
@@ -155,11 +173,8 @@ BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threa
 
     BatchResult total;
     total.stopped = stopAsked();
-    for (const BatchResult& p : partial) {
-        total.tally.merge(p.tally);
-        total.shots += p.shots;
-        total.draws += p.draws;
-    }
+    for (const BatchResult& p : partial)
+        total.merge(p);
     return total;
 }
 

@@ -15,6 +15,9 @@ struct BatchResult {
     std::uint64_t shots = 0;
     std::uint64_t draws = 0;
     bool stopped = false;  // the stop flag ended the batch early; the sums are incomplete
+
+    // Adds the sums of other battles; stopped when either was.
+    void merge(const BatchResult& other);
 };
 
 // What a running batch shows to, and takes from, another thread. Every field may be read while
@@ -36,7 +39,7 @@ std::uint64_t runSeed(std::uint64_t seed, std::int64_t run);
 struct FoughtBattle {
     std::int32_t rounds = 0;
     std::int32_t outcome = 0;  // positive: attacker won, negative: defender won, 0 a draw
-    ShipCounts left1{}, left2{};
+    ShipCounts attackerLeft{}, defenderLeft{};
     std::uint64_t shots = 0;
     bool stopped = false;  // the stop flag ended it; the other fields mean nothing then
 };
@@ -49,18 +52,38 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
                          BatchControl* control = nullptr, RoundObserver* observer = nullptr);
 
 // How many of the wanted threads can each own a battle of units units within half of
-// memoryBytes, at a generous estimate per unit; at least 1. Fewer threads only cost time, since
-// the result does not depend on their number.
+// memoryBytes, at the engine's estimate of a battle's memory (battleBytes); at least 1. Fewer
+// threads only cost time, since the result does not depend on their number.
 unsigned threadsForMemory(unsigned wanted, std::int64_t units, std::int64_t memoryBytes);
 
 // The machine's memory in bytes, 0 when it cannot be told.
 std::int64_t physicalMemory();
 
-// Fights runs battles of the setup on threads threads (at least 1) and adds them up. The result
-// depends on seed and runs only. Each battle's values also go into sample when one is given
-// (sized for runs battles). An exception from any run is rethrown here.
-BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
-                     std::uint64_t seed, BattleSample* sample = nullptr,
-                     BatchControl* control = nullptr);
+// The threads that battles battles of the setup are fought on: wanted, or with 0 one for each
+// processor the process may use (usableProcessors), no more than the battles and no more than
+// fit in memory; at least 1.
+unsigned chooseThreads(unsigned wanted, std::int64_t battles, const BattleSetup& setup);
+
+// Battles first .. last - 1 of a seeded batch, numbered from 0: battle k is fought from
+// runSeed(seed, k), whatever else is fought with it.
+struct RunRange {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    std::int64_t size() const { return last > first ? last - first : 0; }
+};
+
+// Fights the battles of runs of the setup on threads threads (at least 1) and adds them up. The
+// result depends on the seed and the battles only, so blocks of one batch fought apart add up to
+// the whole. Each battle's values also go into sample when one is given, battle k into its slot
+// k (the sample holds at least runs.last battles). An exception from any battle is rethrown here.
+BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
+                     BattleSample* sample = nullptr, BatchControl* control = nullptr);
+
+// The first runs battles of the batch.
+inline BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,
+                            std::uint64_t seed, BattleSample* sample = nullptr,
+                            BatchControl* control = nullptr) {
+    return runBatch(setup, RunRange{0, runs}, threads, seed, sample, control);
+}
 
 }  // namespace tavrel

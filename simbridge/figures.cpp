@@ -16,24 +16,6 @@ namespace {
 // which runs are added, and it may also leave the 64-bit integer range.
 __extension__ using WideInt = __int128;
 
-// The keys of one side's six technology levels, in the order they are read.
-struct TechKeys {
-    std::string_view attack, hull, shield, driveB, driveA, driveP;
-};
-constexpr TechKeys kTechKeys1{"attack", "br", "shield", "B", "A", "P"};
-constexpr TechKeys kTechKeys2{"attack2", "br2", "shield2", "B2", "A2", "P2"};
-
-Technology readTech(const ParamList& params, const TechKeys& keys) {
-    Technology tech;
-    tech.attack = params.getVar(keys.attack);
-    tech.hull = params.getVar(keys.hull);
-    tech.shield = params.getVar(keys.shield);
-    tech.drive1 = params.getVar(keys.driveB);
-    tech.drive2 = params.getVar(keys.driveA);
-    tech.drive3 = params.getVar(keys.driveP);
-    return tech;
-}
-
 // Sum over the types of cost x (runs x count - survivors): the cost of everything lost in all
 // runs, as a whole number.
 WideInt lossSum(const ShipCounts& ships, const std::array<std::int64_t, kTypeCount + 1>& left,
@@ -52,67 +34,31 @@ std::string integerText(std::int64_t value) {
 
 }  // namespace
 
-bool isSimulationRequest(const ParamList& params) {
-    return params.value("sim") == "1";
-}
-
-BattleSetup readSetup(const ParamList& params) {
-    BattleSetup setup;
-    setup.tech.attacker = readTech(params, kTechKeys1);
-    setup.tech.defender = readTech(params, kTechKeys2);
-    for (int t = 1; t <= kTypeCount; ++t)
-        if (attackerMaySend(t))
-            setup.ships1[t] = params.getVar(unitCode[t]);
-    for (int t = 1; t <= kTypeCount; ++t)
-        setup.ships2[t] = params.getVar(std::string(unitCode[t]) + "2");
-    return setup;
-}
-
-std::int64_t unitTotal(const BattleSetup& setup) {
-    std::int64_t total = 0;
-    for (int t = 1; t <= kTypeCount; ++t) {
-        if (setup.ships1[t] > 0)
-            total += setup.ships1[t];
-        if (setup.ships2[t] > 0)
-            total += setup.ships2[t];
-    }
-    return total;
-}
-
-std::string sizeRefusal(const BattleSetup& setup) {
-    const std::int64_t total = unitTotal(setup);
-    if (total <= kMaxRequestUnits)
-        return {};
-    return "Бой слишком велик для расчёта: в нём " + std::to_string(total) +
-           " единиц, а допускается не больше " + std::to_string(kMaxRequestUnits) +
-           ". Уменьшите число кораблей или обороны и запустите расчёт снова.";
-}
-
-void Tally::add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& left1,
-                const ShipCounts& left2) {
+void Tally::add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& attackerLeft,
+                const ShipCounts& defenderLeft) {
     ++runs;
     rounds += roundsFought;
     if (outcome > 0)
-        ++wins;
+        ++attackerWins;
     else if (outcome < 0)
-        ++losses;
+        ++defenderWins;
     else
         ++draws;
     for (int t = 1; t <= kTypeCount; ++t) {
-        survivors1[t] += left1[t];
-        survivors2[t] += left2[t];
+        attackerSurvivors[t] += attackerLeft[t];
+        defenderSurvivors[t] += defenderLeft[t];
     }
 }
 
 void Tally::merge(const Tally& other) {
     runs += other.runs;
-    wins += other.wins;
-    losses += other.losses;
+    attackerWins += other.attackerWins;
+    defenderWins += other.defenderWins;
     draws += other.draws;
     rounds += other.rounds;
     for (int t = 1; t <= kTypeCount; ++t) {
-        survivors1[t] += other.survivors1[t];
-        survivors2[t] += other.survivors2[t];
+        attackerSurvivors[t] += other.attackerSurvivors[t];
+        defenderSurvivors[t] += other.defenderSurvivors[t];
     }
 }
 
@@ -121,21 +67,21 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     // the order of the operations is part of the result (see the collector figure).
     const Extended runs = static_cast<Extended>(tally.runs);
     const Extended lossT1 = static_cast<Extended>(
-        lossSum(setup.ships1, tally.survivors1, tally.runs, &UnitStats::costT));
+        lossSum(setup.attackerCounts, tally.attackerSurvivors, tally.runs, &UnitStats::costT));
     const Extended lossK1 = static_cast<Extended>(
-        lossSum(setup.ships1, tally.survivors1, tally.runs, &UnitStats::costK));
+        lossSum(setup.attackerCounts, tally.attackerSurvivors, tally.runs, &UnitStats::costK));
     const Extended lossT2 = static_cast<Extended>(
-        lossSum(setup.ships2, tally.survivors2, tally.runs, &UnitStats::costT));
+        lossSum(setup.defenderCounts, tally.defenderSurvivors, tally.runs, &UnitStats::costT));
     const Extended lossK2 = static_cast<Extended>(
-        lossSum(setup.ships2, tally.survivors2, tally.runs, &UnitStats::costK));
+        lossSum(setup.defenderCounts, tally.defenderSurvivors, tally.runs, &UnitStats::costK));
     constexpr Extended debrisShare =
         static_cast<Extended>(kDebrisShare.numerator) / kDebrisShare.denominator;
 
     PageFigures f;
     f.meanRounds =
         static_cast<Extended>(roundHalfEven(static_cast<Extended>(tally.rounds) * 10 / runs)) / 10;
-    f.winPercent = roundHalfEven(static_cast<Extended>(tally.wins) * 100 / runs);
-    f.lossPercent = roundHalfEven(static_cast<Extended>(tally.losses) * 100 / runs);
+    f.attackerWinPercent = roundHalfEven(static_cast<Extended>(tally.attackerWins) * 100 / runs);
+    f.defenderWinPercent = roundHalfEven(static_cast<Extended>(tally.defenderWins) * 100 / runs);
     f.drawPercent = roundHalfEven(static_cast<Extended>(tally.draws) * 100 / runs);
     const Extended debrisT = (lossT1 + lossT2) * debrisShare / runs;
     const Extended debrisK = (lossK1 + lossK2) * debrisShare / runs;
@@ -151,12 +97,14 @@ PageFigures computeFigures(const BattleSetup& setup, const Tally& tally) {
     f.attackerLossTotal = roundHalfEven((lossT1 + lossK1) / runs);
     f.defenderLossTotal = roundHalfEven((lossT2 + lossK2) / runs);
     for (int t = 1; t <= kTypeCount; ++t) {
-        f.survivors1[t] = static_cast<Extended>(roundHalfEven(
-                              static_cast<Extended>(tally.survivors1[t]) * 10 / runs)) /
-                          10;
-        f.survivors2[t] = static_cast<Extended>(roundHalfEven(
-                              static_cast<Extended>(tally.survivors2[t]) * 10 / runs)) /
-                          10;
+        f.attackerSurvivors[t] =
+            static_cast<Extended>(
+                roundHalfEven(static_cast<Extended>(tally.attackerSurvivors[t]) * 10 / runs)) /
+            10;
+        f.defenderSurvivors[t] =
+            static_cast<Extended>(
+                roundHalfEven(static_cast<Extended>(tally.defenderSurvivors[t]) * 10 / runs)) /
+            10;
     }
     return f;
 }
@@ -205,8 +153,8 @@ std::string formatDecimal(Extended value, std::string_view separator) {
 
 std::vector<std::string> pageStatements(const PageFigures& figures, std::string_view separator) {
     const std::array<std::string, 13> values{formatDecimal(figures.meanRounds, separator),
-                                             integerText(figures.winPercent),
-                                             integerText(figures.lossPercent),
+                                             integerText(figures.attackerWinPercent),
+                                             integerText(figures.defenderWinPercent),
                                              integerText(figures.drawPercent),
                                              integerText(figures.debrisT),
                                              integerText(figures.debrisK),
@@ -230,9 +178,9 @@ std::vector<std::string> pageStatements(const PageFigures& figures, std::string_
     for (int t = 1; t <= kTypeCount; ++t) {
         const std::string code(unitCode[t]);
         statements.push_back("showRez(\"" + code + "\"," +
-                             formatDecimal(figures.survivors1[t], ".") + ");");
+                             formatDecimal(figures.attackerSurvivors[t], ".") + ");");
         statements.push_back("showRez(\"" + code + "2\"," +
-                             formatDecimal(figures.survivors2[t], ".") + ");");
+                             formatDecimal(figures.defenderSurvivors[t], ".") + ");");
     }
     return statements;
 }

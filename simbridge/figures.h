@@ -1,60 +1,34 @@
 #pragma once
 
+// What the page is told after a request: the tally of its battles, the figures worked out from it
+// and the statements that write them into the page.
+
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/catalogue.h"
-#include "simbridge/params.h"
+#include "simbridge/request_setup.h"
 #include "textnum/textnum.h"
 
 namespace tavrel {
-
-// Unit counts by type, index 1..23; index 0 is unused.
-using ShipCounts = std::array<std::int32_t, kTypeCount + 1>;
-
-// The largest number of units (both sides, positive counts only) that one request may put into a
-// battle. At 20 bytes a unit this keeps the lists of one battle near 1 GB, which fits every machine
-// the program runs on; beyond it the allocation could fail halfway or get the process killed.
-inline constexpr std::int64_t kMaxRequestUnits = 50'000'000;
-
-// The battle inputs that a simulation request carries: both sides' technology and unit counts.
-struct BattleSetup {
-    TechLevels tech;
-    ShipCounts ships1{};
-    ShipCounts ships2{};
-};
-
-// True when the list's "sim" value is exactly the text "1".
-bool isSimulationRequest(const ParamList& params);
-
-// Reads the twelve technology keys and the unit-count keys. The attacker has no keys for type 11
-// and types 16..23: those counts stay 0 whatever the address says.
-BattleSetup readSetup(const ParamList& params);
-
-// Units that the setup would put into the battle: the sum of the positive counts of both sides.
-std::int64_t unitTotal(const BattleSetup& setup);
-
-// The Russian message shown when a request is refused for its size; empty when it is accepted.
-std::string sizeRefusal(const BattleSetup& setup);
 
 // What many runs of one setup add up to. Every field is an integer, so tallies of separate runs
 // can be merged in any order and give the same figures.
 struct Tally {
     std::int64_t runs = 0;
-    std::int64_t wins = 0;    // side 1 won
-    std::int64_t losses = 0;  // side 2 won
+    std::int64_t attackerWins = 0;
+    std::int64_t defenderWins = 0;
     std::int64_t draws = 0;
     std::int64_t rounds = 0;  // rounds fought, summed over the runs
-    std::array<std::int64_t, kTypeCount + 1> survivors1{};
-    std::array<std::int64_t, kTypeCount + 1> survivors2{};
+    std::array<std::int64_t, kTypeCount + 1> attackerSurvivors{};
+    std::array<std::int64_t, kTypeCount + 1> defenderSurvivors{};
 
     // Adds one battle: its rounds, its outcome (positive, negative or 0) and its survivors by type.
-    void add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& left1,
-             const ShipCounts& left2);
+    void add(std::int32_t roundsFought, std::int32_t outcome, const ShipCounts& attackerLeft,
+             const ShipCounts& defenderLeft);
     void merge(const Tally& other);
 };
 
@@ -63,8 +37,8 @@ struct Tally {
 // debris and losses are means per run.
 struct PageFigures {
     Extended meanRounds = 0;
-    std::int64_t winPercent = 0;
-    std::int64_t lossPercent = 0;
+    std::int64_t attackerWinPercent = 0;
+    std::int64_t defenderWinPercent = 0;
     std::int64_t drawPercent = 0;
     std::int64_t debrisT = 0;
     std::int64_t debrisK = 0;
@@ -75,8 +49,8 @@ struct PageFigures {
     std::int64_t defenderLossK = 0;
     std::int64_t attackerLossTotal = 0;
     std::int64_t defenderLossTotal = 0;
-    std::array<Extended, kTypeCount + 1> survivors1{};
-    std::array<Extended, kTypeCount + 1> survivors2{};
+    std::array<Extended, kTypeCount + 1> attackerSurvivors{};
+    std::array<Extended, kTypeCount + 1> defenderSurvivors{};
 };
 
 // The element ids of the page figures, in the order in which they are written.

@@ -52,7 +52,7 @@ std::string ParamList::value(std::string_view name) const {
     return {};
 }
 
-std::int32_t ParamList::getVar(std::string_view name) const {
+std::int32_t ParamList::integer(std::string_view name) const {
     const std::string text = value(name);
     if (text.empty())
         return 0;

@@ -25,7 +25,7 @@ class ParamList {
     std::string value(std::string_view name) const;
 
     // The value read as a signed 32-bit integer; 0 when absent, empty, malformed or out of range.
-    std::int32_t getVar(std::string_view name) const;
+    std::int32_t integer(std::string_view name) const;
 
   private:
     std::vector<std::string> m_entries;

@@ -1,58 +1,58 @@
 #include "simbridge/request.h"
 
+#include <optional>
 #include <stdexcept>
+
+#include "simbridge/page_query.h"
+#include "simbridge/params.h"
 
 namespace tavrel {
 
-RequestResult SimulationRequestHandler::accept(std::string_view address) {
-    // Every navigation replaces the list, request or not.
-    m_paramList.replace(splitParams(address, "&"));
-    RequestResult result;
-    if (!isSimulationRequest(m_paramList))
-        return result;
-
-    // Read the whole set-up before touching the engine, so that a refused request leaves the
-    // previous battle's inputs and survivors as they were.
-    result.setup = readSetup(m_paramList);
-    if (std::string refusal = sizeRefusal(result.setup); !refusal.empty()) {
-        result.kind = RequestKind::Refused;
-        result.refusal = std::move(refusal);
-        return result;
-    }
-
-    // Load the engine inputs.
-    m_battle.tech = result.setup.tech;
-    m_battle.attackerCounts = result.setup.ships1;
-    m_battle.defenderCounts = result.setup.ships2;
-    result.kind = RequestKind::Simulated;
-    return result;
+RequestReading readRequest(std::string_view address) {
+    ParamList params;
+    params.replace(splitParams(address, "&"));
+    RequestReading reading;
+    if (!isSimulationRequest(params))
+        return reading;
+    reading.setup = readSetup(params);
+    reading.refusal = sizeRefusal(reading.setup);
+    reading.kind = reading.refusal.empty() ? RequestKind::Accepted : RequestKind::Refused;
+    return reading;
 }
 
-RequestResult SimulationRequestHandler::handle(std::string_view address,
-                                               std::string_view decimalSeparator,
-                                               std::int32_t runs) {
-    if (runs < 1)
-        throw std::invalid_argument("the number of runs must be at least 1");
+FoughtRequest fightRequest(const RequestOrder& order, BatchControl* control) {
+    if (order.runs < 1)
+        throw std::invalid_argument("a request fights at least one battle");
+    if (order.keepStatistics && order.firstBattle != 0)
+        throw std::invalid_argument("statistics are of a batch fought from its first battle");
 
-    RequestResult result = accept(address);
-    if (result.kind != RequestKind::Simulated)
-        return result;
-    const BattleSetup& setup = result.setup;
+    FoughtRequest fought;
+    fought.setup = order.setup;
+    fought.seed = order.seed;
+    fought.threads = chooseThreads(order.threads, order.runs, order.setup);
+    std::optional<BattleSample> sample;
+    if (order.keepStatistics)
+        sample.emplace(order.setup, order.runs);
 
-    // Fight and count; each run's survivors enter the tally on their own.
-    const std::uint64_t drawsBefore = m_rng.draws();
-    for (std::int32_t i = 0; i < runs; ++i) {
-        const BattleResult fought = m_battle.simulate(m_rng);
-        result.shots += m_battle.shots();
-        result.tally.add(fought.rounds, static_cast<std::int32_t>(fought.outcome),
-                         m_battle.survivors(1), m_battle.survivors(2));
-    }
-    result.draws = m_rng.draws() - drawsBefore;
+    // The battles are one block of the seed's batch. Any split of a batch into blocks, each
+    // fought by runBatch and merged, adds up to the same figures, so a rule that decides after
+    // whole blocks how many to fight keeps the result independent of the threads too.
+    const RunRange battles{order.firstBattle, order.firstBattle + order.runs};
+    const BatchResult batch = runBatch(order.setup, battles, fought.threads, order.seed,
+                                       sample ? &*sample : nullptr, control);
+    fought.tally = batch.tally;
+    fought.shots = batch.shots;
+    fought.draws = batch.draws;
+    fought.stopped = batch.stopped;
+    if (fought.stopped)
+        return fought;
 
-    // Figures and statements.
-    result.figures = computeFigures(setup, result.tally);
-    result.statements = pageStatements(result.figures, decimalSeparator);
-    return result;
+    fought.figures = computeFigures(order.setup, fought.tally);
+    fought.statements = pageStatements(fought.figures, order.decimalSeparator);
+    if (sample)
+        fought.statistics =
+            std::make_shared<const BattleStatistics>(summarize(*sample, order.seed));
+    return fought;
 }
 
 }  // namespace tavrel

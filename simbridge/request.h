@@ -1,63 +1,76 @@
 #pragma once
 
+// The one road of a request of the simulator page, for the window and the command line alike:
+// readRequest() tells what a navigation asks for, and fightRequest() fights an accepted set-up
+// and returns everything a caller shows of it.
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/battle.h"
-#include "engine/random.h"
+#include "simbridge/batch.h"
 #include "simbridge/figures.h"
-#include "simbridge/params.h"
+#include "simbridge/request_setup.h"
+#include "simbridge/statistics.h"
 
 namespace tavrel {
 
-// What the window does with a navigation of the simulator browser after the handler has seen it.
+// What a navigation of the simulator page asks for.
 enum class RequestKind {
-    NotARequest,  // let the navigation go on; nothing was run or changed but the parameter list
-    Simulated,    // cancel the navigation and run the statements in the page, in order
-    Refused,      // cancel the navigation, run nothing, show the refusal message
+    NotARequest,  // no battle: the navigation goes on
+    Refused,      // a battle that is not fought: the navigation stops and the refusal is shown
+    Accepted,     // a battle to fight: the navigation stops and the page waits for the figures
 };
 
-// The handler's answer for one navigation.
-struct RequestResult {
+struct RequestReading {
     RequestKind kind = RequestKind::NotARequest;
-    std::vector<std::string> statements;  // 13 element statements, then 46 showRez calls
-    std::string refusal;                  // Russian, UTF-8; set for Refused only
-    PageFigures figures;                  // set for Simulated only
-    BattleSetup setup;                    // the request's set-up, for Simulated
-    Tally tally;                          // the runs behind the figures
-    std::uint64_t shots = 0;              // shots fired in all runs
-    std::uint64_t draws = 0;              // random draws made in all runs
+    BattleSetup setup;    // the set-up asked for, when a battle is
+    std::string refusal;  // Refused: why, in Russian (UTF-8)
 };
 
-// Handles every navigation of the simulator browser: cuts the address into the parameter list
-// and, for a simulation request, loads the battle, fights it and builds the page statements.
-// The battle and the generator belong to the caller and live for the whole process.
-class SimulationRequestHandler {
-  public:
-    SimulationRequestHandler(Battle& battle, Random& rng) : m_battle(battle), m_rng(rng) {}
+// Reads the navigation's address (UTF-8, empty when absent). Fights nothing and keeps nothing.
+RequestReading readRequest(std::string_view address);
 
-    // address: the navigation address (UTF-8, empty when absent); decimalSeparator: the text put
-    // between the whole and the fraction digits of "steps" and the survivor figures; runs: the
-    // number of battles fought and averaged (the window fights one). An exception from the battle
-    // leaves before the navigation would be cancelled; the parameters and the engine inputs have
-    // been written by then.
-    RequestResult handle(std::string_view address, std::string_view decimalSeparator,
-                         std::int32_t runs = 1);
-
-    // What handle() does before it fights: cuts the address into the parameter list and, for an
-    // accepted simulation request, loads the battle's inputs. The result's kind is Simulated for
-    // a request still to be fought; it carries the setup then, and never statements.
-    RequestResult accept(std::string_view address);
-
-    // The parameter list of the most recent navigation.
-    const ParamList& paramList() const { return m_paramList; }
-
-  private:
-    Battle& m_battle;
-    Random& m_rng;
-    ParamList m_paramList;
+// What to fight for a request, and how.
+struct RequestOrder {
+    BattleSetup setup;
+    // Battles firstBattle .. firstBattle + runs - 1 of the seed's batch, numbered from 0; each
+    // ends as it does in any batch of the seed (runSeed). A request fights the batch from its
+    // start; the command line's --battle K fights battle K - 1 alone.
+    std::int32_t runs = 1;
+    std::int64_t firstBattle = 0;
+    // Threads to fight on; 0 lets chooseThreads() pick them. The results are the same for any.
+    unsigned threads = 0;
+    std::uint64_t seed = 0;
+    // Goes between the whole and the fraction digits of "steps" in the page statements.
+    std::string decimalSeparator = ".";
+    // Keep every battle's values for the statistics; a batch from its start only.
+    bool keepStatistics = true;
 };
+
+// A request fought: what was fought and everything that came of it.
+struct FoughtRequest {
+    BattleSetup setup;
+    std::uint64_t seed = 0;
+    Tally tally;                                         // the battles fought
+    PageFigures figures;                                 // of the tally
+    std::vector<std::string> statements;                 // 13 element statements, 46 showRez
+    std::shared_ptr<const BattleStatistics> statistics;  // when kept
+    std::uint64_t shots = 0;                             // fired in all the battles
+    std::uint64_t draws = 0;                             // random draws made in all the battles
+    unsigned threads = 0;                                // the threads they were fought on
+    // The control's stop ended the request early: only the tally, shots and draws are set, and
+    // they are incomplete.
+    bool stopped = false;
+};
+
+// Fights the order's battles and works out their figures, statements and statistics. control,
+// when given, shows the progress to another thread and takes its stop. The result depends on
+// the order's set-up, battles and seed only. Throws std::invalid_argument for fewer than one
+// battle or statistics of a batch not fought from its start; an exception from a battle (memory
+// exhausted, for example) leaves here.
+FoughtRequest fightRequest(const RequestOrder& order, BatchControl* control = nullptr);
 
 }  // namespace tavrel

@@ -161,7 +161,7 @@ BattleSample::BattleSample(const BattleSetup& setup, std::int64_t battles) : m_s
     if (battles < 1)
         throw std::invalid_argument("a sample holds at least one battle");
     for (int side = 1; side <= 2; ++side) {
-        const ShipCounts& ships = side == 1 ? setup.ships1 : setup.ships2;
+        const ShipCounts& ships = side == 1 ? setup.attackerCounts : setup.defenderCounts;
         for (int t = 1; t <= kTypeCount; ++t)
             if (ships[t] > 0)
                 m_columns.push_back({side, t});
@@ -176,7 +176,7 @@ void BattleSample::record(std::int64_t battle, std::int32_t rounds, std::int32_t
     b.rounds = static_cast<std::int8_t>(rounds);
     b.outcome = static_cast<std::int8_t>(outcome > 0 ? 1 : outcome < 0 ? -1 : 0);
     for (int side = 1; side <= 2; ++side) {
-        const ShipCounts& ships = side == 1 ? m_setup.ships1 : m_setup.ships2;
+        const ShipCounts& ships = side == 1 ? m_setup.attackerCounts : m_setup.defenderCounts;
         const ShipCounts& left = side == 1 ? left1 : left2;
         auto& loss = b.loss[static_cast<std::size_t>(side - 1)];
         loss = {};
@@ -193,7 +193,7 @@ void BattleSample::record(std::int64_t battle, std::int32_t rounds, std::int32_t
 }
 
 std::int64_t BattleSample::lossStep(int side) const {
-    const ShipCounts& ships = side == 1 ? m_setup.ships1 : m_setup.ships2;
+    const ShipCounts& ships = side == 1 ? m_setup.attackerCounts : m_setup.defenderCounts;
     std::int64_t step = 0;
     for (int t = 1; t <= kTypeCount; ++t)
         if (ships[t] != 0)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/game_rules.h"
-#include "simbridge/figures.h"
+#include "simbridge/request_setup.h"
 
 namespace tavrel {
 

@@ -70,7 +70,7 @@ QString techRows(const ParamList& params, const QString& suffix) {
                     "<input type=\"number\" id=\"%1\" name=\"%1\" data-key min=\"0\" "
                     "step=\"1\" value=\"%3\"></div>\n")
                     .arg(key, QString::fromUtf8(field.label))
-                    .arg(params.getVar(key.toStdString()));
+                    .arg(params.integer(key.toStdString()));
     }
     return rows;
 }
@@ -94,7 +94,7 @@ QString unitRows(const ParamList& params, int side) {
                     "min=\"0\" step=\"1\" value=\"%3\"></td>"
                     "<td class=\"rez\" id=\"rez_%1\">—</td></tr>\n")
                     .arg(key, unitLabel(type, key))
-                    .arg(params.getVar(key.toStdString()));
+                    .arg(params.integer(key.toStdString()));
     }
     return rows;
 }

@@ -13,6 +13,8 @@ class CommandLineTest : public QObject {
   private slots:
     void accepted_data();
     void accepted();
+    void switches_data();
+    void switches();
     void refused_data();
     void refused();
     void helpNamesTheOptions();
@@ -64,6 +66,35 @@ void CommandLineTest::accepted() {
     QCOMPARE(o.version, version);
 }
 
+// The options without a value, alone and among the others.
+void CommandLineTest::switches_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<bool>("quitAfterStart");
+    QTest::addColumn<int>("runs");  // 0: not given
+
+    QTest::newRow("neither") << QStringList{u"--runs"_s, u"5"_s} << false << false << 5;
+    QTest::newRow("verbose") << QStringList{u"--verbose"_s} << true << false << 0;
+    QTest::newRow("quit after start") << QStringList{u"--quit-after-start"_s} << false << true << 0;
+    QTest::newRow("both, among values")
+        << QStringList{u"--quit-after-start"_s, u"--runs"_s, u"9"_s, u"--verbose"_s} << true << true
+        << 9;
+}
+
+void CommandLineTest::switches() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, verbose);
+    QFETCH(bool, quitAfterStart);
+    QFETCH(int, runs);
+
+    arguments.prepend(QStringLiteral("tavrel"));
+    const LaunchOptions o = parseCommandLine(arguments);
+    QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+    QCOMPARE(o.verbose, verbose);
+    QCOMPARE(o.quitAfterStart, quitAfterStart);
+    QCOMPARE(o.runs.value_or(0), runs);
+}
+
 void CommandLineTest::refused_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("mentions");
@@ -80,6 +111,7 @@ void CommandLineTest::refused_data() {
         << QStringList{u"--seed"_s, u"18446744073709551616"_s} << u"18446744073709551616"_s;
     QTest::newRow("seed in hex") << QStringList{u"--seed"_s, u"0x10"_s} << u"0x10"_s;
     QTest::newRow("unknown option") << QStringList{u"--threads"_s, u"3"_s} << u"threads"_s;
+    QTest::newRow("verbose with a value") << QStringList{u"--verbose=2"_s} << u"verbose"_s;
     QTest::newRow("stray argument") << QStringList{u"sim=1&SH=5"_s} << u"sim=1&SH=5"_s;
 }
 
@@ -95,11 +127,14 @@ void CommandLineTest::refused() {
 
 void CommandLineTest::helpNamesTheOptions() {
     const QString help = parseCommandLine({QStringLiteral("tavrel")}).helpText;
-    for (const char* option : {"--runs <N>", "--seed <S>", "--help", "--version"}) {
+    for (const char* option : {"--runs <N>", "--seed <S>", "--verbose", "--help", "--version"}) {
         QVERIFY2(help.contains(QLatin1String(option)), option);
     }
-    // Accepted as --help, but not offered: there are no Qt options to list apart.
-    QVERIFY2(!help.contains(QLatin1String("--help-all")), qPrintable(help));
+    // Accepted as --help, but not offered: there are no Qt options to list apart. The hook of
+    // the start-up tests is for them alone.
+    for (const char* hidden : {"--help-all", "--quit-after-start"}) {
+        QVERIFY2(!help.contains(QLatin1String(hidden)), qPrintable(help));
+    }
 }
 
 void CommandLineTest::thousands_data() {

@@ -3,7 +3,6 @@
 #include "app/linkredirect.h"
 #include "app/settings.h"
 #include "browser/webbrowser.h"
-#include "engine/random.h"
 #include "silent_site.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
@@ -25,7 +24,7 @@ namespace {
 
 const QByteArray kRequestSecret = "Req9Sec42";
 const QByteArray kReplySecret = "Rep!y#10ch";
-constexpr std::uint64_t kSeed = 20261220;
+constexpr quint32 kSeed = 20261220;
 const QString kInvalid = QStringLiteral("Invalid checksum. Closing");
 const QString kUpdate = QStringLiteral("Необходимо обновить приложение");
 
@@ -101,7 +100,6 @@ class TstHandshake : public QObject {
     Settings m_settings;
     std::unique_ptr<Harness> m_window;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
-    tavrel::Random m_rng{kSeed};
     LinkPrefixes m_prefixes;
     std::unique_ptr<Handshake> m_handshake;
 };
@@ -118,10 +116,9 @@ void TstHandshake::initTestCase() {
 void TstHandshake::init() {
     m_window = std::make_unique<Harness>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_rng = tavrel::Random(kSeed);
     m_prefixes = {};
-    m_handshake =
-        std::make_unique<Handshake>(m_window->targets(), *m_dialogs, m_rng, m_settings, m_prefixes);
+    m_handshake = std::make_unique<Handshake>(m_window->targets(), *m_dialogs,
+                                              QRandomGenerator(kSeed), m_settings, m_prefixes);
 }
 
 void TstHandshake::cleanup() {
@@ -237,12 +234,12 @@ void TstHandshake::nonIntegerVersion() {
 
 void TstHandshake::addressesAndPrefixes() {
     QSignalSpy served(&m_site, &StandInSite::simOfflineServed);
-    tavrel::Random sameSeed(kSeed);
-    const QString r = QString::number(sameSeed.below(99999999));
+    // The run's one number is the first its generator gives.
+    QRandomGenerator sameSeed(kSeed);
+    const QString r = QString::number(sameSeed.bounded(99999999u));
 
     QCOMPARE(run(*m_handshake), std::optional(Outcome::Passed));
 
-    QCOMPARE(m_rng.draws(), std::uint64_t{1});
     QCOMPARE(QString::number(m_handshake->random()), r);
     QCOMPARE(m_handshake->requestChecksum(),
              Handshake::checksum(kRequestSecret, m_handshake->random()));
@@ -304,7 +301,8 @@ void TstHandshake::waitForASiteThatDoesNotAnswer() {
     QVERIFY(site.start());
     Settings settings = m_settings;
     settings.siteHost = site.host();
-    Handshake handshake(m_window->targets(), *m_dialogs, m_rng, settings, m_prefixes);
+    Handshake handshake(m_window->targets(), *m_dialogs, QRandomGenerator(kSeed), settings,
+                        m_prefixes);
     QStringList notices;
     QObject::connect(&handshake, &Handshake::waitNotice,
                      [&](const QString& text) { notices << text; });

@@ -9,7 +9,7 @@
 
 #include "app/history.h"
 #include "simbridge/figures.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 using namespace tavrel;
 
@@ -390,15 +390,15 @@ void HistoryTest::entryFromRequest() {
     tavrel::BattleSetup setup;
     setup.tech.attacker.attack = 10;
     setup.tech.defender.hull = 8;
-    setup.ships1[13] = 500;
-    setup.ships2[16] = 1000;
-    setup.ships2[1] = -5;
+    setup.attackerCounts[13] = 500;
+    setup.defenderCounts[16] = 1000;
+    setup.defenderCounts[1] = -5;
     tavrel::Tally tally;
     tally.runs = 3;
-    tally.wins = 2;
-    tally.losses = 1;
+    tally.attackerWins = 2;
+    tally.defenderWins = 1;
     tavrel::PageFigures figures;
-    figures.winPercent = 67;
+    figures.attackerWinPercent = 67;
     figures.attackerLossTotal = 123456789012;
     figures.defenderLossTotal = -20000;
 
@@ -407,7 +407,7 @@ void HistoryTest::entryFromRequest() {
     QCOMPARE(e.time, local);
     QCOMPARE(e.time.timeSpec(), Qt::UTC);
     QCOMPARE(e.summary, QStringLiteral("500 KLS, -5 SH + 1000 RB ур. 10/0/0 ↔ 0/0/8"));
-    QCOMPARE(e.query, QStringLiteral("attack=10&KLS=500&br2=8&SH2=-5&RB2=1000"));
+    QCOMPARE(e.query, QString::fromStdString(tavrel::setupQuery(setup)));
     QCOMPARE(e.battles, 3);
     QCOMPARE(e.winChance, 200.0 / 3.0);
     QCOMPARE(e.attackerLoss, 123456789012.0);
@@ -416,7 +416,7 @@ void HistoryTest::entryFromRequest() {
     // The kept keys bring the set-up back on their own.
     const tavrel::BattleSetup back = tavrel::setupFromAddress(e.query.toStdString());
     QCOMPARE(QString::fromStdString(tavrel::setupQuery(back)), e.query);
-    QCOMPARE(back.ships2[1], -5);
+    QCOMPARE(back.defenderCounts[1], -5);
     QCOMPARE(back.tech.defender.hull, 8);
 }
 

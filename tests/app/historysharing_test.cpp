@@ -25,8 +25,9 @@
 #include "app/statisticspanel.h"
 #include "app/tform1.h"
 #include "browser/webbrowser.h"
+#include "simbridge/page_query.h"
 #include "simbridge/params.h"
-#include "simbridge/setup.h"
+#include "simbridge/plain_text.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
 #include "tests/support/scripted_dialogs.h"
@@ -68,22 +69,9 @@ QStringList listedSummaries(TForm1& form) {
 // Every field of the page's form by key, with the value the set-up gives it.
 QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) {
     QList<QPair<QString, QString>> fields;
-    for (int side = 1; side <= 2; ++side) {
-        const QString suffix = side == 1 ? QString() : QStringLiteral("2");
-        const tavrel::Technology& tech = setup.tech.side(side);
-        const std::pair<const char*, std::int32_t> levels[] = {
-            {"attack", tech.attack}, {"br", tech.hull},  {"shield", tech.shield},
-            {"B", tech.drive1},      {"A", tech.drive2}, {"P", tech.drive3}};
-        for (const auto& [key, value] : levels)
-            fields.append({QString::fromLatin1(key) + suffix, QString::number(value)});
-        const tavrel::ShipCounts& ships = side == 1 ? setup.ships1 : setup.ships2;
-        for (int t = 1; t <= tavrel::kTypeCount; ++t) {
-            if (side == 1 && (t == 11 || t > 15))
-                continue;  // the attacker's column has no such field
-            fields.append(
-                {QString::fromLatin1(tavrel::unitCode[t]) + suffix, QString::number(ships[t])});
-        }
-    }
+    for (const tavrel::SetupKey& key : tavrel::setupKeys())
+        fields.append(
+            {QString::fromStdString(key.name), QString::number(tavrel::keyValue(setup, key))});
     return fields;
 }
 
@@ -247,7 +235,7 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
     // A change the player made on the page goes into the link too.
     evaluate(m_form->WebBrowser1->page(), u"document.forms[0].elements['KLS'].value = '77'; 0"_s);
     tavrel::BattleSetup shown = setupOf(kSecond);
-    shown.ships1[13] = 77;
+    shown.attackerCounts[13] = 77;
     const QString expected =
         QString::fromStdString(tavrel::shareLink(m_site.host().toStdString(), shown));
 

@@ -11,8 +11,9 @@
 #include "app/replayrunner.h"
 #include "app/simulationrunner.h"
 #include "simbridge/batch.h"
+#include "simbridge/page_query.h"
 #include "simbridge/report.h"
-#include "simbridge/setup.h"
+#include "simbridge/request.h"
 
 using namespace tavrel;
 
@@ -24,13 +25,12 @@ constexpr std::int32_t kRuns = 150;
 
 // A request fought as the window fights it, with its statistics.
 std::shared_ptr<const FoughtRequest> foughtRequest() {
-    auto request = std::make_shared<FoughtRequest>();
-    request->setup = tavrel::setupFromAddress(kSetup);
-    tavrel::BattleSample sample(request->setup, kRuns);
-    request->tally = tavrel::runBatch(request->setup, kRuns, 4, kSeed, &sample).tally;
-    request->statistics =
-        std::make_shared<const tavrel::BattleStatistics>(tavrel::summarize(sample, kSeed));
-    return request;
+    tavrel::RequestOrder order;
+    order.setup = tavrel::setupFromAddress(kSetup);
+    order.runs = kRuns;
+    order.threads = 4;
+    order.seed = kSeed;
+    return std::make_shared<const FoughtRequest>(tavrel::fightRequest(order));
 }
 
 std::shared_ptr<const tavrel::BattleReport> waitForReport(QSignalSpy& reported) {

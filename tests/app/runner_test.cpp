@@ -9,17 +9,22 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
+#include "app/backgroundrunner.h"
 #include "app/runstatus.h"
 #include "app/simulationrunner.h"
 #include "simbridge/batch.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 #include "tests/browser/webtesting.h"
 
 using namespace tavrel;
 
 Q_DECLARE_METATYPE(std::shared_ptr<const tavrel::BattleStatistics>)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
@@ -45,6 +50,27 @@ QStringList cliStatements(const QString& address, int runs, std::uint64_t seed) 
     return QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// A kind of background work of the tests' own, made as a new kind is made: its job does what it
+// is given on the job's thread.
+class ScriptedRunner : public BackgroundRunner {
+  public:
+    using Work = std::function<void(const BatchControl&)>;
+
+    void start(Work work) {
+        auto job = std::make_unique<ScriptedJob>();
+        job->work = std::move(work);
+        startJob(std::move(job));
+    }
+    int finishedJobs = 0;
+
+  private:
+    struct ScriptedJob : Job {
+        Work work;
+        void run() override { work(control); }
+    };
+    void finished(Job&) override { ++finishedJobs; }
+};
+
 }  // namespace
 
 // The background runner of the simulator's requests, and the status bar that follows it.
@@ -67,6 +93,9 @@ class RunnerTest : public QObject {
     void statusShowsAndHidesTheRequestWidgets();
     void runsAreKeptBetweenStarts_data();
     void runsAreKeptBetweenStarts();
+    void failureOfAJobIsReported_data();
+    void failureOfAJobIsReported();
+    void jobStartedWhenIdleRuns();
 
   private:
     // Runs the request to its end; the statements it handed over.
@@ -358,6 +387,45 @@ void RunnerTest::runsAreKeptBetweenStarts() {
     // A change is saved at once, for the next start.
     runs->setValue(4321);
     QCOMPARE(QSettings().value(RunStatus::kRunsKey).toInt(), 4321);
+}
+
+void RunnerTest::failureOfAJobIsReported_data() {
+    QTest::addColumn<std::function<void()>>("fail");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("memory exhausted") << std::function<void()>([] { throw std::bad_alloc(); })
+                                      << QStringLiteral("Не хватило памяти для расчёта боя.");
+    QTest::newRow("any other failure")
+        << std::function<void()>([] { throw std::length_error("too many units on one side"); })
+        << QStringLiteral("too many units on one side");
+}
+
+void RunnerTest::failureOfAJobIsReported() {
+    QFETCH(std::function<void()>, fail);
+    QFETCH(QString, message);
+    ScriptedRunner runner;
+    QSignalSpy failed(&runner, &BackgroundRunner::failed);
+    QSignalSpy idle(&runner, &BackgroundRunner::idle);
+    runner.start([fail](const BatchControl&) { fail(); });
+    QVERIFY(runner.running());
+    QVERIFY(idle.wait(60000));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), message);
+    QCOMPARE(runner.finishedJobs, 0);
+    QVERIFY(!runner.running());
+}
+
+// A job started by a slot of the one before, as a new request can be, runs and is handed over.
+void RunnerTest::jobStartedWhenIdleRuns() {
+    ScriptedRunner runner;
+    QSignalSpy idle(&runner, &BackgroundRunner::idle);
+    connect(&runner, &BackgroundRunner::idle, &runner, [&runner] {
+        if (runner.finishedJobs == 1)
+            runner.start([](const BatchControl&) {});
+    });
+    runner.start([](const BatchControl&) {});
+    QVERIFY(waitFor([&] { return idle.count() == 2; }, 60000));
+    QCOMPARE(runner.finishedJobs, 2);
+    QVERIFY(!runner.running());
 }
 
 QTEST_MAIN(RunnerTest)

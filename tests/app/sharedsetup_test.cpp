@@ -2,7 +2,7 @@
 
 #include "app/linkredirect.h"
 #include "browser/webbrowser.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
 #include "tests/support/scripted_dialogs.h"
@@ -42,22 +42,9 @@ struct Harness {
 // Every field of the page's form by key, with the value the set-up gives it.
 QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) {
     QList<QPair<QString, QString>> fields;
-    for (int side = 1; side <= 2; ++side) {
-        const QString suffix = side == 1 ? QString() : QStringLiteral("2");
-        const tavrel::Technology& tech = setup.tech.side(side);
-        const std::pair<const char*, std::int32_t> levels[] = {
-            {"attack", tech.attack}, {"br", tech.hull},  {"shield", tech.shield},
-            {"B", tech.drive1},      {"A", tech.drive2}, {"P", tech.drive3}};
-        for (const auto& [key, value] : levels)
-            fields.append({QString::fromLatin1(key) + suffix, QString::number(value)});
-        const tavrel::ShipCounts& ships = side == 1 ? setup.ships1 : setup.ships2;
-        for (int t = 1; t <= tavrel::kTypeCount; ++t) {
-            if (side == 1 && (t == 11 || t > 15))
-                continue;  // the attacker's column has no such field
-            fields.append(
-                {QString::fromLatin1(tavrel::unitCode[t]) + suffix, QString::number(ships[t])});
-        }
-    }
+    for (const tavrel::SetupKey& key : tavrel::setupKeys())
+        fields.append(
+            {QString::fromStdString(key.name), QString::number(tavrel::keyValue(setup, key))});
     return fields;
 }
 
@@ -110,15 +97,15 @@ void TstSharedSetup::opensTheSameSetup_data() {
     everyType.tech.defender = tavrel::Technology{21, 22, 23, 24, 25, 26};
     for (int t = 1; t <= tavrel::kTypeCount; ++t) {
         if (t != 11 && t <= 15)
-            everyType.ships1[t] = 100 + t;
-        everyType.ships2[t] = 200 + t;
+            everyType.attackerCounts[t] = 100 + t;
+        everyType.defenderCounts[t] = 200 + t;
     }
     tavrel::BattleSetup negative;
     negative.tech.attacker.attack = 10;
-    negative.ships1[13] = 500;
-    negative.ships1[1] = -5;
-    negative.ships2[16] = INT32_MIN;
-    negative.ships2[12] = 400;
+    negative.attackerCounts[13] = 500;
+    negative.attackerCounts[1] = -5;
+    negative.defenderCounts[16] = INT32_MIN;
+    negative.defenderCounts[12] = 400;
 
     for (const bool pasted : {true, false}) {
         const char* way = pasted ? "pasted link" : "reopened";

@@ -2,7 +2,7 @@
 
 #include "app/handshake.h"
 #include "app/linkredirect.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 #include <climits>
 
@@ -31,8 +31,8 @@ tavrel::BattleSetup everyType() {
     setup.tech.defender = tavrel::Technology{21, 22, 23, 24, 25, 26};
     for (int t = 1; t <= tavrel::kTypeCount; ++t) {
         if (t != 11 && t <= 15)
-            setup.ships1[t] = 100 + t;
-        setup.ships2[t] = 200 + t;
+            setup.attackerCounts[t] = 100 + t;
+        setup.defenderCounts[t] = 200 + t;
     }
     return setup;
 }
@@ -49,8 +49,10 @@ void compareSetups(const tavrel::BattleSetup& actual, const tavrel::BattleSetup&
         QCOMPARE(a.drive3, e.drive3);
     }
     for (int t = 1; t <= tavrel::kTypeCount; ++t) {
-        QVERIFY2(actual.ships1[t] == expected.ships1[t], tavrel::unitCode[t].data());
-        QVERIFY2(actual.ships2[t] == expected.ships2[t], tavrel::unitCode[t].data());
+        QVERIFY2(actual.attackerCounts[t] == expected.attackerCounts[t],
+                 tavrel::unitCode[t].data());
+        QVERIFY2(actual.defenderCounts[t] == expected.defenderCounts[t],
+                 tavrel::unitCode[t].data());
     }
 }
 
@@ -79,22 +81,22 @@ void ShareLinkTest::pastedBackOpensTheSameSetup_data() {
 
     tavrel::BattleSetup negative;
     negative.tech.attacker.attack = -1;
-    negative.ships1[1] = -5;
-    negative.ships1[13] = 500;
-    negative.ships2[16] = -1000;
-    negative.ships2[23] = INT32_MIN;
-    negative.ships2[22] = INT32_MAX;
+    negative.attackerCounts[1] = -5;
+    negative.attackerCounts[13] = 500;
+    negative.defenderCounts[16] = -1000;
+    negative.defenderCounts[23] = INT32_MIN;
+    negative.defenderCounts[22] = INT32_MAX;
     QTest::newRow("negative and extreme counts") << standIn << negative << negative;
 
     // The attacker cannot send drones, defences or domes: the link leaves them out, exactly
     // as a request would ignore them.
     tavrel::BattleSetup forbidden;
-    forbidden.ships1[3] = 7;
+    forbidden.attackerCounts[3] = 7;
     tavrel::BattleSetup forbiddenOpened = forbidden;
     for (int t : {11, 16, 17, 18, 19, 20, 21, 22, 23})
-        forbidden.ships1[t] = t;
-    forbidden.ships2[11] = 2;
-    forbiddenOpened.ships2[11] = 2;
+        forbidden.attackerCounts[t] = t;
+    forbidden.defenderCounts[11] = 2;
+    forbiddenOpened.defenderCounts[11] = 2;
     QTest::newRow("attacker-forbidden types") << named << forbidden << forbiddenOpened;
 
     // The same, coming from the page's own address with the forbidden keys in it.

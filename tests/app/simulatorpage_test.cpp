@@ -4,9 +4,6 @@
 
 #include <optional>
 
-#include "engine/battle.h"
-#include "engine/random.h"
-#include "simbridge/request.h"
 #include "tests/support/scripted_dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -30,11 +27,6 @@ class SimulatorPageTest : public QObject {
   private slots:
     void decidesItsNavigations_data();
     void decidesItsNavigations();
-
-  private:
-    Battle m_battle;
-    tavrel::Random m_rng{1};
-    SimulationRequestHandler m_requests{m_battle, m_rng};
 };
 
 void SimulatorPageTest::decidesItsNavigations_data() {
@@ -65,7 +57,7 @@ void SimulatorPageTest::decidesItsNavigations() {
     QFETCH(bool, goesOn);
     QFETCH(int, attackerCruisers);
     QFETCH(QString, refusal);
-    SimulatorPageProbe page(m_requests);
+    SimulatorPageProbe page;
     std::optional<BattleSetup> submitted;
     connect(&page, &SimulatorPage::battleSubmitted, this,
             [&](const BattleSetup& setup) { submitted = setup; });
@@ -80,7 +72,7 @@ void SimulatorPageTest::decidesItsNavigations() {
     // One signal for each navigation, and the one that says what the page did.
     QCOMPARE(submitted.has_value(), attackerCruisers >= 0);
     if (submitted) {
-        QCOMPARE(submitted->ships1[13], attackerCruisers);
+        QCOMPARE(submitted->attackerCounts[13], attackerCruisers);
     }
     QCOMPARE(refused.count(), refusal.isEmpty() ? 0 : 1);
     if (!refusal.isEmpty()) {

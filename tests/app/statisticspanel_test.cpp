@@ -12,7 +12,7 @@
 #include <numeric>
 
 #include "app/statisticspanel.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 using namespace Qt::StringLiterals;
 using namespace tavrel;
@@ -69,13 +69,13 @@ tavrel::BattleStatistics threeBattles() {
     const std::array<std::int32_t, 3> left{1200, 583, 0};
     const std::array<std::int32_t, 3> rounds{1, 6, 10};
     for (int b = 0; b < 3; ++b) {
-        tavrel::ShipCounts left1{}, left2{};
-        left1[13] = left[static_cast<std::size_t>(b)];
+        tavrel::ShipCounts attackerLeft{}, defenderLeft{};
+        attackerLeft[13] = left[static_cast<std::size_t>(b)];
         sample.record(b, rounds[static_cast<std::size_t>(b)],
                       b == 0   ? 1
                       : b == 1 ? 0
                                : -1,
-                      left1, left2);
+                      attackerLeft, defenderLeft);
     }
     return tavrel::summarize(sample, 987654321);
 }
@@ -98,9 +98,9 @@ tavrel::BattleStatistics spreadBattles() {
 tavrel::BattleStatistics battlesWon(int battles, int wins) {
     tavrel::BattleSample sample(tavrel::setupFromAddress("sim=1&SH=5&SH2=5"), battles);
     for (int b = 0; b < battles; ++b) {
-        tavrel::ShipCounts left1{}, left2{};
-        (b < wins ? left1 : left2)[1] = 5;
-        sample.record(b, 1, b < wins ? 1 : -1, left1, left2);
+        tavrel::ShipCounts attackerLeft{}, defenderLeft{};
+        (b < wins ? attackerLeft : defenderLeft)[1] = 5;
+        sample.record(b, 1, b < wins ? 1 : -1, attackerLeft, defenderLeft);
     }
     return tavrel::summarize(sample, 1);
 }
@@ -194,9 +194,9 @@ void StatisticsPanelTest::aNewBatchReplacesTheOldFigures() {
     StatisticsPanel panel(QStringLiteral("."));
     panel.showStatistics(threeBattles());
     tavrel::BattleSample one(tavrel::setupFromAddress("sim=1&SH=5"), 1);
-    tavrel::ShipCounts left1{}, left2{};
-    left1[1] = 5;
-    one.record(0, 1, 1, left1, left2);
+    tavrel::ShipCounts attackerLeft{}, defenderLeft{};
+    attackerLeft[1] = 5;
+    one.record(0, 1, 1, attackerLeft, defenderLeft);
     panel.showStatistics(tavrel::summarize(one, 4));
 
     QCOMPARE(panel.battlesLabel->text(), QStringLiteral("Боёв: 1"));

@@ -181,15 +181,6 @@ void WindowTest::stripAfterStartUp() {
 
     QVERIFY(m_form->Edit29->isHidden());
     QCOMPARE(m_form->Edit29->parentWidget(), m_form->cxTabSheet1);
-    QVERIFY(m_form->ListBox1->isHidden());
-    const QStringList codes{u"SH"_s,  u"TR"_s,  u"I"_s,   u"SHT"_s, u"KORV"_s, u"FR"_s,
-                            u"PP"_s,  u"KOL"_s, u"RZ"_s,  u"BB"_s,  u"ED"_s,   u"RR"_s,
-                            u"KLS"_s, u"GAL"_s, u"ARM"_s, u"RB"_s,  u"IKL"_s,  u"UFL"_s,
-                            u"GRO"_s, u"FP"_s,  u"LP"_s,  u"MK"_s,  u"BK"_s};
-    QCOMPARE(m_form->ListBox1->count(), codes.size());
-    for (int i = 0; i < codes.size(); ++i) {
-        QCOMPARE(m_form->ListBox1->item(i)->text(), codes[i]);
-    }
 
     QCOMPARE(m_form->Panel1->parentWidget(), m_form->cxTabSheet5);
     QCOMPARE(m_form->Panel1->geometry(), QRect(147, 3, 745, 475));

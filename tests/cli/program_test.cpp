@@ -1,8 +1,12 @@
 // Runs the built tavrel-battle and checks what a script sees: exit status, stdout and stderr.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstdio>
@@ -16,8 +20,9 @@
 #include "engine/catalogue.h"
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
+#include "simbridge/page_query.h"
+#include "simbridge/processors.h"
 #include "simbridge/report.h"
-#include "simbridge/setup.h"
 #include "simbridge/statistics.h"
 #include "tavrel/version.h"
 
@@ -52,9 +57,16 @@ std::string freshFile(const char* stream) {
     return path;
 }
 
-Outcome runProgram(const std::vector<std::string>& args) {
+// Runs the program with args; launcher, when given, is the command that starts it (taskset).
+Outcome runProgram(const std::vector<std::string>& args,
+                   const std::vector<std::string>& launcher = {}) {
     const std::string out = freshFile("out"), err = freshFile("err");
-    std::string command = quoted(TAVREL_BATTLE_EXE);
+    std::string command;
+    for (const std::string& word : launcher) {
+        command += quoted(word);
+        command += ' ';
+    }
+    command += quoted(TAVREL_BATTLE_EXE);
     // Appended piece by piece: GCC 12 reports a false overlap for "literal" + std::string.
     for (const std::string& a : args) {
         command += ' ';
@@ -379,6 +391,125 @@ TEST(Program, StatsGoToStandardError) {
                              "draws: 150\n", "wall time: ", "ns per shot: "})
         EXPECT_NE(o.err.find(line), std::string::npos) << line << " in\n" << o.err;
 }
+
+// Without --threads the battles go to one thread per processor the program may run on, which
+// taskset narrows; the machine's count would oversubscribe the ones allowed.
+TEST(Program, ThreadsFollowTheAllowedProcessors) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mine))
+            allowed.push_back(cpu);
+    if (allowed.size() < 2 || usableProcessors() < 2)
+        GTEST_SKIP() << "this test runs on fewer than two processors";
+
+    const std::vector<std::string> args{"--stats", "--runs", "100",
+                                        "--seed",  "4",      "sim=1&I=25&SH=4&I2=25&SH2=4"};
+    const Outcome two = runProgram(
+        args, {"taskset", "-c", std::to_string(allowed[0]) + "," + std::to_string(allowed[1])});
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_NE(two.err.find("\nthreads: 2\n"), std::string::npos) << two.err;
+    const Outcome one = runProgram(args, {"taskset", "-c", std::to_string(allowed[0])});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.err.find("\nthreads: 1\n"), std::string::npos) << one.err;
+    EXPECT_EQ(one.out, two.out);
+}
+
+// ---- Output that is lost ---------------------------------------------------------------------
+
+// Where the program's standard output goes.
+enum class Sink { FullDevice, Closed, BrokenPipe };
+
+// Runs the program with its standard output on sink and SIGPIPE ignored, as a caller may leave
+// it; what it wrote to standard error.
+Outcome runWithOutput(Sink sink, const std::vector<std::string>& args) {
+    const std::string err = freshFile("err");
+    int pipeEnds[2] = {-1, -1};
+    if (sink == Sink::BrokenPipe && pipe(pipeEnds) != 0)
+        return {};
+    // A pipe whose reader has gone: every write to it fails with EPIPE.
+    if (sink == Sink::BrokenPipe)
+        close(pipeEnds[0]);
+    std::vector<std::string> argv{TAVREL_BATTLE_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
+    for (std::string& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only calls that are safe between fork and exec.
+        const int errFd = open(err.c_str(), O_WRONLY | O_TRUNC);
+        dup2(errFd, 2);
+        if (sink == Sink::FullDevice)
+            dup2(open("/dev/full", O_WRONLY), 1);
+        else if (sink == Sink::Closed)
+            close(1);
+        else
+            dup2(pipeEnds[1], 1);
+        signal(SIGPIPE, SIG_IGN);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    if (sink == Sink::BrokenPipe)
+        close(pipeEnds[1]);
+    int raw = 0;
+    Outcome o;
+    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw))
+        o.status = WEXITSTATUS(raw);
+    o.err = slurp(err);
+    std::remove(err.c_str());
+    return o;
+}
+
+struct LostCase {
+    const char* name;
+    Sink sink;
+    std::vector<std::string> args;
+    const char* reason;  // the system's words for the failure
+};
+
+void PrintTo(const LostCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LostOutput : public ::testing::TestWithParam<LostCase> {};
+
+TEST_P(LostOutput, IsAFailureWithItsReason) {
+    const LostCase& c = GetParam();
+    const Outcome o = runWithOutput(c.sink, c.args);
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_NE(o.err.find("tavrel-battle: the output could not be written: "), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+}
+
+const std::vector<std::string> kStatements{"--seed", "1", "sim=1&SH=5&I2=3"};
+const std::vector<std::string> kJson{"--json", "--runs", "20",
+                                     "--seed", "1",      "sim=1&I=25&SH=4&I2=25&SH2=4"};
+const std::vector<std::string> kReport{"--seed", "1",        "--battle",
+                                       "2",      "--report", "sim=1&I=25&SH=4&I2=25&SH2=4"};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Sinks, LostOutput,
+    ::testing::Values(
+        LostCase{"StatementsToAFullDevice", Sink::FullDevice, kStatements, "No space left on device"},
+        LostCase{"JsonToAFullDevice",       Sink::FullDevice, kJson,       "No space left on device"},
+        LostCase{"ReportToAFullDevice",     Sink::FullDevice, kReport,     "No space left on device"},
+        LostCase{"HelpToAFullDevice",       Sink::FullDevice, {"--help"},  "No space left on device"},
+        LostCase{"VersionToAFullDevice",    Sink::FullDevice, {"--version"}, "No space left on device"},
+        LostCase{"StatementsToAClosedOutput", Sink::Closed,   kStatements, "Bad file descriptor"},
+        LostCase{"JsonToAClosedOutput",     Sink::Closed,     kJson,       "Bad file descriptor"},
+        LostCase{"StatementsToABrokenPipe", Sink::BrokenPipe, kStatements, "Broken pipe"},
+        LostCase{"ReportToABrokenPipe",     Sink::BrokenPipe, kReport,     "Broken pipe"},
+        LostCase{"HelpToABrokenPipe",       Sink::BrokenPipe, {"--help"},  "Broken pipe"}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
 
 TEST(Program, HelpIsTheManual) {
     const Outcome o = runProgram({"--help"});

@@ -1,8 +1,10 @@
-# Builds the Debian package of BUILD with cpack, checks its fields and that it holds exactly
-# FILES, unpacks it with dpkg -x and runs the unpacked tavrel-battle with no library path set.
+# Builds the Debian package of BUILD with cpack, checks its fields, unpacks it with dpkg -x,
+# checks that it holds exactly FILES as an install does (installed.cmake), and runs the unpacked
+# tavrel-battle with no library path set.
 #   cmake -DBUILD=<build dir> -DWORK=<folder> -DFILES=<a,b,...> -DVERSION=<x.y> -DGUI=<bool>
-#         -P package.cmake
+#         [-DAPP_ID=<id>] -P package.cmake
 
+include(${CMAKE_CURRENT_LIST_DIR}/installed.cmake)
 string(REPLACE "," ";" expected "${FILES}")
 
 file(REMOVE_RECURSE "${WORK}")
@@ -51,27 +53,17 @@ foreach(library IN LISTS needed)
         message(FATAL_ERROR "Depends lacks ${library}: ${depends}")
     endif()
 endforeach()
-
-# Only the programs and their data: the tests and benchmarks of the same build stay out.
-execute_process(COMMAND dpkg-deb --contents "${deb}" OUTPUT_VARIABLE listing
-                COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "\n" ";" listing "${listing}")
-set(packed)
-foreach(line IN LISTS listing)
-    if(line MATCHES "^-[^ ]+ .* \\./(.+)$")
-        list(APPEND packed "${CMAKE_MATCH_1}")
-    endif()
-endforeach()
-list(SORT packed)
-if(NOT packed STREQUAL expected)
-    list(JOIN packed "\n  " packed_text)
-    list(JOIN expected "\n  " expected_text)
-    message(FATAL_ERROR "packed:\n  ${packed_text}\nexpected:\n  ${expected_text}")
+# No library links Qt's translations: without them the window's dialogs say «Cancel».
+if(GUI AND NOT depends MATCHES "(^|, )qt6-translations-l10n(,|$)")
+    message(FATAL_ERROR "Depends lacks qt6-translations-l10n: ${depends}")
 endif()
 
-# The unpacked program must start on its own: no build tree, no library path.
+# Only the programs and their data: the tests and benchmarks of the same build stay out.
 set(root "${WORK}/root")
 execute_process(COMMAND dpkg -x "${deb}" "${root}" COMMAND_ERROR_IS_FATAL ANY)
+check_installed("${root}" "${expected}" "${APP_ID}")
+
+# The unpacked program must start on its own: no build tree, no library path.
 foreach(args IN ITEMS --help --version)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
                             "${root}/usr/bin/tavrel-battle" ${args}

@@ -4,22 +4,23 @@
 
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "simbridge/statistics.h"
 
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 namespace tavrel {
 namespace {
 
 void expectSameTally(const Tally& a, const Tally& b) {
     EXPECT_EQ(a.runs, b.runs);
-    EXPECT_EQ(a.wins, b.wins);
-    EXPECT_EQ(a.losses, b.losses);
+    EXPECT_EQ(a.attackerWins, b.attackerWins);
+    EXPECT_EQ(a.defenderWins, b.defenderWins);
     EXPECT_EQ(a.draws, b.draws);
     EXPECT_EQ(a.rounds, b.rounds);
-    EXPECT_EQ(a.survivors1, b.survivors1);
-    EXPECT_EQ(a.survivors2, b.survivors2);
+    EXPECT_EQ(a.attackerSurvivors, b.attackerSurvivors);
+    EXPECT_EQ(a.defenderSurvivors, b.defenderSurvivors);
 }
 
 TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
@@ -28,8 +29,8 @@ TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
     const BatchResult one = runBatch(setup, 203, 1, 99);
     EXPECT_EQ(one.tally.runs, 203);
     // All three outcomes occur, or equal tallies would prove little.
-    EXPECT_GT(one.tally.wins, 0);
-    EXPECT_GT(one.tally.losses, 0);
+    EXPECT_GT(one.tally.attackerWins, 0);
+    EXPECT_GT(one.tally.defenderWins, 0);
     EXPECT_GT(one.tally.draws, 0);
     for (const unsigned threads : {2u, 5u, 8u, 300u}) {
         const BatchResult many = runBatch(setup, 203, threads, 99);
@@ -37,6 +38,28 @@ TEST(RunBatch, ThreadCountDoesNotChangeTheResult) {
         EXPECT_EQ(many.shots, one.shots) << threads;
         EXPECT_EQ(many.draws, one.draws) << threads;
     }
+}
+
+// A batch fought in blocks, each on threads of its own, is the batch fought at once: the blocks
+// of a batch that stops at a precision, or of many set-ups fought on the same battles.
+TEST(RunBatch, BlocksAddUpToTheWhole) {
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    BattleSample whole(setup, 203), inBlocks(setup, 203);
+    const BatchResult once = runBatch(setup, RunRange{0, 203}, 4, 17, &whole);
+    BatchResult blocks;
+    for (const auto& [range, threads] :
+         {std::pair{RunRange{0, 50}, 1u}, {RunRange{50, 51}, 3u}, {RunRange{51, 203}, 6u}})
+        blocks.merge(runBatch(setup, range, threads, 17, &inBlocks));
+    expectSameTally(blocks.tally, once.tally);
+    EXPECT_EQ(blocks.shots, once.shots);
+    EXPECT_EQ(blocks.draws, once.draws);
+    EXPECT_FALSE(blocks.stopped);
+    for (std::int64_t k = 0; k < 203; ++k)
+        EXPECT_EQ(inBlocks.battle(k).loss, whole.battle(k).loss) << k;
+    // A block is those battles of the batch whatever comes before it.
+    expectSameTally(runBatch(setup, RunRange{51, 203}, 2, 17).tally,
+                    runBatch(setup, RunRange{51, 203}, 5, 17).tally);
+    EXPECT_EQ(runBatch(setup, RunRange{9, 9}, 2, 17).tally.runs, 0);
 }
 
 TEST(RunBatch, SeedChangesTheBattles) {
@@ -47,9 +70,9 @@ TEST(RunBatch, SeedChangesTheBattles) {
 TEST(RunBatch, RunsAreTalliedOnce) {
     const BatchResult r = runBatch(setupFromAddress("sim=1&SH=5"), 1000, 7, 3);
     EXPECT_EQ(r.tally.runs, 1000);
-    EXPECT_EQ(r.tally.wins, 1000);
+    EXPECT_EQ(r.tally.attackerWins, 1000);
     EXPECT_EQ(r.tally.rounds, 1000);
-    EXPECT_EQ(r.tally.survivors1[1], 5000);
+    EXPECT_EQ(r.tally.attackerSurvivors[1], 5000);
 }
 
 // Battle K fought alone ends as battle K of a request did, survivors and losses alike, whatever
@@ -66,7 +89,7 @@ TEST(FightBattle, EqualsThatBattleOfTheBatch) {
         const FoughtBattle alone = fightBattle(setup, kSeed, k);
         ASSERT_FALSE(alone.stopped);
         BattleSample again(setup, 1);
-        again.record(0, alone.rounds, alone.outcome, alone.left1, alone.left2);
+        again.record(0, alone.rounds, alone.outcome, alone.attackerLeft, alone.defenderLeft);
         const BattleSample::Battle& expected = batch.battle(k - 1);
         EXPECT_EQ(again.battle(0).rounds, expected.rounds) << k;
         EXPECT_EQ(again.battle(0).outcome, expected.outcome) << k;
@@ -88,7 +111,7 @@ TEST(FightBattle, NamedBattlesHaveTheirLosses) {
     auto attackerLoss = [&](std::int64_t k) {
         const FoughtBattle alone = fightBattle(setup, 3, k);
         BattleSample again(setup, 1);
-        again.record(0, alone.rounds, alone.outcome, alone.left1, alone.left2);
+        again.record(0, alone.rounds, alone.outcome, alone.attackerLeft, alone.defenderLeft);
         return static_cast<double>(again.battle(0).loss[0][0] + again.battle(0).loss[0][1]);
     };
     EXPECT_EQ(attackerLoss(st.named.best), st.losses[0].both.min);
@@ -109,13 +132,17 @@ TEST(ThreadsForMemory, EveryThreadsBattleFitsInHalfTheMemory) {
         std::int64_t units, memory;
         unsigned threads;
     };
+    // The memory of the machine the project is built on: 15 processors, 25.3 GB.
+    constexpr std::int64_t kBuildMachine = 25'270'341'632;
     // clang-format off
-    for (const Case& c : {Case{8,  1'000,      16 * kGiB, 8},   // small battles: all threads
-                          Case{8,  50'000'000, 16 * kGiB, 3},   // 8 GiB at 2.4 GB a battle
-                          Case{8,  50'000'000, 1 * kGiB,  1},   // never fewer than one
-                          Case{15, 1'340'000,  23 * kGiB, 15},
-                          Case{4,  0,          16 * kGiB, 4},   // no units, nothing to fit
-                          Case{4,  1'000,      0,         4}})  // memory unknown
+    for (const Case& c : {Case{8,  1'000,      16 * kGiB,     8},   // small battles: all threads
+                          Case{15, 50'000'000, 16 * kGiB,     10},  // 8 GiB at 0.81 GB a battle
+                          Case{15, 50'000'000, kBuildMachine, 15},  // the largest request, all
+                          Case{8,  50'000'000, 1 * kGiB,      1},   // never fewer than one
+                          Case{15, 50'000'000, 64 << 20,      1},
+                          Case{15, 1'340'000,  23 * kGiB,     15},
+                          Case{4,  0,          16 * kGiB,     4},   // no units, nothing to fit
+                          Case{4,  1'000,      0,             4}})  // memory unknown
     // clang-format on
     {
         EXPECT_EQ(threadsForMemory(c.wanted, c.units, c.memory), c.threads)

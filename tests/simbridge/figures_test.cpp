@@ -44,103 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{15.0L / 10,             "\u066B", "1\u066B5"}));  // any separator text
 // clang-format on
 
-// ---- Reading a request ------------------------------------------------------------------------
-
-ParamList listOf(const std::string& address) {
-    ParamList list;
-    list.replace(splitParams(address, "&"));
-    return list;
-}
-
-TEST(ReadSetup, TechnologyKeysOfBothSides) {
-    const BattleSetup s = readSetup(listOf(
-        "p?q=0&attack=1&br=2&shield=3&B=4&A=5&P=6&attack2=7&br2=8&shield2=9&B2=10&A2=11&P2=12"));
-    const Technology& a = s.tech.attacker;
-    const Technology& d = s.tech.defender;
-    EXPECT_EQ((std::vector{a.attack, a.hull, a.shield, a.drive1, a.drive2, a.drive3}),
-              (std::vector{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ((std::vector{d.attack, d.hull, d.shield, d.drive1, d.drive2, d.drive3}),
-              (std::vector{7, 8, 9, 10, 11, 12}));
-}
-
-TEST(ReadSetup, AttackerHasNoDronesDefencesOrDomes) {
-    // Every code on both sides, with a value that tells type and side apart.
-    std::string address = "p?q=0";
-    for (int t = 1; t <= kTypeCount; ++t) {
-        // Appended piece by piece: GCC 12 reports a false overlap for "literal" + std::string.
-        address.append("&").append(unitCode[t]).append("=").append(std::to_string(t * 10 + 1));
-        address.append("&").append(unitCode[t]).append("2=").append(std::to_string(t * 10 + 2));
-    }
-    const BattleSetup s = readSetup(listOf(address));
-    const std::vector<int> attackerTypes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15};
-    for (int t = 1; t <= kTypeCount; ++t) {
-        const bool allowed =
-            std::find(attackerTypes.begin(), attackerTypes.end(), t) != attackerTypes.end();
-        EXPECT_EQ(s.ships1[t], allowed ? t * 10 + 1 : 0) << unitCode[t];
-        EXPECT_EQ(s.ships2[t], t * 10 + 2) << unitCode[t] << "2";
-    }
-}
-
-TEST(ReadSetup, SimMustBeExactlyOne) {
-    EXPECT_TRUE(isSimulationRequest(listOf("p?q=0&sim=1")));
-    EXPECT_TRUE(isSimulationRequest(listOf("sim=1&SH=5")));  // the head entry is SIM=1
-    for (const char* address : {"p?q=0", "p?q=0&sim=", "p?q=0&sim=01", "p?sim=1&SH=5",
-                                "p?q=0&sim=2", "p?q=0&sim= 1", "p?q=0&sim=1x", "p?q=0&sim"})
-        EXPECT_FALSE(isSimulationRequest(listOf(address))) << address;
-}
-
-// ---- Refusing enormous requests ---------------------------------------------------------------
-
-struct SizeCase {
-    const char* name;
-    std::vector<std::pair<int, std::int32_t>> side1, side2;  // (type, count)
-    bool refused;
-};
-
-void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 BattleSetup setupOf(const std::vector<std::pair<int, std::int32_t>>& side1,
                     const std::vector<std::pair<int, std::int32_t>>& side2) {
     BattleSetup s;
     for (auto [t, n] : side1)
-        s.ships1[t] = n;
+        s.attackerCounts[t] = n;
     for (auto [t, n] : side2)
-        s.ships2[t] = n;
+        s.defenderCounts[t] = n;
     return s;
 }
-
-class SizeRefusal : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(SizeRefusal, LimitsPositiveUnitsOfBothSides) {
-    const BattleSetup s = setupOf(GetParam().side1, GetParam().side2);
-    const std::string message = sizeRefusal(s);
-    EXPECT_EQ(!message.empty(), GetParam().refused);
-    if (GetParam().refused) {
-        EXPECT_NE(message.find(std::to_string(unitTotal(s))), std::string::npos) << message;
-        EXPECT_NE(message.find("50000000"), std::string::npos) << message;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Counts, SizeRefusal,
-    ::testing::Values(
-        SizeCase{"AtTheLimit", {{3, 30'000'000}}, {{16, 20'000'000}}, false},
-        SizeCase{"OneAbove", {{3, 30'000'000}}, {{16, 20'000'001}}, true},
-        SizeCase{"DefenceAlone", {}, {{21, 50'000'001}}, true},
-        SizeCase{"WouldOverflow32Bits", {{1, 2147483647}, {3, 2147483647}}, {}, true},
-        SizeCase{"NegativeCountsBuildNothing", {{1, -2147483647 - 1}}, {{3, 50'000'000}}, false}),
-    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Figures from a tally ---------------------------------------------------------------------
 
 struct FigureCase {
     const char* name;
     std::vector<std::pair<int, std::int32_t>> side1, side2;  // counts sent
-    std::int64_t runs, wins, losses, draws, rounds;
-    std::vector<std::pair<int, std::int64_t>> left1, left2;  // survivors summed over the runs
-    std::vector<std::string> values;                         // the 13 figures as printed
+    std::int64_t runs, attackerWins, defenderWins, draws, rounds;
+    std::vector<std::pair<int, std::int64_t>> attackerLeft,
+        defenderLeft;                 // survivors summed over the runs
+    std::vector<std::string> values;  // the 13 figures as printed
 };
 
 void PrintTo(const FigureCase& c, std::ostream* os) {
@@ -150,14 +72,14 @@ void PrintTo(const FigureCase& c, std::ostream* os) {
 Tally tallyOf(const FigureCase& c) {
     Tally t;
     t.runs = c.runs;
-    t.wins = c.wins;
-    t.losses = c.losses;
+    t.attackerWins = c.attackerWins;
+    t.defenderWins = c.defenderWins;
     t.draws = c.draws;
     t.rounds = c.rounds;
-    for (auto [type, n] : c.left1)
-        t.survivors1[type] = n;
-    for (auto [type, n] : c.left2)
-        t.survivors2[type] = n;
+    for (auto [type, n] : c.attackerLeft)
+        t.attackerSurvivors[type] = n;
+    for (auto [type, n] : c.defenderLeft)
+        t.defenderSurvivors[type] = n;
     return t;
 }
 
@@ -214,14 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PageStatements, ElementsThenShowRezInTypeOrder) {
     BattleSetup setup;
-    setup.ships1[1] = 5;
-    setup.ships2[23] = 3;
+    setup.attackerCounts[1] = 5;
+    setup.defenderCounts[23] = 3;
     Tally tally;
-    ShipCounts left1{}, left2{};
-    left1[1] = 4;
-    left2[23] = 3;
-    tally.add(7, 1, left1, left2);
-    tally.add(6, 1, left1, left2);  // two runs: 13 rounds -> 6.5, 4 survivors -> 4
+    ShipCounts attackerLeft{}, defenderLeft{};
+    attackerLeft[1] = 4;
+    defenderLeft[23] = 3;
+    tally.add(7, 1, attackerLeft, defenderLeft);
+    tally.add(6, 1, attackerLeft, defenderLeft);  // two runs: 13 rounds -> 6.5, 4 survivors -> 4
 
     const auto statements = pageStatements(computeFigures(setup, tally), ",");
     ASSERT_EQ(statements.size(), 59u);
@@ -242,7 +164,7 @@ TEST(PageStatements, ElementsThenShowRezInTypeOrder) {
 
 TEST(PageStatements, SurvivorFiguresAreScriptNumbersWhateverTheSeparator) {
     BattleSetup setup;
-    setup.ships1[1] = 5;
+    setup.attackerCounts[1] = 5;
     Tally tally;
     ShipCounts four{}, five{}, none{};
     four[1] = 4;
@@ -271,14 +193,14 @@ TEST(Tally, MergeEqualsAddingInOneTally) {
     second.add(2, -1, a, a);
     first.merge(second);
     EXPECT_EQ(first.runs, whole.runs);
-    EXPECT_EQ(first.wins, 1);
-    EXPECT_EQ(first.losses, 1);
+    EXPECT_EQ(first.attackerWins, 1);
+    EXPECT_EQ(first.defenderWins, 1);
     EXPECT_EQ(first.draws, 1);
     EXPECT_EQ(first.rounds, 15);
-    EXPECT_EQ(first.survivors1, whole.survivors1);
-    EXPECT_EQ(first.survivors2, whole.survivors2);
-    EXPECT_EQ(first.survivors1[3], 14);
-    EXPECT_EQ(first.survivors2[3], 14);
+    EXPECT_EQ(first.attackerSurvivors, whole.attackerSurvivors);
+    EXPECT_EQ(first.defenderSurvivors, whole.defenderSurvivors);
+    EXPECT_EQ(first.attackerSurvivors[3], 14);
+    EXPECT_EQ(first.defenderSurvivors[3], 14);
 }
 
 }  // namespace

@@ -39,32 +39,33 @@ ParamList listOf(const char* address) {
     return list;
 }
 
-struct VarCase {
+struct IntegerCase {
     const char* address;
     const char* name;
     std::int32_t value;
 };
 
-class GetVar : public ::testing::TestWithParam<VarCase> {};
+class IntegerLookup : public ::testing::TestWithParam<IntegerCase> {};
 
-TEST_P(GetVar, ReadsFirstMatch) {
-    EXPECT_EQ(listOf(GetParam().address).getVar(GetParam().name), GetParam().value);
+TEST_P(IntegerLookup, ReadsFirstMatch) {
+    EXPECT_EQ(listOf(GetParam().address).integer(GetParam().name), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lookups, GetVar,
-    ::testing::Values(VarCase{"A?X=1&sim=1&sh=5&SH=7", "SH", 7},  // the later occurrence wins
-                      VarCase{"A?X=1&sim=1&sh=5&SH=7", "sh", 7},
-                      VarCase{"A?X=1&sim=1&sh=5&SH=7", "X", 0},    // first item after "?"
-                      VarCase{"A?X=1&sim=1&sh=5&SH=7", "A?x", 1},  // found only by the head's name
-                      VarCase{"p?q=1&attack=3", "ATTACK", 3},
-                      VarCase{"p?q=1&ATTACK=3", "attack", 3}, VarCase{"p?q=1&a=", "a", 0},
-                      VarCase{"p?q=1&a=5X", "a", 0}, VarCase{"p?q=1&a=-3", "a", -3},
-                      VarCase{"p?q=1&a=+7", "a", 7}, VarCase{"p?q=1&a=2147483648", "a", 0},
-                      VarCase{"p?q=1&a=$ff", "a", 255}, VarCase{"p?q=1&a= 12", "a", 12},
-                      VarCase{"p?q=1&a=b=c", "a", 0},
-                      VarCase{"p?q=1&sh", "sh", 0},  // no "=", no name
-                      VarCase{"", "sim", 0}));
+    Lookups, IntegerLookup,
+    ::testing::Values(IntegerCase{"A?X=1&sim=1&sh=5&SH=7", "SH", 7},  // the later occurrence wins
+                      IntegerCase{"A?X=1&sim=1&sh=5&SH=7", "sh", 7},
+                      IntegerCase{"A?X=1&sim=1&sh=5&SH=7", "X", 0},  // first item after "?"
+                      IntegerCase{"A?X=1&sim=1&sh=5&SH=7", "A?x",
+                                  1},  // found only by the head's name
+                      IntegerCase{"p?q=1&attack=3", "ATTACK", 3},
+                      IntegerCase{"p?q=1&ATTACK=3", "attack", 3}, IntegerCase{"p?q=1&a=", "a", 0},
+                      IntegerCase{"p?q=1&a=5X", "a", 0}, IntegerCase{"p?q=1&a=-3", "a", -3},
+                      IntegerCase{"p?q=1&a=+7", "a", 7}, IntegerCase{"p?q=1&a=2147483648", "a", 0},
+                      IntegerCase{"p?q=1&a=$ff", "a", 255}, IntegerCase{"p?q=1&a= 12", "a", 12},
+                      IntegerCase{"p?q=1&a=b=c", "a", 0},
+                      IntegerCase{"p?q=1&sh", "sh", 0},  // no "=", no name
+                      IntegerCase{"", "sim", 0}));
 
 TEST(ParamList, ValueLookup) {
     const ParamList list = listOf("p?q=1&sim=1&a=b=c&sh");
@@ -78,8 +79,8 @@ TEST(ParamList, ValueLookup) {
 TEST(ParamList, ReplaceDropsEarlierEntries) {
     ParamList list = listOf("p?q=1&sim=1&SH=3");
     list.replace(splitParams("p?q=1&TR=2", "&"));
-    EXPECT_EQ(list.getVar("SH"), 0);
-    EXPECT_EQ(list.getVar("TR"), 2);
+    EXPECT_EQ(list.integer("SH"), 0);
+    EXPECT_EQ(list.integer("TR"), 2);
     EXPECT_EQ(list.entries(), (Entries{"TR=2", "P?Q=1"}));
 }
 

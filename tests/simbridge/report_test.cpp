@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 #include "simbridge/statistics.h"
 
 namespace tavrel {
@@ -100,8 +100,9 @@ TEST(ReportBattle, RoundsAddUpToThatBattleOfTheBatch) {
         ASSERT_EQ(static_cast<std::int64_t>(report.rounds.size()), expected.rounds) << k;
         roundCounts.insert(report.result.rounds);
         for (std::size_t side = 0; side < 2; ++side) {
-            const ShipCounts& start = side == 0 ? setup.ships1 : setup.ships2;
-            const ShipCounts& left = side == 0 ? report.result.left1 : report.result.left2;
+            const ShipCounts& start = side == 0 ? setup.attackerCounts : setup.defenderCounts;
+            const ShipCounts& left =
+                side == 0 ? report.result.attackerLeft : report.result.defenderLeft;
             std::int64_t lost = 0;
             for (std::size_t r = 0; r < report.rounds.size(); ++r) {
                 const SideRound& s = report.rounds[r].sides[side];

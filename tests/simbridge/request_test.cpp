@@ -4,28 +4,36 @@
 
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "simbridge/page_query.h"
 
 namespace tavrel {
 namespace {
 
 constexpr const char* kPage = "http://sim.example/offline/sim.html?lang=ru";
+constexpr std::uint64_t kSeed = 20260101;
 
-// A handler over its own battle and a seeded generator, as the window holds them.
-class Handler : public ::testing::Test {
-  protected:
-    RequestResult handle(const std::string& query, std::int32_t runs = 1) {
-        return handler.handle(std::string(kPage) + query, ".", runs);
-    }
-
-    Battle battle;
-    Random rng{20260101};
-    SimulationRequestHandler handler{battle, rng};
-};
+// The request that the page's query asks for, read and fought as the window and the command line
+// do it.
+FoughtRequest fight(const std::string& query, std::int32_t runs = 1,
+                    const std::string& separator = ".", unsigned threads = 0) {
+    const RequestReading reading = readRequest(std::string(kPage) + query);
+    EXPECT_EQ(reading.kind, RequestKind::Accepted) << query;
+    RequestOrder order;
+    order.setup = reading.setup;
+    order.runs = runs;
+    order.threads = threads;
+    order.seed = kSeed;
+    order.decimalSeparator = separator;
+    return fightRequest(order);
+}
 
 // The printed values of the 13 element statements.
-std::vector<std::string> elementValues(const RequestResult& r) {
+std::vector<std::string> elementValues(const FoughtRequest& r) {
     std::vector<std::string> values;
     for (std::size_t i = 0; i < kFigureIds.size() && i < r.statements.size(); ++i) {
         const std::string& s = r.statements[i];
@@ -38,7 +46,7 @@ std::vector<std::string> elementValues(const RequestResult& r) {
 }
 
 // showRez values by code ("SH", "SH2", ...), in the order the statements came.
-std::vector<std::pair<std::string, std::string>> survivorValues(const RequestResult& r) {
+std::vector<std::pair<std::string, std::string>> survivorValues(const FoughtRequest& r) {
     std::vector<std::pair<std::string, std::string>> values;
     for (std::size_t i = kFigureIds.size(); i < r.statements.size(); ++i) {
         const std::string& s = r.statements[i];
@@ -64,12 +72,12 @@ void PrintTo(const RequestCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Requests : public Handler, public ::testing::WithParamInterface<RequestCase> {};
+class Requests : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(Requests, FiguresAndStatements) {
     const RequestCase& c = GetParam();
-    const RequestResult r = handle(c.query, c.runs);
-    ASSERT_EQ(r.kind, RequestKind::Simulated);
+    const FoughtRequest r = fight(c.query, c.runs);
+    ASSERT_FALSE(r.stopped);
     ASSERT_EQ(r.statements.size(), 59u);
     EXPECT_EQ(elementValues(r), c.values);
 
@@ -119,28 +127,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
-TEST_F(Handler, LoadsTheEngineInputs) {
-    handle(
-        "&sim=1&attack=1&br=2&shield=3&B=4&A=5&P=6&attack2=7&br2=8&shield2=9&B2=10&A2=11&P2=12"
-        "&SH=3&KLS=-2&ED=4&RZ2=6&BK2=1");
-    const Technology& a = battle.tech.attacker;
-    const Technology& d = battle.tech.defender;
-    EXPECT_EQ((std::vector{a.attack, a.hull, a.shield, a.drive1, a.drive2, a.drive3}),
-              (std::vector{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ((std::vector{d.attack, d.hull, d.shield, d.drive1, d.drive2, d.drive3}),
-              (std::vector{7, 8, 9, 10, 11, 12}));
-    ShipCounts ships1{}, ships2{};
-    ships1[1] = 3;
-    ships1[13] = -2;  // the engine gets the count as sent and builds nothing from it
-    ships2[9] = 6;
-    ships2[23] = 1;
-    EXPECT_EQ(battle.attackerCounts, ships1);
-    EXPECT_EQ(battle.defenderCounts, ships2);
+TEST(ReadRequest, CarriesTheSetupAsSent) {
+    BattleSetup sent;
+    sent.tech.attacker = Technology{1, 2, 3, 4, 5, 6};
+    sent.tech.defender = Technology{7, 8, 9, 10, 11, 12};
+    sent.attackerCounts[1] = 3;
+    sent.attackerCounts[13] = -2;  // carried as sent: the engine builds nothing from it
+    sent.defenderCounts[9] = 6;
+    sent.defenderCounts[23] = 1;
+    // The attacker's defences are no key of the page, whatever the address says.
+    const RequestReading r =
+        readRequest(std::string(kPage) + "&sim=1&" + setupQuery(sent) + "&ED=4");
+    ASSERT_EQ(r.kind, RequestKind::Accepted);
+    EXPECT_TRUE(r.refusal.empty());
+    EXPECT_EQ(setupQuery(r.setup), setupQuery(sent));
+    EXPECT_EQ(r.setup.attackerCounts[11], 0);
 }
 
-TEST_F(Handler, SecondRequestStartsFromZero) {
-    handle("&sim=1&SH=50&LP2=100");
-    const RequestResult second = handle("&sim=1&SH=5");
+TEST(FightRequest, SecondRequestStartsFromZero) {
+    fight("&sim=1&SH=50&LP2=100");
+    const FoughtRequest second = fight("&sim=1&SH=5");
     EXPECT_EQ(elementValues(second), (std::vector<std::string>{"1", "100", "0", "0", "0", "0", "0",
                                                                "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(second.statements[13], "showRez(\"SH\",5);");
@@ -148,21 +154,24 @@ TEST_F(Handler, SecondRequestStartsFromZero) {
     EXPECT_EQ(second.tally.runs, 1);
 }
 
-TEST_F(Handler, CountsShotsAndDraws) {
+TEST(FightRequest, CountsShotsAndDraws) {
     // 100 lasers fire at 50 shuttles: 50 shots destroy them, and the next one finds no target and
     // ends the battle. Each shot draws its target and nothing else (no hull left, no rapid fire
     // against shuttles).
-    const RequestResult r = handle("&sim=1&SH=50&LP2=100");
+    const FoughtRequest r = fight("&sim=1&SH=50&LP2=100");
     EXPECT_EQ(r.shots, 50u);
     EXPECT_EQ(r.draws, 50u);
-    EXPECT_EQ(rng.draws(), 50u);
+    EXPECT_EQ(r.threads, 1u);  // one battle needs no more
+    const FoughtRequest three = fight("&sim=1&SH=50&LP2=100", 3, ".", 2);
+    EXPECT_EQ(three.shots, 150u);
+    EXPECT_EQ(three.draws, 150u);
+    EXPECT_EQ(three.threads, 2u);
 }
 
-TEST_F(Handler, WholeFiguresCarryNoSeparator) {
+TEST(FightRequest, WholeFiguresCarryNoSeparator) {
     // Two runs of an undecided battle: two shuttles whose shots never get through each other's
     // shields fight ten rounds each time and both survive.
-    const RequestResult r =
-        handler.handle(std::string(kPage) + "&sim=1&SH=1&SH2=1&shield=10&shield2=10", ",", 2);
+    const FoughtRequest r = fight("&sim=1&SH=1&SH2=1&shield=10&shield2=10", 2, ",");
     EXPECT_EQ(r.statements[0], "document.getElementById(\"steps\").innerHTML=\"10\";");
     EXPECT_EQ(r.statements[13], "showRez(\"SH\",1);");
     EXPECT_EQ(r.statements[14], "showRez(\"SH2\",1);");
@@ -170,53 +179,92 @@ TEST_F(Handler, WholeFiguresCarryNoSeparator) {
     EXPECT_EQ(r.figures.drawPercent, 100);
 }
 
-TEST_F(Handler, RejectsRunsBelowOne) {
-    EXPECT_THROW(handle("&sim=1", 0), std::invalid_argument);
+TEST(FightRequest, RejectsRunsBelowOne) {
+    RequestOrder order;
+    order.runs = 0;
+    EXPECT_THROW(fightRequest(order), std::invalid_argument);
+    // Statistics name battles from the first of the batch.
+    order.runs = 1;
+    order.firstBattle = 5;
+    EXPECT_THROW(fightRequest(order), std::invalid_argument);
+}
+
+// What the window shows: the figures, their statements and the statistics of the same battles,
+// the same for every number of threads.
+TEST(FightRequest, EverythingFromTheSameBattlesWhateverTheThreads) {
+    const std::string query = "&sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const FoughtRequest one = fight(query, 150, ".", 1);
+    ASSERT_TRUE(one.statistics);
+    EXPECT_EQ(one.statistics->battles, 150);
+    EXPECT_EQ(one.statistics->seed, kSeed);
+    EXPECT_EQ(one.seed, kSeed);
+    EXPECT_EQ(one.statistics->attackerWins.count, one.tally.attackerWins);
+    EXPECT_EQ(one.statistics->draws.count, one.tally.draws);
+    EXPECT_GT(one.statistics->losses[0].both.sd, 0);
+    for (const unsigned threads : {3u, 8u}) {
+        const FoughtRequest many = fight(query, 150, ".", threads);
+        EXPECT_EQ(many.threads, threads);
+        EXPECT_EQ(many.statements, one.statements) << threads;
+        EXPECT_EQ(many.draws, one.draws) << threads;
+        EXPECT_EQ(many.statistics->losses[0].both.p95, one.statistics->losses[0].both.p95);
+        EXPECT_EQ(many.statistics->attackerLosses.counts, one.statistics->attackerLosses.counts);
+        EXPECT_EQ(many.statistics->named.median, one.statistics->named.median);
+    }
+}
+
+// Battle K fought alone ends as it did among the others: its statements are those of a request
+// of that one battle, and the batch's statistics name it by its loss.
+TEST(FightRequest, OneBattleOfTheBatchAlone) {
+    const RequestReading reading = readRequest("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    RequestOrder batch;
+    batch.setup = reading.setup;
+    batch.runs = 300;
+    batch.seed = 21;
+    const FoughtRequest all = fightRequest(batch);
+    ASSERT_TRUE(all.statistics);
+    RequestOrder alone = batch;
+    alone.runs = 1;
+    alone.keepStatistics = false;
+    for (const auto& [number, loss] :
+         {std::pair{all.statistics->named.best, all.statistics->losses[0].both.min},
+          std::pair{all.statistics->named.worst, all.statistics->losses[0].both.max}}) {
+        alone.firstBattle = number - 1;
+        const FoughtRequest one = fightRequest(alone);
+        EXPECT_EQ(static_cast<double>(one.figures.attackerLossTotal), loss) << number;
+        EXPECT_FALSE(one.statistics);
+        EXPECT_EQ(one.tally.runs, 1);
+    }
+    EXPECT_LT(all.statistics->losses[0].both.min, all.statistics->losses[0].both.max);
+}
+
+TEST(FightRequest, StopEndsItWithNothingToShow) {
+    RequestOrder order;
+    order.setup = readRequest("sim=1&I=3000&SH=300&I2=3000&LP2=30").setup;
+    order.runs = 1000;
+    order.threads = 2;
+    BatchControl control;
+    control.stop = true;
+    const FoughtRequest r = fightRequest(order, &control);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_LT(r.tally.runs, 1000);
+    EXPECT_TRUE(r.statements.empty());
+    EXPECT_FALSE(r.statistics);
 }
 
 // ---- Navigations that are not requests, and refused requests ----------------------------------
 
-// Engine inputs and survivors, to prove that a navigation left the engine alone.
-struct EngineSnapshot {
-    TechLevels tech;
-    ShipCounts ships1, ships2, left1, left2;
+// Reading keeps nothing, so a navigation that is no request can leave nothing changed: it carries
+// no set-up, no refusal and nothing to fight.
+class NotARequest : public ::testing::TestWithParam<const char*> {};
 
-    explicit EngineSnapshot(const Battle& b)
-        : tech(b.tech),
-          ships1(b.attackerCounts),
-          ships2(b.defenderCounts),
-          left1(b.survivors(1)),
-          left2(b.survivors(2)) {}
-
-    void expectSame(const Battle& b) const {
-        EXPECT_EQ(b.tech.attacker.attack, tech.attacker.attack);
-        EXPECT_EQ(b.tech.defender.shield, tech.defender.shield);
-        EXPECT_EQ(b.attackerCounts, ships1);
-        EXPECT_EQ(b.defenderCounts, ships2);
-        EXPECT_EQ(b.survivors(1), left1);
-        EXPECT_EQ(b.survivors(2), left2);
-    }
-};
-
-class LeftAlone : public Handler, public ::testing::WithParamInterface<const char*> {
-  protected:
-    void SetUp() override { handle("&sim=1&SH=3&attack=2&shield2=4&I2=4"); }
-};
-
-TEST_P(LeftAlone, OnlyTheParameterListChanges) {
-    const EngineSnapshot before(battle);
-    const std::uint64_t drawsBefore = rng.draws();
-
-    const RequestResult r = handler.handle(GetParam(), ".");
+TEST_P(NotARequest, CarriesNothing) {
+    const RequestReading r = readRequest(GetParam());
     EXPECT_EQ(r.kind, RequestKind::NotARequest);
-    EXPECT_TRUE(r.statements.empty());
     EXPECT_TRUE(r.refusal.empty());
-    EXPECT_EQ(handler.paramList().entries(), splitParams(GetParam(), "&"));
-    before.expectSame(battle);
-    EXPECT_EQ(rng.draws(), drawsBefore);
+    EXPECT_EQ(setupQuery(r.setup), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Navigations, LeftAlone,
+INSTANTIATE_TEST_SUITE_P(Navigations, NotARequest,
                          ::testing::Values("", "http://h/p?lang=ru&SH=5&attack=9",
                                            "http://h/p?lang=ru&sim=&SH=5",
                                            "http://h/p?lang=ru&sim=01&SH=5",
@@ -224,25 +272,63 @@ INSTANTIATE_TEST_SUITE_P(Navigations, LeftAlone,
                                            "http://h/p?lang=ru&sim=2&SH=5",
                                            "http://h/p?lang=ru&sim=%31&SH=5"));
 
-class Refused : public LeftAlone {};
+class Refused : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Refused, BeforeAnythingIsBuilt) {
-    const EngineSnapshot before(battle);
-    const std::uint64_t drawsBefore = rng.draws();
-
-    const RequestResult r = handler.handle(GetParam(), ".");
+TEST_P(Refused, BeforeAnythingIsFought) {
+    const RequestReading r = readRequest(GetParam());
     EXPECT_EQ(r.kind, RequestKind::Refused);
-    EXPECT_TRUE(r.statements.empty());
     EXPECT_NE(r.refusal.find("не больше 50000000"), std::string::npos) << r.refusal;
-    EXPECT_EQ(handler.paramList().entries(), splitParams(GetParam(), "&"));
-    before.expectSame(battle);
-    EXPECT_EQ(rng.draws(), drawsBefore);
+    EXPECT_EQ(r.refusal, sizeRefusal(r.setup));
 }
 
 INSTANTIATE_TEST_SUITE_P(Enormous, Refused,
                          ::testing::Values("http://h/p?lang=ru&sim=1&I=50000000&I2=1&attack=9",
                                            "http://h/p?lang=ru&sim=1&LP2=50000001",
                                            "http://h/p?lang=ru&sim=1&SH=2147483647&TR=2147483647"));
+
+// ---- Refusing enormous requests ---------------------------------------------------------------
+
+struct SizeCase {
+    const char* name;
+    std::vector<std::pair<int, std::int32_t>> side1, side2;  // (type, count)
+    bool refused;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+BattleSetup setupOf(const std::vector<std::pair<int, std::int32_t>>& side1,
+                    const std::vector<std::pair<int, std::int32_t>>& side2) {
+    BattleSetup s;
+    for (auto [t, n] : side1)
+        s.attackerCounts[t] = n;
+    for (auto [t, n] : side2)
+        s.defenderCounts[t] = n;
+    return s;
+}
+
+class SizeRefusal : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeRefusal, LimitsPositiveUnitsOfBothSides) {
+    const BattleSetup s = setupOf(GetParam().side1, GetParam().side2);
+    const std::string message = sizeRefusal(s);
+    EXPECT_EQ(!message.empty(), GetParam().refused);
+    if (GetParam().refused) {
+        EXPECT_NE(message.find(std::to_string(unitTotal(s))), std::string::npos) << message;
+        EXPECT_NE(message.find("50000000"), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SizeRefusal,
+    ::testing::Values(
+        SizeCase{"AtTheLimit", {{3, 30'000'000}}, {{16, 20'000'000}}, false},
+        SizeCase{"OneAbove", {{3, 30'000'000}}, {{16, 20'000'001}}, true},
+        SizeCase{"DefenceAlone", {}, {{21, 50'000'001}}, true},
+        SizeCase{"WouldOverflow32Bits", {{1, 2147483647}, {3, 2147483647}}, {}, true},
+        SizeCase{"NegativeCountsBuildNothing", {{1, -2147483647 - 1}}, {{3, 50'000'000}}, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace tavrel

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "simbridge/batch.h"
-#include "simbridge/setup.h"
+#include "simbridge/page_query.h"
 
 namespace tavrel {
 namespace {
@@ -399,12 +399,12 @@ BattleSample sampleOf(const std::vector<HandBattle>& battles) {
     BattleSample sample(setupFromAddress("sim=1&KLS=10&I2=4&RB2=3"),
                         static_cast<std::int64_t>(battles.size()));
     for (std::size_t i = 0; i < battles.size(); ++i) {
-        ShipCounts left1{}, left2{};
-        left1[13] = battles[i].kls;
-        left2[3] = battles[i].i2;
-        left2[16] = battles[i].rb2;
-        sample.record(static_cast<std::int64_t>(i), battles[i].rounds, battles[i].outcome, left1,
-                      left2);
+        ShipCounts attackerLeft{}, defenderLeft{};
+        attackerLeft[13] = battles[i].kls;
+        defenderLeft[3] = battles[i].i2;
+        defenderLeft[16] = battles[i].rb2;
+        sample.record(static_cast<std::int64_t>(i), battles[i].rounds, battles[i].outcome,
+                      attackerLeft, defenderLeft);
     }
     return sample;
 }
@@ -468,9 +468,9 @@ TEST(Summarize, CollectorsForNinetyFivePerCentSkipTheWorstBattle) {
     const BattleSetup setup = setupFromAddress("sim=1&SH=400");
     BattleSample sample(setup, 20);
     for (int k = 0; k < 20; ++k) {
-        ShipCounts left1{}, left2{};
-        left1[1] = 400 - 17 * k;
-        sample.record(k, 1, 1, left1, left2);
+        ShipCounts attackerLeft{}, defenderLeft{};
+        attackerLeft[1] = 400 - 17 * k;
+        sample.record(k, 1, 1, attackerLeft, defenderLeft);
     }
     const BattleStatistics st = summarize(sample, 0);
     EXPECT_DOUBLE_EQ(st.collectors.max, 20);
@@ -480,9 +480,9 @@ TEST(Summarize, CollectorsForNinetyFivePerCentSkipTheWorstBattle) {
 
 TEST(Summarize, NegativeLossesNeedNoCollectors) {
     BattleSample sample(setupFromAddress("sim=1&SH=-5&I2=1"), 1);
-    ShipCounts left1{}, left2{};
-    left2[3] = 1;
-    sample.record(0, 1, -1, left1, left2);
+    ShipCounts attackerLeft{}, defenderLeft{};
+    defenderLeft[3] = 1;
+    sample.record(0, 1, -1, attackerLeft, defenderLeft);
     const BattleStatistics st = summarize(sample, 0);
     EXPECT_DOUBLE_EQ(st.losses[0].both.mean, -20000);
     EXPECT_EQ(st.collectors95, 0);
@@ -652,12 +652,13 @@ TEST(BatchSample, AgreesWithTheTallyAndDoesNotDependOnThreads) {
     BattleSample one(setup, 301);
     const BatchResult tally = runBatch(setup, 301, 1, 42, &one);
     const BattleStatistics a = summarize(one, 42);
-    EXPECT_EQ(a.attackerWins.count, tally.tally.wins);
-    EXPECT_EQ(a.defenderWins.count, tally.tally.losses);
+    EXPECT_EQ(a.attackerWins.count, tally.tally.attackerWins);
+    EXPECT_EQ(a.defenderWins.count, tally.tally.defenderWins);
     EXPECT_EQ(a.draws.count, tally.tally.draws);
     EXPECT_DOUBLE_EQ(a.roundsMean, static_cast<double>(tally.tally.rounds) / 301);
     ASSERT_EQ(a.survivors.size(), 4u);
-    EXPECT_NEAR(a.survivors[0].mean * 301, static_cast<double>(tally.tally.survivors1[1]), 1e-6);
+    EXPECT_NEAR(a.survivors[0].mean * 301, static_cast<double>(tally.tally.attackerSurvivors[1]),
+                1e-6);
     // A real spread, or equal summaries would prove little.
     EXPECT_GT(a.losses[0].both.sd, 0);
 

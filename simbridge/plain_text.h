@@ -1,17 +1,17 @@
 #pragma once
 
+// A set-up and the results of its battles in words, for people: the history's one-line summary
+// and the lines that the results command copies.
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "simbridge/figures.h"
+#include "simbridge/request_setup.h"
 #include "simbridge/statistics.h"
 
 namespace tavrel {
-
-// The set-up that an address of the simulator page carries, read as the request handler reads it.
-// An address without "sim=1" still carries one: the page fills its fields from it.
-BattleSetup setupFromAddress(std::string_view address);
 
 // One line that tells set-ups apart in a list, e.g. "500 KLS, 400 RR + 1000 RB ур. 10/10/10 ↔
 // 8/8/8" (UTF-8). Attacker's units, ", ", defender's units; within a side the units go in type
@@ -21,21 +21,6 @@ BattleSetup setupFromAddress(std::string_view address);
 // shields/hull of the attacker, "↔", the same of the defender; the drive levels play no part in
 // a battle and would only lengthen the line.
 std::string setupSummary(const BattleSetup& setup);
-
-// The set-up as KEY=VALUE items joined by "&": only the keys whose value is not 0 (an absent key
-// reads as 0), in the order of the page's form: the attacker's six levels and units, then the
-// defender's. Values are plain decimal integers. Types the attacker cannot send have no key.
-std::string setupQuery(const BattleSetup& setup);
-
-// The address that opens the set-up in the offline simulator page with its fields filled and
-// nothing fought: "http://", the offline page's prefix (with the start-up parameters, as the
-// battle links are rewritten to), then the keys, always after an "&" because the first item
-// after "?" is never read. There is no "sim" key, so the handler lets the navigation go on.
-std::string reopenAddress(std::string_view offlinePrefix, const BattleSetup& setup);
-
-// The link to the maker's online simulator for the set-up: "http://", the site host,
-// "/fleetsim/?" and the keys; the form that the battle-link command rewrites and opens.
-std::string shareLink(std::string_view siteHost, const BattleSetup& setup);
 
 // The page's figures as plain text lines (UTF-8) with Russian labels, in the order the page
 // shows them, then the survivors of each side in the notation of the summary. separator is put

@@ -1,4 +1,4 @@
-#include "simbridge/setup.h"
+#include "simbridge/plain_text.h"
 
 #include <array>
 #include <cmath>
@@ -7,35 +7,6 @@
 namespace tavrel {
 
 namespace {
-
-// One side's keys as the page's form names them; side 2 adds "2" to each.
-constexpr std::array<std::string_view, 6> kTechKeys{"attack", "br", "shield", "B", "A", "P"};
-
-std::array<std::int32_t, 6> techValues(const Technology& tech) {
-    return {tech.attack, tech.hull, tech.shield, tech.drive1, tech.drive2, tech.drive3};
-}
-
-void appendItem(std::string& query, std::string_view key, std::string_view suffix,
-                std::int32_t value) {
-    if (value == 0)
-        return;
-    if (!query.empty())
-        query += '&';
-    query += key;
-    query += suffix;
-    query += '=';
-    query += std::to_string(value);
-}
-
-void appendSide(std::string& query, const Technology& tech, const ShipCounts& ships, int side) {
-    const std::string_view suffix = side == 1 ? "" : "2";
-    const std::array<std::int32_t, 6> levels = techValues(tech);
-    for (std::size_t i = 0; i < kTechKeys.size(); ++i)
-        appendItem(query, kTechKeys[i], suffix, levels[i]);
-    for (int t = 1; t <= kTypeCount; ++t)
-        if (side == 2 || attackerMaySend(t))
-            appendItem(query, unitCode[t], suffix, ships[t]);
-}
 
 // COUNT CODE items of one side in type order joined by " + ", or "—" when there are none.
 // count(t) gives the text of type t's count, empty for a type left out.
@@ -84,8 +55,8 @@ struct ResultLine {
 
 // clang-format off
 constexpr std::array<ResultLine, 12> kResultLines{{
-    {"Победа атакующего",        &PageFigures::winPercent,        true},
-    {"Победа защитника",         &PageFigures::lossPercent,       true},
+    {"Победа атакующего",        &PageFigures::attackerWinPercent,        true},
+    {"Победа защитника",         &PageFigures::defenderWinPercent,       true},
     {"Ничья",                    &PageFigures::drawPercent,       true},
     {"Обломки: ресурс Т",        &PageFigures::debrisT,           false},
     {"Обломки: ресурс К",        &PageFigures::debrisK,           false},
@@ -125,37 +96,9 @@ std::string lossText(const Spread& loss, std::string_view separator) {
 
 }  // namespace
 
-BattleSetup setupFromAddress(std::string_view address) {
-    ParamList params;
-    params.replace(splitParams(address, "&"));
-    return readSetup(params);
-}
-
 std::string setupSummary(const BattleSetup& setup) {
-    return sideUnits(setup.ships1, 1) + ", " + sideUnits(setup.ships2, 2) + " ур. " +
-           levels(setup.tech.attacker) + " ↔ " + levels(setup.tech.defender);
-}
-
-std::string setupQuery(const BattleSetup& setup) {
-    std::string query;
-    appendSide(query, setup.tech.attacker, setup.ships1, 1);
-    appendSide(query, setup.tech.defender, setup.ships2, 2);
-    return query;
-}
-
-std::string reopenAddress(std::string_view offlinePrefix, const BattleSetup& setup) {
-    std::string address = "http://";
-    address += offlinePrefix;
-    if (address.back() != '&')
-        address += '&';
-    return address + setupQuery(setup);
-}
-
-std::string shareLink(std::string_view siteHost, const BattleSetup& setup) {
-    std::string link = "http://";
-    link += siteHost;
-    link += "/fleetsim/?";
-    return link + setupQuery(setup);
+    return sideUnits(setup.attackerCounts, 1) + ", " + sideUnits(setup.defenderCounts, 2) +
+           " ур. " + levels(setup.tech.attacker) + " ↔ " + levels(setup.tech.defender);
 }
 
 std::vector<std::string> resultLines(const PageFigures& figures, std::string_view separator) {
@@ -170,8 +113,8 @@ std::vector<std::string> resultLines(const PageFigures& figures, std::string_vie
             text += " %";
         lines.push_back(std::move(text));
     }
-    lines.push_back("Уцелели у атакующего: " + survivorList(figures.survivors1, separator));
-    lines.push_back("Уцелели у защитника: " + survivorList(figures.survivors2, separator));
+    lines.push_back("Уцелели у атакующего: " + survivorList(figures.attackerSurvivors, separator));
+    lines.push_back("Уцелели у защитника: " + survivorList(figures.defenderSurvivors, separator));
     return lines;
 }
 

@@ -1,0 +1,68 @@
+# check_installed(<root> <expected files> <app id>): fails unless the tree under <root> holds
+# exactly the files listed (relative to <root>), the programs are ELF programs, every icon has the
+# size its folder names, and, with an app id, the desktop entry and the metainfo point at files
+# that are there. The install test, the test of the install after ./scripts/run and the package
+# test read their trees with it.
+
+function(check_installed root expected app_id)
+    file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${root}" "${root}/*")
+    list(SORT found)
+    list(SORT expected)
+    if(NOT found STREQUAL expected)
+        list(JOIN found "\n  " found_text)
+        list(JOIN expected "\n  " expected_text)
+        message(FATAL_ERROR "installed:\n  ${found_text}\nexpected:\n  ${expected_text}")
+    endif()
+
+    foreach(program IN ITEMS tavrel tavrel-battle)
+        set(path "${root}/usr/bin/${program}")
+        if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+            file(READ "${path}" magic LIMIT 4 HEX)
+            if(NOT magic STREQUAL "7f454c46")
+                message(FATAL_ERROR "${program} is not an ELF program")
+            endif()
+        endif()
+    endforeach()
+
+    # A PNG's width and height are the big-endian words at bytes 16 and 20.
+    foreach(file IN LISTS found)
+        if(file MATCHES "/hicolor/([0-9]+)x([0-9]+)/apps/[^/]+\\.png$")
+            set(want_width ${CMAKE_MATCH_1})
+            set(want_height ${CMAKE_MATCH_2})
+            file(READ "${root}/${file}" header LIMIT 24 HEX)
+            string(SUBSTRING "${header}" 0 16 signature)
+            if(NOT signature STREQUAL "89504e470d0a1a0a")
+                message(FATAL_ERROR "${file} is not a PNG image")
+            endif()
+            string(SUBSTRING "${header}" 32 8 width_hex)
+            string(SUBSTRING "${header}" 40 8 height_hex)
+            math(EXPR width "0x${width_hex}")
+            math(EXPR height "0x${height_hex}")
+            if(NOT width EQUAL want_width OR NOT height EQUAL want_height)
+                message(FATAL_ERROR "${file} is ${width}x${height}")
+            endif()
+        endif()
+    endforeach()
+
+    if(app_id)
+        # The menu finds the icon and the program by these names only.
+        set(desktop "${root}/usr/share/applications/${app_id}.desktop")
+        file(STRINGS "${desktop}" icon_line REGEX "^Icon=")
+        file(STRINGS "${desktop}" exec_line REGEX "^Exec=")
+        if(NOT icon_line STREQUAL "Icon=${app_id}")
+            message(FATAL_ERROR "the desktop entry's icon is '${icon_line}', not ${app_id}")
+        endif()
+        string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" exec_program "${exec_line}")
+        if(NOT EXISTS "${root}/usr/bin/${exec_program}")
+            message(FATAL_ERROR "the desktop entry starts '${exec_program}', which is not installed")
+        endif()
+        file(READ "${root}/usr/share/metainfo/${app_id}.metainfo.xml" metainfo)
+        foreach(element IN ITEMS "<id>${app_id}</id>"
+                                 "<launchable type=\"desktop-id\">${app_id}.desktop</launchable>")
+            string(FIND "${metainfo}" "${element}" at)
+            if(at EQUAL -1)
+                message(FATAL_ERROR "the metainfo lacks ${element}")
+            endif()
+        endforeach()
+    endif()
+endfunction()
