@@ -117,7 +117,7 @@ Handshake::Outcome Handshake::checkReply(const QStringList& fields) {
             c = QChar(c.unicode() - u'a' + u'A');
     if (answer != expected) {
         m_dialogs.message(QStringLiteral("Invalid checksum. Closing"));
-        m_dialogs.terminate();
+        m_dialogs.requestQuit();
         return Outcome::Closing;
     }
 
@@ -126,9 +126,9 @@ Handshake::Outcome Handshake::checkReply(const QStringList& fields) {
     const QString update = fields.value(2);
     const std::int32_t currentVersion = strToInt(current.toStdString());
     if (strToInt(kSentVersion.toStdString()) < currentVersion) {
-        m_targets.calculatorPage->hide();
+        m_targets.calculatorTab->hide();
         m_targets.calculatorPanel->hide();
-        m_targets.simulatorPage->hide();
+        m_targets.simulatorTab->hide();
         m_dialogs.message(QStringLiteral("Необходимо обновить приложение"));
         m_targets.simulator->open(QStringLiteral("http://") + update);
     }
@@ -156,7 +156,7 @@ void Handshake::finish(Outcome outcome) {
     disconnect(m_loadEnd);
     endWaitNotice();
     if (outcome == Outcome::Abandoned)
-        m_dialogs.terminate();
+        m_dialogs.requestQuit();
     emit finished(outcome);
 }
 

@@ -32,11 +32,12 @@ class Handshake : public QObject {
   public:
     // The window's parts that the handshake works on.
     struct Targets {
-        WebBrowser* simulator = nullptr;     // WebBrowser1
-        WebBrowser* newspaper = nullptr;     // WebBrowser4
-        QWidget* calculatorPage = nullptr;   // cxTabSheet5
-        QWidget* calculatorPanel = nullptr;  // Panel1
-        QWidget* simulatorPage = nullptr;    // cxTabSheet1
+        WebBrowser* simulator = nullptr;  // opens the offline simulator and reads its reply
+        WebBrowser* newspaper = nullptr;  // opens the newspaper
+        // What an update hides: the calculator's page and panel, and the simulator's page.
+        QWidget* calculatorTab = nullptr;
+        QWidget* calculatorPanel = nullptr;
+        QWidget* simulatorTab = nullptr;
     };
 
     // How a handshake ended.

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QLineEdit;
 class QTabWidget;
 
 namespace tavrel {
@@ -18,9 +17,8 @@ class LinkCommands {
   public:
     // The window's parts the commands work on.
     struct Targets {
-        QTabWidget* pageControl = nullptr;   // cxPageControl1
-        WebBrowser* simulator = nullptr;     // WebBrowser1
-        QLineEdit* clipboardEdit = nullptr;  // Edit29, hidden, receives the clipboard's text
+        QTabWidget* pageTabs = nullptr;   // the strip of pages; the simulator's is the first
+        WebBrowser* simulator = nullptr;  // the simulator's browser
     };
 
     static inline const QString kPrompt = QStringLiteral("Введите ссылку на бой");

@@ -7,9 +7,9 @@
 
 #include "app/commandline.h"
 #include "app/dialogs.h"
+#include "app/mainwindow.h"
 #include "app/qttranslations.h"
 #include "app/settings.h"
-#include "app/tform1.h"
 #include "browser/webengine.h"
 #include "site/standinsite.h"
 #include "tavrel/version.h"
@@ -75,14 +75,14 @@ int main(int argc, char** argv) {
         settings = Settings::fromEnvironment(site->host());
     }
 
-    // The window; its construction runs FormCreate.
-    auto window = std::make_unique<TForm1>(settings, std::make_unique<Dialogs>());
+    // The window, built with its pages and subsystems; the history is read on the way.
+    auto window = std::make_unique<MainWindow>(settings, std::make_unique<Dialogs>());
     window->setLaunchOptions(launch);
     if (launch.quitAfterStart) {
-        QObject::connect(window.get(), &TForm1::startupFinished, &app, &QCoreApplication::quit,
+        QObject::connect(window.get(), &MainWindow::startupFinished, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     }
-    // The loop shows the window first, which runs FormShow.
+    // The loop shows the window first, which starts start-up: the handshake with the site.
     window->show();
     const int code = QApplication::exec();
     // The window and its browsers go before the site and the web engine.

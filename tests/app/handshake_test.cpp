@@ -40,9 +40,9 @@ struct Harness {
     ScriptedPage* simulatorDecisions = new ScriptedPage;
     ScriptedPage* newspaperDecisions = new ScriptedPage;
     WebBrowser* simulator =
-        new WebBrowser(simulatorPage, QStringLiteral("WebBrowser1"), simulatorDecisions);
+        new WebBrowser(simulatorPage, QStringLiteral("simulatorBrowser"), simulatorDecisions);
     WebBrowser* newspaper =
-        new WebBrowser(newsPage, QStringLiteral("WebBrowser4"), newspaperDecisions);
+        new WebBrowser(newsPage, QStringLiteral("newspaperBrowser"), newspaperDecisions);
     QWidget* panel = new QWidget(calculatorPage);
     const QStringList& simulatorNavigations = simulatorDecisions->navigations;
     const QStringList& newspaperNavigations = newspaperDecisions->navigations;
@@ -177,7 +177,7 @@ void TstHandshake::reply() {
     QCOMPARE(run(*m_handshake), std::optional(passes ? Outcome::Passed : Outcome::Closing));
 
     QCOMPARE(m_dialogs->errors, QStringList());
-    QCOMPARE(m_dialogs->terminations, passes ? 0 : 1);
+    QCOMPARE(m_dialogs->quitRequests, passes ? 0 : 1);
     QCOMPARE(m_dialogs->messages, !passes   ? QStringList{kInvalid}
                                   : updates ? QStringList{kUpdate}
                                             : QStringList());
@@ -226,7 +226,7 @@ void TstHandshake::nonIntegerVersion() {
     QCOMPARE(m_dialogs->errors,
              QStringList{QStringLiteral("''%1'' is not a valid integer value").arg(version)});
     QCOMPARE(m_dialogs->messages, QStringList());
-    QCOMPARE(m_dialogs->terminations, 0);
+    QCOMPARE(m_dialogs->quitRequests, 0);
     QVERIFY(m_window->simulatorPage->isVisible());
     QVERIFY(!m_window->panel->isHidden());
     QCOMPARE(m_window->simulatorNavigations.size(), 1);
@@ -345,7 +345,7 @@ void TstHandshake::waitForASiteThatDoesNotAnswer() {
         QVERIFY(site.bytesSent() >= 4);
     QCOMPARE(m_dialogs->messages, QStringList());
     QCOMPARE(m_dialogs->errors, QStringList());
-    QCOMPARE(m_dialogs->terminations, 1);
+    QCOMPARE(m_dialogs->quitRequests, 1);
     // Start-up stopped at the wait: the newspaper was never opened.
     QCOMPARE(m_window->newspaperNavigations, QStringList());
 }
@@ -358,7 +358,7 @@ void TstHandshake::abandonedBeforeItStarts() {
 
     QCOMPARE(run(*m_handshake), std::optional(Outcome::Abandoned));
 
-    QCOMPARE(m_dialogs->terminations, 1);
+    QCOMPARE(m_dialogs->quitRequests, 1);
     QCOMPARE(m_dialogs->messages, QStringList());
     QCOMPARE(m_window->simulatorNavigations, QStringList());
     QCOMPARE(m_window->newspaperNavigations, QStringList());

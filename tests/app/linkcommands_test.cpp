@@ -41,7 +41,7 @@ bool askAbout(GameBrowserProbe& page, const QString& url) {
     return page.acceptNavigationRequest(QUrl(url), QWebEnginePage::NavigationTypeLinkClicked, true);
 }
 
-// The simulator page with its browser and hidden edit, the game page and one more page.
+// The simulator page with its browser, the game page and one more page.
 struct Harness {
     QTabWidget pages;
     QWidget* simulatorPage = new QWidget;
@@ -50,10 +50,9 @@ struct Harness {
     // Records the simulator's navigations and refuses them, so nothing has to load there.
     ScriptedPage* simulatorDecisions = new ScriptedPage;
     WebBrowser* simulator =
-        new WebBrowser(simulatorPage, QStringLiteral("WebBrowser1"), simulatorDecisions);
+        new WebBrowser(simulatorPage, QStringLiteral("simulatorBrowser"), simulatorDecisions);
     GameBrowserProbe* gameDecisions;
     WebBrowser* game;
-    QLineEdit* edit = new QLineEdit(simulatorPage);
     const QStringList& simulatorNavigations = simulatorDecisions->navigations;
 
     // open() makes the browser loading at once, until its page has refused the navigation; a
@@ -62,12 +61,10 @@ struct Harness {
 
     explicit Harness(const LinkPrefixes& prefixes)
         : gameDecisions(new GameBrowserProbe(prefixes)),
-          game(new WebBrowser(gamePage, QStringLiteral("WebBrowser2"), gameDecisions)) {
+          game(new WebBrowser(gamePage, QStringLiteral("gameBrowser"), gameDecisions)) {
         simulatorDecisions->refuse = [](const QString&) { return true; };
         (new QVBoxLayout(simulatorPage))->addWidget(simulator);
         (new QVBoxLayout(gamePage))->addWidget(game);
-        edit->setObjectName(QStringLiteral("Edit29"));
-        edit->hide();
         pages.addTab(simulatorPage, QStringLiteral("Симулятор"));
         pages.addTab(gamePage, QStringLiteral("Игра"));
         pages.addTab(newsPage, QStringLiteral("Газета"));
@@ -122,8 +119,7 @@ void TstLinkCommands::init() {
     m_window = std::make_unique<Harness>(m_prefixes);
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_commands = std::make_unique<LinkCommands>(
-        LinkCommands::Targets{&m_window->pages, m_window->simulator, m_window->edit}, *m_dialogs,
-        m_prefixes);
+        LinkCommands::Targets{&m_window->pages, m_window->simulator}, *m_dialogs, m_prefixes);
     QObject::connect(m_window->gameDecisions, &GameBrowserPage::battleLinkClicked,
                      m_window->gameDecisions,
                      [this](const QString& address) { m_commands->openClickedLink(address); });
@@ -159,7 +155,7 @@ void TstLinkCommands::pasteLink_data() {
     const QString foreign = u"http://attacker.invalid/log?next="_s + m_prefixes.from + u"I=5"_s;
     QTest::newRow("foreign link holding the prefix")
         << foreign << std::optional(foreign) << QString();
-    // Past a line edit's default limit of 32767 characters, which cut such links short.
+    // Far past 32767 characters, a line edit's default limit: the link arrives whole.
     const QString query = u"pad="_s + QString(100000, u'7') + u"&I=100"_s;
     QTest::newRow("100 000-character link")
         << link(query) << std::optional(link(query)) << rewritten(query);
@@ -170,7 +166,6 @@ void TstLinkCommands::pasteLink() {
     QFETCH(std::optional<QString>, answer);
     QFETCH(QString, opened);
     QApplication::clipboard()->setText(clipboard);
-    m_window->edit->setText(QStringLiteral("left over from before"));
     m_window->pages.setCurrentIndex(2);
     m_dialogs->answer = answer;
 
@@ -261,8 +256,7 @@ void TstLinkCommands::gameBrowserOpensNoWindow() {
 
 void TstLinkCommands::nothingIsRewrittenBeforeTheHandshake() {
     const LinkPrefixes empty;
-    LinkCommands commands({&m_window->pages, m_window->simulator, m_window->edit}, *m_dialogs,
-                          empty);
+    LinkCommands commands({&m_window->pages, m_window->simulator}, *m_dialogs, empty);
     GameBrowserProbe page(empty);
     QObject::connect(&page, &GameBrowserPage::battleLinkClicked, &page,
                      [&](const QString& address) { commands.openClickedLink(address); });

@@ -22,17 +22,14 @@ Q_DECLARE_METATYPE(tavrel::BattleSetup)
 
 namespace {
 
-// The simulator page with its browser and the hidden edit that receives the clipboard.
+// The simulator page with its browser.
 struct Harness {
     QTabWidget pages;
     QWidget* simulatorPage = new QWidget;
-    WebBrowser* simulator = new WebBrowser(simulatorPage, QStringLiteral("WebBrowser1"));
-    QLineEdit* edit = new QLineEdit(simulatorPage);
+    WebBrowser* simulator = new WebBrowser(simulatorPage, QStringLiteral("simulatorBrowser"));
 
     Harness() {
         (new QVBoxLayout(simulatorPage))->addWidget(simulator);
-        edit->setObjectName(QStringLiteral("Edit29"));
-        edit->hide();
         pages.addTab(simulatorPage, QStringLiteral("Симулятор"));
         pages.resize(800, 600);
         pages.show();
@@ -129,7 +126,7 @@ void TstSharedSetup::opensTheSameSetup() {
             QString::fromStdString(tavrel::shareLink(m_site.host().toStdString(), setup));
         QApplication::clipboard()->setText(link);
         m_dialogs->answer = link;
-        LinkCommands commands({&w.pages, w.simulator, w.edit}, *m_dialogs, m_prefixes);
+        LinkCommands commands({&w.pages, w.simulator}, *m_dialogs, m_prefixes);
         commands.openLinkDialog();
         QCOMPARE(m_dialogs->queries.size(), 1);
         QCOMPARE(m_dialogs->queries[0].text, link);
