@@ -48,7 +48,7 @@ void SetupHistory::reopen(int row) {
         return;
     }
     const BattleSetup setup = setupFromAddress(m_store.entries()[row].query.toStdString());
-    m_targets.simulator->Navigate(
+    m_targets.simulator->open(
         QString::fromStdString(reopenAddress(m_prefixes.to.toStdString(), setup)));
 }
 

@@ -28,7 +28,7 @@ class SetupHistory {
     // The window's parts it works on.
     struct Targets {
         QTreeWidget* list = nullptr;      // the panel's history list, newest first
-        WebBrowser* simulator = nullptr;  // WebBrowser1
+        WebBrowser* simulator = nullptr;  // the simulator's browser, where an entry reopens
         NoticeBar* notices = nullptr;     // above the pages
     };
     using StatusNote = std::function<void(const QString& text)>;
