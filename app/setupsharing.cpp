@@ -46,6 +46,15 @@ SetupSharing::SetupSharing(WebBrowser* simulator, QString siteHost, QString sepa
       m_status(std::move(status)) {}
 
 void SetupSharing::copyLink() {
+    readPageSetup([this](const BattleSetup& setup) {
+        const QString link = QString::fromStdString(shareLink(m_siteHost.toStdString(), setup));
+        QGuiApplication::clipboard()->setText(link);
+        m_status(kLinkCopied);
+        emit linkCopied(link);
+    });
+}
+
+void SetupSharing::readPageSetup(std::function<void(const BattleSetup& setup)> done) {
     if (!m_simulator->hasDocument()) {
         m_status(kNoForm);
         return;
@@ -54,19 +63,14 @@ void SetupSharing::copyLink() {
     QPointer<SetupSharing> self(this);
     m_simulator->webPage()->runJavaScript(
         QString::fromLatin1(kFormQueryScript), QWebEngineScript::ApplicationWorld,
-        [self](const QVariant& answer) {
+        [self, done = std::move(done)](const QVariant& answer) {
             if (!self)
                 return;
             if (answer.isNull() || !answer.canConvert<QString>()) {
                 self->m_status(kNoForm);
                 return;
             }
-            const BattleSetup setup = setupFromAddress(answer.toString().toStdString());
-            const QString link =
-                QString::fromStdString(shareLink(self->m_siteHost.toStdString(), setup));
-            QGuiApplication::clipboard()->setText(link);
-            self->m_status(kLinkCopied);
-            emit self->linkCopied(link);
+            done(setupFromAddress(answer.toString().toStdString()));
         });
 }
 

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tavrel {
 
 class WebBrowser;
+struct BattleSetup;
 struct FoughtRequest;
 struct ForumSource;
 
@@ -29,8 +31,6 @@ class SetupSharing : public QObject {
         QStringLiteral("На странице симулятора нет боя, чтобы дать на него ссылку.");
     static inline const QString kResultsCopied =
         QStringLiteral("Результаты скопированы в буфер обмена.");
-    static inline const QString kForumCaption = QStringLiteral("Копировать для форума");
-    static inline const QString kFixedWidthCaption = QStringLiteral("Копировать как текст");
     static inline const QString kForumCopied =
         QStringLiteral("Результаты скопированы для форума в буфер обмена.");
     static inline const QString kFixedWidthCopied =
@@ -45,6 +45,10 @@ class SetupSharing : public QObject {
     // «Копировать ссылку на бой». The page's fields are read by a script whose answer comes
     // later; the clipboard is set then, and linkCopied() follows.
     void copyLink();
+    // The set-up now in the page's fields, typed changes included, handed to done when the
+    // page's script answers; nothing, with kNoForm said, where the page holds no form. done is
+    // not called once this object has gone.
+    void readPageSetup(std::function<void(const BattleSetup& setup)> done);
     // «Копировать результаты»: the results of the request that the page shows.
     void copyResults();
     // «Копировать для форума» and «Копировать как текст»: the same results in BBCode with the

@@ -14,6 +14,9 @@ class QTreeWidget;
 
 namespace tavrel {
 
+struct FoughtRequest;
+class TypeAccounting;
+
 // The figures of the last request's battles beside the simulator page: outcome shares with
 // their intervals, the battles worth a second look, rounds, losses, debris and collectors,
 // survivors, the seed, and two charts; then the copy commands and the history of set-ups.
@@ -28,6 +31,11 @@ class StatisticsPanel : public QWidget {
     explicit StatisticsPanel(const QString& separator, QWidget* parent = nullptr);
 
     void showStatistics(const BattleStatistics& statistics);
+    // What the request adds to its statistics: the precision it was fought to, and what each
+    // unit type did when it counted that.
+    void showRequest(const FoughtRequest& fought);
+    // Whether the coming requests are to count what each unit type did.
+    bool countsByType() const;
     // «Прервать повтор» shows while a battle is fought again.
     void setReplayRunning(bool running);
 
@@ -49,11 +57,17 @@ class StatisticsPanel : public QWidget {
     const QLabel* bestLabel() const { return m_bestLabel; }
     const QLabel* worstLabel() const { return m_worstLabel; }
     const QLabel* medianLabel() const { return m_medianLabel; }
+    const QLabel* precisionLabel() const { return m_precisionLabel; }
+    TypeAccounting* typeAccounting() const { return m_types; }
 
     static inline const QString kShowBattleCaption = QStringLiteral("Показать бой");
     static inline const QString kCopyLinkCaption = QStringLiteral("Копировать ссылку на бой");
     static inline const QString kCopyResultsCaption = QStringLiteral("Копировать результаты");
     static inline const QString kClearHistoryCaption = QStringLiteral("Очистить историю");
+    static inline const QString kForumCaption = QStringLiteral("Копировать для форума");
+    static inline const QString kFixedWidthCaption = QStringLiteral("Копировать как текст");
+    static inline const QString kSweepCaption = QStringLiteral("Зависимость от…");
+    static inline const QString kGridCaption = QStringLiteral("Сетка технологий");
 
   signals:
     // «Показать бой» beside the best, the worst and the median battle.
@@ -67,6 +81,12 @@ class StatisticsPanel : public QWidget {
     // A double click on the history's row, counted from the top.
     void historyEntryActivated(int row);
     void clearHistoryRequested();
+    // «Копировать для форума», «Копировать как текст», «Зависимость от…», «Сетка технологий».
+    void forumCopyRequested();
+    void textCopyRequested();
+    void sweepRequested();
+    void gridRequested();
+    void countByTypeChanged(bool counting);
 
   private:
     QString number(double value, int decimals = 0) const;
@@ -90,6 +110,8 @@ class StatisticsPanel : public QWidget {
     QPushButton* m_showMedianButton = nullptr;
     QPushButton* m_stopReplayButton = nullptr;
     QTreeWidget* m_historyList = nullptr;
+    QLabel* m_precisionLabel = nullptr;
+    TypeAccounting* m_types = nullptr;
 };
 
 }  // namespace tavrel
