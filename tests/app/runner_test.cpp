@@ -92,6 +92,7 @@ class RunnerTest : public QObject {
     void destroyedWhileRunning();
     void firstSeedIsUsedOnce();
     void statusShowsAndHidesTheRequestWidgets();
+    void progressToAPrecision();
     void stoppedMessageGoesAfterAWhile();
     void runsAreKeptBetweenStarts_data();
     void runsAreKeptBetweenStarts();
@@ -349,6 +350,39 @@ void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
     bar.showMessage(QStringLiteral("Загрузка страницы"));
     runner.start(setupOf(QStringLiteral("sim=1&SH=1")), 1, 1, QStringLiteral("."));
     QCOMPARE(bar.currentMessage(), QStringLiteral("Загрузка страницы"));
+}
+
+// A request to a precision counts its battles towards it: how many it takes is known only at the
+// end, the most is what the progress measures against.
+void RunnerTest::progressToAPrecision() {
+    QStatusBar bar;
+    auto* progress = new QProgressBar(&bar);
+    auto* elapsed = new QLabel(&bar);
+    auto* shots = new QLabel(&bar);
+    auto* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
+    auto* runs = new QSpinBox(&bar);
+    bar.show();
+    SimulationRunner runner;
+    runner.setThreads(2);
+    RunStatus status({&bar, progress, elapsed, shots, stop, runs}, runner);
+    QSignalSpy reports(&runner, &SimulationRunner::progressed);
+    runner.setPrecision(PrecisionGoal{0.1, 5'000'000, kPrecisionBlock});
+    runner.start(setupOf(kLongBatch), 3, 1, QStringLiteral("."));
+    WAIT_VERIFY(!reports.isEmpty() &&
+                reports.last().first().value<SimulationRunner::Progress>().battlesDone > 0);
+    const auto last = reports.last().first().value<SimulationRunner::Progress>();
+    QCOMPARE(last.battles, std::int64_t{5'000'000});
+    QCOMPARE(last.precision, std::optional<double>(0.1));
+    QVERIFY2(progress->format().contains(QStringLiteral(" боёв до точности ±0")),
+             qPrintable(progress->format()));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!runner.running());
+    // Back to a count: the next request shows battles of its count.
+    runner.setPrecision(std::nullopt);
+    runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    WAIT_VERIFY(progress->isVisible() && progress->format().endsWith(QStringLiteral(" боёв")) &&
+                progress->format().contains(QStringLiteral(" из ")));
+    runner.stop();
 }
 
 // «Расчёт прерван» describes the moment of the stop: with no new request to take it away, it
