@@ -72,6 +72,23 @@ class ScriptedRunner : public BackgroundRunner {
     void finished(Job&) override { ++finishedJobs; }
 };
 
+// A status bar with the request widgets of the window's, shown.
+struct StatusBar {
+    QStatusBar bar;
+    QProgressBar* progress = new QProgressBar(&bar);
+    QLabel* elapsed = new QLabel(&bar);
+    QLabel* shots = new QLabel(&bar);
+    QPushButton* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
+    QSpinBox* runs = new QSpinBox(&bar);
+
+    StatusBar() {
+        for (QWidget* w : std::initializer_list<QWidget*>{progress, elapsed, shots, stop, runs})
+            bar.addPermanentWidget(w);
+        bar.show();
+    }
+    RunStatus::Widgets widgets() { return {&bar, progress, elapsed, shots, stop, runs}; }
+};
+
 }  // namespace
 
 // The background runner of the simulator's requests, and the status bar that follows it.
@@ -312,19 +329,15 @@ void RunnerTest::firstSeedIsUsedOnce() {
 }
 
 void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
-    QStatusBar bar;
-    auto* progress = new QProgressBar(&bar);
-    auto* elapsed = new QLabel(&bar);
-    auto* shots = new QLabel(&bar);
-    auto* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
-    auto* runs = new QSpinBox(&bar);
-    for (QWidget* w : std::initializer_list<QWidget*>{progress, elapsed, shots, stop, runs}) {
-        bar.addPermanentWidget(w);
-    }
-    bar.show();
+    StatusBar widgets;
+    QProgressBar* progress = widgets.progress;
+    QLabel* elapsed = widgets.elapsed;
+    QLabel* shots = widgets.shots;
+    QPushButton* stop = widgets.stop;
+    QStatusBar& bar = widgets.bar;
     SimulationRunner runner;
     runner.setThreads(2);
-    RunStatus status({&bar, progress, elapsed, shots, stop, runs}, runner);
+    RunStatus status(widgets.widgets(), runner);
     QVERIFY(!progress->isVisible());
     QVERIFY(!stop->isVisible());
 
@@ -355,16 +368,12 @@ void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
 // A request to a precision counts its battles towards it: how many it takes is known only at the
 // end, the most is what the progress measures against.
 void RunnerTest::progressToAPrecision() {
-    QStatusBar bar;
-    auto* progress = new QProgressBar(&bar);
-    auto* elapsed = new QLabel(&bar);
-    auto* shots = new QLabel(&bar);
-    auto* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
-    auto* runs = new QSpinBox(&bar);
-    bar.show();
+    StatusBar widgets;
+    QProgressBar* progress = widgets.progress;
+    QPushButton* stop = widgets.stop;
     SimulationRunner runner;
     runner.setThreads(2);
-    RunStatus status({&bar, progress, elapsed, shots, stop, runs}, runner);
+    RunStatus status(widgets.widgets(), runner);
     QSignalSpy reports(&runner, &SimulationRunner::progressed);
     runner.setPrecision(PrecisionGoal{0.1, 5'000'000, kPrecisionBlock});
     runner.start(setupOf(kLongBatch), 3, 1, QStringLiteral("."));
