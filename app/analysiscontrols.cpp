@@ -32,24 +32,29 @@ constexpr std::array<std::pair<std::string_view, const char*>, 6> kLevelCaptions
 
 }  // namespace
 
-QString keyCaption(const SetupKey& key) {
-    const QString side = key.side == 1 ? QStringLiteral("атакующего") : QStringLiteral("защитника");
+QString shortKeyCaption(const SetupKey& key) {
     if (key.level) {
         const std::string_view bare =
             std::string_view(key.name).substr(0, key.name.size() - (key.side == 2 ? 1 : 0));
         for (const auto& [name, caption] : kLevelCaptions)
             if (name == bare)
-                return QString::fromUtf8(caption) + QLatin1Char(' ') + side;
+                return QString::fromUtf8(caption);
         return QString::fromStdString(key.name);
     }
     const std::string_view name = unitName[static_cast<std::size_t>(key.type)];
     const QString code = QString::fromLatin1(unitCode[static_cast<std::size_t>(key.type)]);
-    const QString unit = name.empty()
-                             ? code
-                             : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
-                                   QStringLiteral(" (") + code + QLatin1Char(')');
-    return unit + QStringLiteral(", ") +
-           (key.side == 1 ? QStringLiteral("атакующий") : QStringLiteral("защитник"));
+    return name.empty() ? code
+                        : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
+                              QStringLiteral(" (") + code + QLatin1Char(')');
+}
+
+QString keyCaption(const SetupKey& key) {
+    const bool attacker = key.side == 1;
+    if (key.level)
+        return shortKeyCaption(key) + QLatin1Char(' ') +
+               (attacker ? QStringLiteral("атакующего") : QStringLiteral("защитника"));
+    return shortKeyCaption(key) + QStringLiteral(", ") +
+           (attacker ? QStringLiteral("атакующий") : QStringLiteral("защитник"));
 }
 
 QColor shareColour(double percent) {

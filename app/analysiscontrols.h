@@ -17,6 +17,8 @@ namespace tavrel {
 
 // A key of the page's form as a player reads it: "Истребитель (I), атакующий", "Щиты защитника".
 QString keyCaption(const SetupKey& key);
+// The same without the side, where the side is said elsewhere: "Истребитель (I)", "Щиты".
+QString shortKeyCaption(const SetupKey& key);
 
 // The red to green of a share: red at 0 %, yellow at 50 %, green at 100 %.
 QColor shareColour(double percent);

@@ -182,9 +182,10 @@ void GridWindow::showGrid(std::shared_ptr<const Grid> grid) {
     table->setColumnCount(columns);
     QStringList rowLabels, columnLabels;
     for (const std::int32_t v : m_grid->rows)
-        rowLabels << keyCaption(m_grid->ranges[0].key) + QLatin1Char(' ') + QString::number(v);
+        rowLabels << shortKeyCaption(m_grid->ranges[0].key) + QLatin1Char(' ') + QString::number(v);
     for (const std::int32_t v : m_grid->columns)
-        columnLabels << keyCaption(m_grid->ranges[1].key) + QLatin1Char(' ') + QString::number(v);
+        columnLabels << shortKeyCaption(m_grid->ranges[1].key) + QLatin1Char(' ') +
+                            QString::number(v);
     table->setVerticalHeaderLabels(rowLabels);
     table->setHorizontalHeaderLabels(columnLabels);
     for (int r = 0; r < rows; ++r) {

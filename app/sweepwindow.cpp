@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPen>
 #include <QPushButton>
@@ -312,6 +313,9 @@ void SweepWindow::drawChart() {
         band->setPen(Qt::NoPen);
         band->setName(QString::fromUtf8(kOutcomeLines[i].caption) + QStringLiteral(", 95 %"));
         attach(band, shares);
+        // The band goes with its line's colour; the legend names the line alone.
+        for (QLegendMarker* marker : chart->legend()->markers(band))
+            marker->setVisible(false);
         line->setName(QString::fromUtf8(kOutcomeLines[i].caption));
         line->setPen(QPen(kOutcomeLines[i].colour, 2));
         line->setPointsVisible(values.size() <= 60);
