@@ -37,6 +37,7 @@ Grid fightGrid(const BattleSetup& base, const std::array<KeyRange, 2>& ranges,
                const PointSettings& settings, PointsControl* control) {
     Grid grid;
     grid.ranges = ranges;
+    grid.seed = settings.seed;
     grid.rows = ranges[0].values();
     grid.columns = ranges[1].values();
     FoughtPoints fought = fightPoints(gridSetups(base, ranges), settings, control);

@@ -14,6 +14,7 @@ namespace tavrel {
 
 struct Grid {
     std::array<KeyRange, 2> ranges;           // rows, columns
+    std::uint64_t seed = 0;                   // the cells' seeds come from it
     std::vector<std::int32_t> rows, columns;  // their values
     // Row by row: cell (r, c) at r * columns.size() + c, with rows[r] and columns[c].
     std::vector<FoughtRequest> cells;

@@ -19,6 +19,7 @@ Sweep fightSweep(const BattleSetup& base, const KeyRange& range, const PointSett
                  PointsControl* control) {
     Sweep sweep;
     sweep.range = range;
+    sweep.seed = settings.seed;
     sweep.values = range.values();
     FoughtPoints fought = fightPoints(sweepSetups(base, range), settings, control);
     sweep.points = std::move(fought.points);

@@ -12,6 +12,7 @@ namespace tavrel {
 
 struct Sweep {
     KeyRange range;
+    std::uint64_t seed = 0;             // the points' seeds come from it
     std::vector<std::int32_t> values;   // range.values()
     std::vector<FoughtRequest> points;  // values[i]'s, each with its set-up and seed
     bool stopped = false;               // points holds only those fought before the stop

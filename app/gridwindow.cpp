@@ -213,9 +213,9 @@ void GridWindow::showGrid(std::shared_ptr<const Grid> grid) {
     std::int64_t battles = 0;
     for (const FoughtRequest& cell : m_grid->cells)
         battles += cell.tally.runs;
-    fightBar->say(QStringLiteral("Победа атакующего в %1 клетках, боёв %2")
+    fightBar->say(QStringLiteral("Победа атакующего в %1 клетках, боёв %2, начальное число %3")
                       .arg(m_grid->cells.size())
-                      .arg(groupThousands(battles)));
+                      .arg(groupThousands(battles), QString::number(m_grid->seed)));
 }
 
 }  // namespace tavrel

@@ -94,7 +94,6 @@ SweepWindow::SweepWindow(AnalysisRunner& runner, const QString& separator, QWidg
     : QWidget(parent, Qt::Window), m_runner(runner), m_separator(separator) {
     setObjectName(QStringLiteral("sweepWindow"));
     setWindowTitle(kTitle);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     resize(960, 660);
     auto* layout = new QVBoxLayout(this);
 
@@ -220,10 +219,10 @@ void SweepWindow::showSweep(std::shared_ptr<const Sweep> sweep) {
     std::int64_t battles = 0;
     for (const FoughtRequest& point : m_sweep->points)
         battles += point.tally.runs;
-    fightBar->say(QStringLiteral("%1: точек %2, боёв %3")
+    fightBar->say(QStringLiteral("%1: точек %2, боёв %3, начальное число %4")
                       .arg(keyCaption(m_sweep->range.key))
                       .arg(m_sweep->points.size())
-                      .arg(groupThousands(battles)));
+                      .arg(groupThousands(battles), QString::number(m_sweep->seed)));
 }
 
 QString SweepWindow::percent(double value) const {
@@ -307,6 +306,9 @@ void SweepWindow::drawChart() {
             line->append(values[p], s.percent);
         }
         auto* band = new QAreaSeries(high, low);
+        // The band does not own its edges; they go with it.
+        high->setParent(band);
+        low->setParent(band);
         QColor fill = kOutcomeLines[i].colour;
         fill.setAlpha(50);
         band->setBrush(fill);

@@ -158,6 +158,7 @@ TEST(FightSweep, EveryPointIsItsRequestAlone) {
     const KeyRange range = std::get<KeyRange>(readSweepRange("I2=15:35:10"));
     const Sweep sweep = fightSweep(base, range, settingsOf(120, 9));
     EXPECT_FALSE(sweep.stopped);
+    EXPECT_EQ(sweep.seed, 9u);
     ASSERT_EQ(sweep.points.size(), 3u);
     EXPECT_EQ(sweep.values, (std::vector<std::int32_t>{15, 25, 35}));
     for (std::size_t i = 0; i < sweep.points.size(); ++i) {
