@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "app/grouping.h"
@@ -60,7 +61,7 @@ QString keyCaption(const SetupKey& key) {
 QColor shareColour(double percent) {
     // Hue 0 (red) to 120 (green) degrees, light enough for black text on it.
     const double hue = std::clamp(percent, 0.0, 100.0) * 1.2;
-    return QColor::fromHsv(static_cast<int>(hue + 0.5), 110, 245);
+    return QColor::fromHsv(static_cast<int>(std::lround(hue)), 110, 245);
 }
 
 PointFightBar::PointFightBar(AnalysisRunner& runner, QWidget* parent) : QWidget(parent) {

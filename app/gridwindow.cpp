@@ -190,7 +190,8 @@ void GridWindow::showGrid(std::shared_ptr<const Grid> grid) {
     table->setHorizontalHeaderLabels(columnLabels);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const std::size_t i = static_cast<std::size_t>(r * columns + c);
+            const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
+                                  static_cast<std::size_t>(c);
             const FoughtRequest& cell = m_grid->cells[i];
             const Share s = wilsonShare(cell.tally.attackerWins, cell.tally.runs);
             auto* item = new QTableWidgetItem(shareText(cell));

@@ -29,8 +29,9 @@ void addFigures(TypeTotal& to, const From& from) {
 
 double TypeTotal::points(Damage damage) {
     const Damage unit = Damage{1} << kDamageBits;
-    return static_cast<double>(damage / unit) +
-           std::ldexp(static_cast<double>(damage % unit), -kDamageBits);
+    const Damage whole = damage / unit;
+    const Damage fraction = damage % unit;
+    return static_cast<double>(whole) + std::ldexp(static_cast<double>(fraction), -kDamageBits);
 }
 
 void TypeTotals::addRound(const RoundReport& round) {

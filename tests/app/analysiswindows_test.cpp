@@ -236,7 +236,8 @@ class AnalysisWindowsTest : public QObject {
         QCOMPARE(window.table->columnCount(), 2);
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 2; ++c) {
-                const FoughtRequest& cell = grid->cells[static_cast<std::size_t>(r * 2 + c)];
+                const FoughtRequest& cell =
+                    grid->cells[static_cast<std::size_t>(r) * 2 + static_cast<std::size_t>(c)];
                 QCOMPARE(cell.setup.tech.defender.attack, r);
                 QCOMPARE(cell.setup.tech.defender.shield, c);
                 const Share s = wilsonShare(cell.tally.attackerWins, cell.tally.runs);

@@ -535,8 +535,10 @@ TEST(Program, SweepPointsAreRequestsOfTheirSeeds) {
         const std::string prefix = "\"value\":" + value + ",";
         ASSERT_TRUE(points[i].starts_with(prefix)) << points[i];
         const std::string seed = memberText(points[i], "seed");
-        const Outcome alone =
-            runProgram({"--json", "--runs", "120", "--seed", seed, address + "&I2=" + value});
+        std::string pointAddress = address;
+        pointAddress += "&I2=";
+        pointAddress += value;
+        const Outcome alone = runProgram({"--json", "--runs", "120", "--seed", seed, pointAddress});
         EXPECT_EQ("{" + points[i].substr(prefix.size()) + "}\n", alone.out) << value;
         // The table's line: the value, the seed, the battles, then the outcomes.
         EXPECT_TRUE(rows[i + 2].starts_with(value + " ")) << rows[i + 2];
