@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -129,6 +130,24 @@ class AnalysisWindowsTest : public QObject {
         QCOMPARE(opened.count(), 1);
         QCOMPARE(setupQuery(opened.front().front().value<BattleSetup>()),
                  setupQuery(sweep->points[2].setup));
+
+        // On the chart, every line answers for the point nearest the cursor: its figures on
+        // hovering, its set-up on a click.
+        for (QAbstractSeries* series : window.chart->series()) {
+            auto* line = qobject_cast<QLineSeries*>(series);
+            if (!line)
+                continue;
+            emit line->hovered(QPointF(22, 0), true);
+            QVERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), window.pointText(1));
+            emit line->hovered(QPointF(22, 0), false);
+            QTRY_VERIFY(!QToolTip::isVisible());
+            opened.clear();
+            emit line->clicked(QPointF(31, 0));
+            QCOMPARE(opened.count(), 1);
+            QCOMPARE(setupQuery(opened.front().front().value<BattleSetup>()),
+                     setupQuery(sweep->points[2].setup));
+        }
     }
 
     // A new sweep replaces one that runs; «Прервать» ends one with nothing shown.
