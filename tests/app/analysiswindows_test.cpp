@@ -270,6 +270,10 @@ class AnalysisWindowsTest : public QObject {
             return wilsonShare(grid->cells[i].tally.attackerWins, grid->cells[i].tally.runs)
                 .percent;
         };
+        // From red for no wins through yellow to green for all.
+        QCOMPARE(shareColour(0).hue(), 0);
+        QCOMPARE(shareColour(50).hue(), 60);
+        QCOMPARE(shareColour(100).hue(), 120);
         QVERIFY(share(grid->worst) < share(grid->best));
         QVERIFY(window.worstLabel->text().contains(
             groupDecimal(share(grid->worst), 1, QStringLiteral(","))));
