@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDebug>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <string>
 
 #include "analysis/forum_text.h"
 #include "app/analysiscontrols.h"
@@ -58,6 +60,20 @@ QString commandLine(const QStringList& args) {
     if (!cli.waitForFinished(120000) || cli.exitCode() != 0)
         return QString();
     return QString::fromUtf8(cli.readAllStandardOutput());
+}
+
+// Whether tavrel-battle --runs N --seed S' prints the page statements of a point of a sweep or
+// a grid that the window fought.
+bool sameAsCommandLine(const FoughtRequest& point) {
+    QString statements;
+    for (const std::string& statement : point.statements)
+        statements += QString::fromStdString(statement) + QLatin1Char('\n');
+    const QString printed = commandLine(
+        {u"--runs"_s, QString::number(point.tally.runs), u"--seed"_s, QString::number(point.seed),
+         u"sim=1&"_s + QString::fromStdString(setupQuery(point.setup))});
+    if (printed != statements)
+        qWarning().noquote() << "window:\n" << statements << "command line:\n" << printed;
+    return !statements.isEmpty() && printed == statements;
 }
 
 // The request the window fought first, fought again as the core fights it.
@@ -237,6 +253,8 @@ void TstAnalysesWindow::sweepAndGridOverThePageSetUp() {
     QVERIFY(sweep);
     QCOMPARE(sweep->points.size(), std::size_t{2});
     QCOMPARE(sweep->points[1].setup.defenderCounts[3], 40);
+    // The command line gives the same figures for the point's seed.
+    QVERIFY(sameAsCommandLine(sweep->points[1]));
 
     emit m_form->sweepWindow->table->cellDoubleClicked(1, 0);
     WAIT_COMPARE(fieldValue(*m_form->simulatorBrowser, u"I2"_s), u"40"_s);
@@ -251,6 +269,17 @@ void TstAnalysesWindow::sweepAndGridOverThePageSetUp() {
     QCOMPARE(ranges[1].key.name, std::string("shield2"));
     QCOMPARE(ranges[1].from, 0);
     QCOMPARE(ranges[1].to, 4);
+    m_form->gridWindow->toBoxes[0]->setValue(ranges[0].from + 1);
+    m_form->gridWindow->toBoxes[1]->setValue(1);
+    m_form->gridWindow->fightBar->runsBox->setValue(30);
+    QTest::mouseClick(m_form->gridWindow->fightBar->startButton, Qt::LeftButton);
+    QVERIFY(m_form->grids().running());
+    WAIT_VERIFY(!m_form->grids().running());
+    const Grid* grid = m_form->gridWindow->grid();
+    QVERIFY(grid);
+    QCOMPARE(grid->cells.size(), std::size_t{4});
+    QCOMPARE(grid->cells[3].setup.tech.defender.shield, 1);
+    QVERIFY(sameAsCommandLine(grid->cells[3]));
     // Both windows fit beside the simulator on a laptop's screen.
     for (QWidget* w : std::initializer_list<QWidget*>{m_form->sweepWindow, m_form->gridWindow})
         QVERIFY(w->width() <= 1366 && w->height() <= 768);
