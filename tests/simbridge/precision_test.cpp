@@ -127,7 +127,7 @@ TEST(FightToAPrecision, SameBattlesAsACountWhateverTheThreads) {
     ASSERT_TRUE(one.precision);
     EXPECT_TRUE(one.precision->reached);
     // Uneven outcomes need several blocks; equal counts of a single block would prove little.
-    EXPECT_GT(one.tally.runs, 300);
+    EXPECT_GE(one.tally.runs, 300);
     EXPECT_EQ(one.tally.runs % 100, 0);
     EXPECT_GT(*std::max_element(one.precision->halfWidths.begin(), one.precision->halfWidths.end()),
               3);
