@@ -30,8 +30,8 @@
 #include "app/simulationrunner.h"
 #include "app/statisticspanel.h"
 #include "browser/webbrowser.h"
-#include "simbridge/page_query.h"
 #include "simbridge/figures.h"
+#include "simbridge/page_query.h"
 #include "simbridge/params.h"
 #include "simbridge/plain_text.h"
 #include "site/standinsite.h"
@@ -47,12 +47,14 @@ namespace {
 const QByteArray kRequestSecret = "Hs7Kq2Wn";
 const QByteArray kReplySecret = "p$4Lm9#xT";
 
-// Two set-ups told apart by every part of their summary, and one the size check refuses.
+// Two set-ups told apart by every part of their summary, one the size check refuses and one with a
+// negative count.
 constexpr char kFirst[] =
     "KLS=500&RR=400&RB2=1000&attack=10&shield=10&br=10&attack2=8&shield2=8"
     "&br2=8";
 constexpr char kSecond[] = "I=25&SH=4&KORV=3&I2=25&SH2=4&LP2=2&MK2=1&B=5&P2=7&attack=3";
 constexpr char kRefused[] = "I=50000000&I2=1";
+constexpr char kNegative[] = "SHT=-50&I2=3";
 // Long enough to be stopped while it runs.
 constexpr char kLong[] = "I=3000&SH=300&I2=3000&LP2=30";
 
@@ -177,7 +179,8 @@ void TstHistorySharing::expectPageHolds(const tavrel::BattleSetup& setup) {
     }
 }
 
-// Fought requests are kept newest first, with their figures; refused and stopped ones are not.
+// Fought requests are kept newest first, with their figures; refused (too large, or with a
+// negative count) and stopped ones are not.
 // A new window on the same folder finds them all again.
 void TstHistorySharing::keepsFoughtRequestsAcrossARestart() {
     makeForm(m_folder->path());
@@ -186,6 +189,11 @@ void TstHistorySharing::keepsFoughtRequestsAcrossARestart() {
 
     request(kRefused);
     WAIT_COMPARE(m_dialogs->errors.size(), 1);
+    request(kNegative);
+    WAIT_COMPARE(m_dialogs->errors.size(), 2);
+    QVERIFY2(m_dialogs->errors.last().contains(u"SHT = -50 у атакующего"_s),
+             qPrintable(m_dialogs->errors.last()));
+    QVERIFY(!m_form->runner().running());
     m_form->runsSpinBox->setValue(100000);
     request(kLong);
     WAIT_VERIFY(m_form->runner().running());
@@ -335,10 +343,10 @@ void TstHistorySharing::emptyFormIsFoughtButNotKept() {
     QCOMPARE(empty->tally.runs, 100);
     const QString steps = QString::fromStdString(
         formatDecimal(empty->figures.meanRounds, QLocale::system().decimalPoint().toStdString()));
-    WAIT_COMPARE(
-        evaluate(m_form->simulatorBrowser->page(), u"document.getElementById('steps').textContent"_s)
-            .toString(),
-        steps);
+    WAIT_COMPARE(evaluate(m_form->simulatorBrowser->page(),
+                          u"document.getElementById('steps').textContent"_s)
+                     .toString(),
+                 steps);
     QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
     QCOMPARE(m_form->history().store().entries().size(), 1);
     QCOMPARE(m_dialogs->errors, QStringList());
