@@ -131,6 +131,7 @@ class TstStandInSite : public QObject {
     void otherPages_data();
     void otherPages();
     void tooLongLinkShowsTheWayBack();
+    void keepsTheGivenPortWhereItIsFree();
 
     void submitSendsEveryKeyAfterAnAmpersand();
     void submitSendsWhatTheFieldsHold_data();
@@ -356,6 +357,33 @@ void TstStandInSite::tooLongLinkShowsTheWayBack() {
     QCOMPARE(page.url().path(), QStringLiteral("/simoffline/"));
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, QStringLiteral("typeof showRez")).toString(),
                               QStringLiteral("function"), 30000);
+}
+
+// A site started with the port of an earlier start listens there again, so that the links copied
+// then still lead to it; where another listener has it, the site takes a free port and serves.
+void TstStandInSite::keepsTheGivenPortWhereItIsFree() {
+    quint16 earlier = 0;
+    {
+        StandInSite first(kRequestSecret, kReplySecret);
+        QVERIFY(first.start());
+        earlier = first.port();
+    }
+    StandInSite again(kRequestSecret, kReplySecret);
+    QVERIFY(again.start(earlier));
+    QCOMPARE(again.port(), earlier);
+    QCOMPARE(again.host(), QStringLiteral("127.0.0.1:%1").arg(earlier));
+
+    StandInSite taken(kRequestSecret, kReplySecret);
+    QVERIFY(taken.start(m_site.port()));
+    QVERIFY(taken.port() != 0);
+    QVERIFY(taken.port() != m_site.port());
+    QNetworkReply* reply = m_network.get(QNetworkRequest(
+        QUrl(QStringLiteral("http://") + taken.host() + QStringLiteral("/fleetsim/?qqq=1&I=5"))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(reply->isFinished() || finished.wait(30000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(QString::fromUtf8(reply->readAll()).contains(taken.host()));
+    reply->deleteLater();
 }
 
 void TstStandInSite::loadSimulator(QWebEngineView& view, RecordingPage& page,
