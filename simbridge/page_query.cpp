@@ -92,7 +92,7 @@ std::string reopenAddress(std::string_view offlinePrefix, const BattleSetup& set
 std::string shareLink(std::string_view siteHost, const BattleSetup& setup) {
     std::string link = "http://";
     link += siteHost;
-    link += "/fleetsim/?";
+    link += "/fleetsim/?qqq=1&";
     return link + setupQuery(setup);
 }
 

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -100,6 +101,7 @@ class TstHistorySharing : public fixtures::WindowHarness {
     void keepsFoughtRequestsAcrossARestart();
     void reopenedEntryFillsThePageUnfought();
     void sharedLinkPastedBackOpensTheSameSetup();
+    void linkOfAnotherStartOpensAndNoLinkSaysWhy();
     void resultsGoToTheClipboardAsText();
     void clearingAsksFirst();
     void emptyFormIsFoughtButNotKept();
@@ -275,6 +277,41 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
     QCOMPARE(m_dialogs->queries.last().text, expected);
     WAIT_COMPARE(m_served.size(), served + 1);
     expectPageHolds(shown);
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// With the stand-in as the site, a battle link copied while it had another port opens the same
+// set-up; a text that is no battle link opens nothing and the status bar says why.
+void TstHistorySharing::linkOfAnotherStartOpensAndNoLinkSaysWhy() {
+    Settings settings = windowSettings();
+    settings.historyFolder = m_folder->path();
+    settings.siteIsStandIn = true;
+    buildWindow(settings);
+    QVERIFY(start());
+    const tavrel::BattleSetup setup = setupOf(kSecond);
+    const QString otherHost =
+        QStringLiteral("127.0.0.1:%1").arg(m_site.port() == 40000 ? 40001 : 40000);
+    const qsizetype served = m_served.size();
+    m_dialogs->answer = QString::fromStdString(tavrel::shareLink(otherHost.toStdString(), setup));
+    m_form->pasteLinkAction->trigger();
+    WAIT_COMPARE(m_served.size(), served + 1);
+    QCOMPARE(tavrel::setupQuery(tavrel::setupFromAddress(m_served.last().toStdString())),
+             tavrel::setupQuery(setup));
+    WAIT_VERIFY(!m_form->simulatorBrowser->isLoading());
+    QCOMPARE(fieldValue(*m_form->simulatorBrowser, u"KORV"_s), u"3"_s);
+    QVERIFY(!m_form->runner().running());
+
+    for (const auto& [text, said] :
+         {std::pair{u"Бой завтра в 12:30"_s, u"это не адрес"_s},
+          std::pair{u"https://forum.example.test/topic?id=5"_s, u"forum.example.test"_s}}) {
+        m_form->statusBar()->clearMessage();
+        m_dialogs->answer = text;
+        m_form->pasteLinkAction->trigger();
+        QVERIFY2(status().startsWith(u"Ссылка не открыта: "_s) && status().contains(said),
+                 qPrintable(status()));
+        QVERIFY(!m_form->simulatorBrowser->isLoading());
+    }
+    QCOMPARE(m_served.size(), served + 1);
     QCOMPARE(m_dialogs->errors, QStringList());
 }
 
