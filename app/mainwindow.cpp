@@ -6,6 +6,7 @@
 #include "app/handshake.h"
 #include "app/linkcommands.h"
 #include "app/noticebar.h"
+#include "app/repeatcommand.h"
 #include "app/replayrunner.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
@@ -347,6 +348,8 @@ void MainWindow::buildSubsystems() {
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
             [this](std::shared_ptr<const FoughtRequest> request) {
+                statisticsPanel->repeatCommand()->setCommand(
+                    requestCommand(request->setup, request->tally.runs, request->seed));
                 m_history->add(*request, QDateTime::currentDateTimeUtc());
                 m_replays->setRequest(request);
                 m_sharing->setResults(std::move(request));

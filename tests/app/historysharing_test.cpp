@@ -24,6 +24,7 @@
 #include "app/history.h"
 #include "app/mainwindow.h"
 #include "app/noticebar.h"
+#include "app/repeatcommand.h"
 #include "app/replayrunner.h"
 #include "app/settings.h"
 #include "app/setuphistory.h"
@@ -505,9 +506,25 @@ QString commandLine(const QStringList& args) {
     return QString::fromUtf8(cli.readAllStandardOutput());
 }
 
+// What the shell prints for a command the window shows, run with the tavrel-battle built here;
+// empty when it fails.
+QString shownCommandPrints(const QString& command) {
+    const QString program = QStringLiteral("tavrel-battle ");
+    if (!command.startsWith(program))
+        return QString();
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("'" TAVREL_BATTLE_EXE "' ") + command.mid(program.size())});
+    if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(shell.readAllStandardOutput());
+}
+
 // From the statistics of a thousand battles, «Показать бой» beside the worst one opens its
 // report in a window of its own, and «Копировать» there gives what tavrel-battle --report prints
-// for that seed and battle; the battle is the one the command line names the worst, too.
+// for that seed and battle; the battle is the one the command line names the worst, too. The
+// commands the panel and the report show, copied and run in a shell, print the same.
 void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     constexpr char kBalanced[] = "I=30&SH=4&I2=25&SH2=4";
     constexpr std::uint64_t kSeed = 77;
@@ -531,6 +548,17 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     QVERIFY2(m_form->statisticsPanel->worstLabel()->text().contains(QStringLiteral("№") + worst),
              qPrintable(m_form->statisticsPanel->worstLabel()->text() + u" / "_s + worst));
 
+    RepeatCommandView* panelCommand = m_form->statisticsPanel->repeatCommand();
+    QVERIFY(panelCommand->isVisible());
+    QApplication::clipboard()->setText(QString());
+    QTest::mouseClick(panelCommand->copyButton, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), panelCommand->command());
+    const QString statements =
+        commandLine({QStringLiteral("--runs"), QStringLiteral("1000"), QStringLiteral("--seed"),
+                     QString::number(kSeed), query});
+    QVERIFY(!statements.isEmpty());
+    QCOMPARE(shownCommandPrints(QApplication::clipboard()->text()), statements);
+
     QTest::mouseClick(panelButton("showWorstButton"), Qt::LeftButton);
     // Fought in the background: the click returns before the report is there.
     QVERIFY(m_form->replays().running());
@@ -549,6 +577,10 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
                      worst, QStringLiteral("--report"), query});
     QVERIFY(!expected.isEmpty());
     QCOMPARE(QApplication::clipboard()->text(), expected);
+    QVERIFY(report->repeatCommand->isVisible());
+    QTest::mouseClick(report->repeatCommand->copyButton, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), report->repeatCommand->command());
+    QCOMPARE(shownCommandPrints(QApplication::clipboard()->text()), expected);
     QCOMPARE(m_dialogs->errors, QStringList());
 }
 
