@@ -36,8 +36,12 @@ std::string negativeCountRefusal(const BattleSetup& setup) {
                 continue;
             if (!fields.empty())
                 fields += ", ";
-            fields += std::string(unitCode[t]) + (side == 1 ? "" : "2") + " = " +
-                      std::to_string(counts[t]) + (side == 1 ? " у атакующего" : " у защитника");
+            // The page's field: the unit's name, where it has one, with the key beside it.
+            const std::string key = std::string(unitCode[t]) + (side == 1 ? "" : "2");
+            const std::string_view name = unitName[t];
+            fields += name.empty() ? key : std::string(name) + " (" + key + ")";
+            fields +=
+                " = " + std::to_string(counts[t]) + (side == 1 ? " у атакующего" : " у защитника");
         }
     }
     if (negative == 0)
@@ -45,7 +49,8 @@ std::string negativeCountRefusal(const BattleSetup& setup) {
     if (negative > kNamed)
         fields += " и ещё " + std::to_string(negative - kNamed);
     return "Число юнитов не может быть отрицательным: " + fields +
-           ". Исправьте эти поля и запустите расчёт снова.";
+           (negative == 1 ? ". Исправьте это поле" : ". Исправьте эти поля") +
+           " и запустите расчёт снова.";
 }
 
 std::string setupRefusal(const BattleSetup& setup) {

@@ -194,7 +194,7 @@ void TstHistorySharing::keepsFoughtRequestsAcrossARestart() {
     WAIT_COMPARE(m_dialogs->errors.size(), 1);
     request(kNegative);
     WAIT_COMPARE(m_dialogs->errors.size(), 2);
-    QVERIFY2(m_dialogs->errors.last().contains(u"SHT = -50 у атакующего"_s),
+    QVERIFY2(m_dialogs->errors.last().contains(u"Штурмовик (SHT) = -50 у атакующего"_s),
              qPrintable(m_dialogs->errors.last()));
     QVERIFY(!m_form->runner().running());
     m_form->runsSpinBox->setValue(100000);
