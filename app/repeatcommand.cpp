@@ -1,6 +1,7 @@
 #include "app/repeatcommand.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -61,7 +62,7 @@ RepeatCommandView::RepeatCommandView(QWidget* parent) : QWidget(parent) {
     commandField->setToolTip(QStringLiteral("Команда, которая повторяет этот расчёт в терминале"));
     copyButton = new QPushButton(kCopyCaption, this);
     copyButton->setObjectName(QStringLiteral("copyCommandButton"));
-    copyButton->setToolTip(QStringLiteral("Скопировать команду в буфер обмена"));
+    commandField->viewport()->installEventFilter(this);
     row->addWidget(commandField, 1);
     row->addWidget(copyButton, 0, Qt::AlignTop);
     m_copiedShown = new QTimer(this);
@@ -84,9 +85,11 @@ QString RepeatCommandView::command() const {
     return commandField->toPlainText();
 }
 
-void RepeatCommandView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    fitHeight();
+bool RepeatCommandView::eventFilter(QObject* watched, QEvent* event) {
+    // The field's own width decides how the command wraps; it is known once the field is laid out.
+    if (watched == commandField->viewport() && event->type() == QEvent::Resize)
+        fitHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RepeatCommandView::fitHeight() {

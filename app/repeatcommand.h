@@ -30,7 +30,7 @@ class RepeatCommandView : public QWidget {
     Q_OBJECT
 
   public:
-    static inline const QString kCopyCaption = QStringLiteral("Копировать");
+    static inline const QString kCopyCaption = QStringLiteral("Копировать команду");
     static inline const QString kCopiedCaption = QStringLiteral("Скопировано");
     // How long the button says that the command was copied.
     static constexpr int kCopiedMs = 2000;
@@ -48,7 +48,7 @@ class RepeatCommandView : public QWidget {
     void copied(const QString& command);
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void copy();

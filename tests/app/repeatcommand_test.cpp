@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "simbridge/page_query.h"
 #include "simbridge/request.h"
@@ -102,37 +103,45 @@ void RepeatCommandTest::viewShowsAndCopiesTheWholeCommand_data() {
     QTest::newRow("every key, panel width") << 430 << every;
 }
 
+// As the report window builds it: the command set before the window shows, laid out in a column.
 void RepeatCommandTest::viewShowsAndCopiesTheWholeCommand() {
     QFETCH(int, width);
     QFETCH(BattleSetup, setup);
-    RepeatCommandView view;
-    view.resize(width, 400);
-    view.show();
-    QVERIFY(view.isHidden() == false);
-    view.setCommand(QString());
-    QVERIFY(view.isHidden());
-
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new RepeatCommandView(&window);
+    column->addWidget(view);
+    column->addStretch(1);
+    QVERIFY(view->isHidden());
     const QString command = requestCommand(setup, 1000, 5);
-    view.setCommand(command);
-    QVERIFY(view.isVisible());
-    QApplication::processEvents();
-    QCOMPARE(view.command(), command);
-    // All of it in sight: the field is as tall as the command's lines as it wraps them.
-    const QPlainTextEdit* field = view.commandField;
+    view->setCommand(command);
+    window.resize(width, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->command(), command);
+
+    // All of it in sight: the field is as tall as the command's lines as it wraps them, and no
+    // taller by a line.
+    const QPlainTextEdit* field = view->commandField;
     const qreal lines = field->document()->documentLayout()->documentSize().height();
+    const int lineHeight = field->fontMetrics().lineSpacing();
+    const qreal margins = 2 * field->document()->documentMargin();
     QVERIFY(lines > 1);
-    QVERIFY2(lines * field->fontMetrics().lineSpacing() + 2 * field->document()->documentMargin() <=
-                 field->viewport()->height(),
-             qPrintable(QString::number(lines) + u" lines in "_s +
-                        QString::number(field->viewport()->height()) + u" pixels"_s));
-    QVERIFY(field->height() < 400);
+    const QString shown = QString::number(lines) + u" lines in "_s +
+                          QString::number(field->viewport()->height()) + u" pixels"_s;
+    QVERIFY2(lines * lineHeight + margins <= field->viewport()->height(), qPrintable(shown));
+    QVERIFY2(field->viewport()->height() < (lines + 1) * lineHeight + margins, qPrintable(shown));
 
     QApplication::clipboard()->setText(u"before"_s);
-    QTest::mouseClick(view.copyButton, Qt::LeftButton);
+    QTest::mouseClick(view->copyButton, Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(), command);
-    QCOMPARE(view.copyButton->text(), RepeatCommandView::kCopiedCaption);
-    QTRY_COMPARE_WITH_TIMEOUT(view.copyButton->text(), RepeatCommandView::kCopyCaption,
+    QCOMPARE(view->copyButton->text(), RepeatCommandView::kCopiedCaption);
+    QTRY_COMPARE_WITH_TIMEOUT(view->copyButton->text(), RepeatCommandView::kCopyCaption,
                               RepeatCommandView::kCopiedMs * 3);
+
+    view->setCommand(QString());
+    QVERIFY(view->isHidden());
 }
 
 QTEST_MAIN(RepeatCommandTest)
