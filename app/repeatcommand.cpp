@@ -51,6 +51,8 @@ QString replayCommand(const BattleSetup& setup, std::uint64_t seed, std::int64_t
 
 RepeatCommandView::RepeatCommandView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("repeatCommand"));
+    // As tall as the command it shows: the height left in a column goes to what is beside it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     commandField = new QPlainTextEdit(this);

@@ -6,8 +6,11 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "simbridge/page_query.h"
 #include "simbridge/request.h"
@@ -103,7 +106,8 @@ void RepeatCommandTest::viewShowsAndCopiesTheWholeCommand_data() {
     QTest::newRow("every key, panel width") << 430 << every;
 }
 
-// As the report window builds it: the command set before the window shows, laid out in a column.
+// As the report window builds it: the command set before the window shows, in a column above a
+// table that takes the height left.
 void RepeatCommandTest::viewShowsAndCopiesTheWholeCommand() {
     QFETCH(int, width);
     QFETCH(BattleSetup, setup);
@@ -111,7 +115,7 @@ void RepeatCommandTest::viewShowsAndCopiesTheWholeCommand() {
     auto* column = new QVBoxLayout(&window);
     auto* view = new RepeatCommandView(&window);
     column->addWidget(view);
-    column->addStretch(1);
+    column->addWidget(new QTableWidget(3, 3, &window));
     QVERIFY(view->isHidden());
     const QString command = requestCommand(setup, 1000, 5);
     view->setCommand(command);
@@ -132,6 +136,8 @@ void RepeatCommandTest::viewShowsAndCopiesTheWholeCommand() {
                           QString::number(field->viewport()->height()) + u" pixels"_s;
     QVERIFY2(lines * lineHeight + margins <= field->viewport()->height(), qPrintable(shown));
     QVERIFY2(field->viewport()->height() < (lines + 1) * lineHeight + margins, qPrintable(shown));
+    // The view no taller than what it shows: no blank band above or below the field.
+    QCOMPARE(view->height(), std::max(field->height(), view->copyButton->height()));
 
     QApplication::clipboard()->setText(u"before"_s);
     QTest::mouseClick(view->copyButton, Qt::LeftButton);
