@@ -12,16 +12,19 @@ class QTabWidget;
 
 namespace tavrel {
 
+class RepeatCommandView;
+
 // What a report's forum texts end with, and how they write decimals.
 struct ReportSharing {
     QString link;  // the set-up's share link
     QString separator = QStringLiteral(".");
 };
 
-// One battle's round-by-round report in a window of its own: a row per round, columns per side
-// and unit type, and «Копировать», which puts the table on the clipboard as tab-separated text;
-// beside it, what each unit type did in each round; and the battle as a forum post or as plain
-// text for a chat («Копировать для форума», «Копировать как текст»).
+// One battle's round-by-round report in a window of its own: the tavrel-battle command that prints
+// it, a row per round, columns per side and unit type, and «Копировать», which puts the table on
+// the clipboard as tab-separated text; beside it, what each unit type did in each round; and the
+// battle as a forum post or as plain text for a chat («Копировать для форума», «Копировать как
+// текст»).
 class BattleReportWindow : public QWidget {
     Q_OBJECT
 
@@ -40,6 +43,7 @@ class BattleReportWindow : public QWidget {
     QString fixedWidthText() const { return m_fixedWidthText; }
 
     QTabWidget* tabs = nullptr;
+    RepeatCommandView* repeatCommand = nullptr;
     QTableWidget* table = nullptr;
     QTableWidget* typeTable = nullptr;  // what each type did, a row per round, side and type
     QPushButton* copyButton = nullptr;

@@ -226,7 +226,8 @@ DESCRIPTION
     MK2 BK2. The attacker has no drones, defences or domes: ED RB IKL UFL GRO FP
     LP MK BK without the 2 have no effect.
 
-    A request may hold at most 50000000 units, both sides together.
+    A request may hold at most 50000000 units, both sides together, and no
+    negative unit count.
 
 OPTIONS
     --runs N     Fight N battles (default 1) and print their averages: per cent
@@ -383,8 +384,8 @@ STATISTICS (--json)
 
 EXIT STATUS
     0  The battle was fought and its results printed.
-    1  ADDRESS is not a simulation request (no sim=1), it holds too many units,
-       or the battle could not be fought.
+    1  ADDRESS is not a simulation request (no sim=1), it holds too many units
+       or a negative unit count, or the battle could not be fought.
     2  Usage error: unknown option, bad number, missing or extra ADDRESS, a
        precision out of its range, or a sweep or grid that cannot be fought as
        typed (unknown code or level key, FROM above TO, a STEP of 0, too many

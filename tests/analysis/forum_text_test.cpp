@@ -43,7 +43,7 @@ const char* const kPostOfABatch =
     "[b]Обломки[/b]: 39~159 Т + 15~537 К\n"
     "Коллекторов: 3 (хватит в 95~% боёв: 3)\n"
     "\n"
-    "[url=http://sim.example/fleetsim/?attack=1&SH=4&I=25&shield2=2&SH2=4&I2=25&RB2=1]Бой в симуляторе[/url]\n";
+    "[url=http://sim.example/fleetsim/?qqq=1&attack=1&SH=4&I=25&shield2=2&SH2=4&I2=25&RB2=1]Бой в симуляторе[/url]\n";
 // clang-format on
 
 // clang-format off
@@ -72,7 +72,7 @@ const char* const kTextOfABatch =
     "Обломки: 39~159 Т + 15~537 К\n"
     "Коллекторов: 3 (хватит в 95~% боёв: 3)\n"
     "\n"
-    "http://sim.example/fleetsim/?attack=1&SH=4&I=25&shield2=2&SH2=4&I2=25&RB2=1\n";
+    "http://sim.example/fleetsim/?qqq=1&attack=1&SH=4&I=25&shield2=2&SH2=4&I2=25&RB2=1\n";
 // clang-format on
 
 // clang-format off
