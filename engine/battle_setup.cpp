@@ -224,6 +224,12 @@ std::uint32_t Battle::buildSideGroups(int s) {
         g.shield = unitShield(plan.type, s, tech);
         g.hull = unitHull(plan.type, s, tech);
         g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
+        const auto wholeWithin = [](double v) {
+            return std::fabs(v) <= kWholeLimit && std::trunc(v) == v;
+        };
+        const auto bonus = static_cast<double>(g.shieldBonus);
+        g.wholeValues = wholeWithin(g.shield) && wholeWithin(g.hull) && wholeWithin(bonus) &&
+                        static_cast<Extended>(bonus) == g.shieldBonus;
         g.explodeBound = plan.type <= kLastShipType ? kShipExplosionShare : kOtherExplosionShare;
         // p = 100 x hull / full is at least the largest explosion draw above this hull, with a
         // margin far beyond the rounding error of the division.

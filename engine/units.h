@@ -102,6 +102,9 @@ class UnitCells {
     bool m_floatsInUse = false;
 };
 
+// Whole values up to this bound add up, two or three of them, exactly in double.
+inline constexpr double kWholeLimit = 0x1p50;
+
 // survivalHulls has room for the largest explosion draw.
 static_assert(kOtherExplosionShare <= kShipExplosionShare);
 // The units of one type on one side, with the values they share and where they stand: the
@@ -127,6 +130,9 @@ struct CombatGroup {
     // known for this battle; else the test divides.
     std::array<double, kShipExplosionShare + 1> survivalHulls{};
     bool survivalKnown = false;
+    // Full shield, full hull and shield gain are whole numbers within kWholeLimit, so that a
+    // hit of a whole attack on a unit of whole values is exact in double (rules::strike).
+    bool wholeValues = false;
 
     template <class Real>
     void findSurvivalHulls();
