@@ -291,8 +291,10 @@ bool Battle::freshUnits() {
         }
         if (!(m_doubleExact ? fillUnits<float>(sd, slotCount) : fillUnits<double>(sd, slotCount)))
             return false;
-        sd.living.reset(static_cast<std::uint32_t>(sd.groups.size()),
-                        [&sd](std::uint32_t g) { return sd.groups[g].count; });
+        sd.living.reset(
+            static_cast<std::uint32_t>(sd.groups.size()),
+            [&sd](std::uint32_t g) { return sd.groups[g].count; },
+            [&sd](std::uint32_t g) { return sd.groups[g].base; });
         sd.frontGroup = 0;
         sd.changed = false;
     }

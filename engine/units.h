@@ -176,8 +176,7 @@ struct SideUnits {
     }
     // The k-th living unit's group and slot.
     [[gnu::always_inline]] std::uint32_t slotOf(std::uint32_t k, std::uint32_t& group) const {
-        group = living.groupOf(k);
-        return groups[group].base + (k - living.before(group));
+        return living.slotOf(k, group);
     }
     // Restores every living unit's shield.
     void restoreShields();
