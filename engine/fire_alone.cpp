@@ -90,15 +90,24 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
     LivingIndex& living = m_def.living;
     const double attack = shooter.attack;
     std::uint64_t shots = b.m_shots;
+    std::uint64_t nextCheck = b.m_nextCheck;
+    // The rapid-fire entry against each target group, a load away from the group's index.
+    std::array<std::uint32_t, LivingIndex::kMaxGroups> rapidOn{};
+    if constexpr (Rapid) {
+        for (std::size_t t = 0; t < m_def.groups.size(); ++t)
+            rapidOn[t] = static_cast<std::uint32_t>(
+                shooter.rapid[static_cast<std::size_t>(m_targets[t].type)]);
+    }
     for (std::uint32_t turn = 0; turn < turns; ++turn) {
         for (;;) {
-            if (shots >= b.m_nextCheck) [[unlikely]] {
+            if (shots >= nextCheck) [[unlikely]] {
                 b.m_shots = shots;
                 draws.sync();
                 if (b.checkpoint()) {
                     m_stop = true;
                     return turn;
                 }
+                nextCheck = b.m_nextCheck;
             }
             const std::uint32_t units = living.total();
             if (units == 0) [[unlikely]] {
@@ -144,8 +153,7 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
             if constexpr (!Rapid) {
                 break;
             } else {
-                const auto v =
-                    static_cast<std::uint32_t>(shooter.rapid[static_cast<std::size_t>(tg.type)]);
+                const std::uint32_t v = rapidOn[g];
                 if (v < 2 || draws.below(v) + 1 >= v)
                     break;
             }
