@@ -319,6 +319,13 @@ void Battle::buildUnits() {
     m_doubleExact = exactInDouble();
     for (int s = 1; s <= 2; ++s) {
         SideUnits& sd = side(s);
+        const SideUnits& other = side(3 - s);
+        for (CombatGroup& g : sd.groups) {
+            g.rapidOn.fill(0);
+            for (std::size_t t = 0; t < other.groups.size(); ++t)
+                g.rapidOn[t] = static_cast<std::uint32_t>(
+                    g.rapid[static_cast<std::size_t>(other.groups[t].type)]);
+        }
         sd.smallDome.setFull(unitShield(kSmallDomeType, s, tech));
         sd.largeDome.setFull(unitShield(kLargeDomeType, s, tech));
         for (CombatGroup& g : sd.groups) {

@@ -91,13 +91,6 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
     const double attack = shooter.attack;
     std::uint64_t shots = b.m_shots;
     std::uint64_t nextCheck = b.m_nextCheck;
-    // The rapid-fire entry against each target group, a load away from the group's index.
-    std::array<std::uint32_t, LivingIndex::kMaxGroups> rapidOn{};
-    if constexpr (Rapid) {
-        for (std::size_t t = 0; t < m_def.groups.size(); ++t)
-            rapidOn[t] = static_cast<std::uint32_t>(
-                shooter.rapid[static_cast<std::size_t>(m_targets[t].type)]);
-    }
     for (std::uint32_t turn = 0; turn < turns; ++turn) {
         for (;;) {
             if (shots >= nextCheck) [[unlikely]] {
@@ -153,7 +146,7 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
             if constexpr (!Rapid) {
                 break;
             } else {
-                const std::uint32_t v = rapidOn[g];
+                const std::uint32_t v = shooter.rapidOn[g];
                 if (v < 2 || draws.below(v) + 1 >= v)
                     break;
             }

@@ -137,7 +137,7 @@ template <std::size_t F>
     // Where both sides take turns, hardly a shot leaves its target as it was.
     def.changed = true;
     // Rapid fire on the type hit, destroyed or not.
-    const auto v = static_cast<std::uint32_t>(shooter.rapid[static_cast<std::size_t>(target.type)]);
+    const std::uint32_t v = shooter.rapidOn[group];
     return v >= 2 && m_draws.below(v) + 1 < v;
 }
 

@@ -126,6 +126,8 @@ struct CombatGroup {
     // uniformly and a shot does not depend on which unit of its group fires it.
     bool keepsOrder = false;
     std::array<std::int32_t, kTypeCount + 1> rapid{};  // rapid-fire entry by type hit
+    // The same by the other side's group hit, a load away from the group's index.
+    std::array<std::uint32_t, LivingIndex::kMaxGroups> rapidOn{};
     // survivalHulls[r]: the least hull that survives the explosion draw r (1 .. bound), when
     // known for this battle; else the test divides.
     std::array<double, kShipExplosionShare + 1> survivalHulls{};
