@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -93,6 +94,7 @@ class RunnerTest : public QObject {
     void firstSeedIsUsedOnce();
     void statusShowsAndHidesTheRequestWidgets();
     void stoppedMessageGoesAfterAWhile();
+    void countersKeepTheProgressBarInPlace();
     void runsAreKeptBetweenStarts_data();
     void runsAreKeptBetweenStarts();
     void failureOfAJobIsReported_data();
@@ -372,6 +374,41 @@ void RunnerTest::stoppedMessageGoesAfterAWhile() {
     // The status bar's timer is a coarse one, within 5 % of its time.
     QVERIFY2(shown.elapsed() >= RunStatus::kStoppedShownMs * 19 / 20,
              qPrintable(QString::number(shown.elapsed())));
+}
+
+// The status bar's widgets stand from its right edge: the shots and the time, however far they
+// count, must not push the progress bar sideways.
+void RunnerTest::countersKeepTheProgressBarInPlace() {
+    QStatusBar bar;
+    auto* progress = new QProgressBar(&bar);
+    auto* elapsed = new QLabel(&bar);
+    auto* shots = new QLabel(&bar);
+    auto* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
+    auto* runs = new QSpinBox(&bar);
+    for (QWidget* w : std::initializer_list<QWidget*>{progress, elapsed, shots, stop, runs})
+        bar.addPermanentWidget(w);
+    bar.resize(1000, bar.sizeHint().height());
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    SimulationRunner runner;
+    RunStatus status({&bar, progress, elapsed, shots, stop, runs}, runner);
+
+    const auto show = [&](std::uint64_t shotCount, std::int64_t ms) {
+        status.showProgress(
+            {.battlesDone = 3, .battles = 1000, .shots = shotCount, .round = 0, .elapsedMs = ms});
+        bar.layout()->activate();
+        QCoreApplication::processEvents();
+        return progress->geometry();
+    };
+    const QRect first = show(7, 1'000);
+    QVERIFY(first.isValid());
+    QCOMPARE(show(48'000, 12'000), first);
+    QCOMPARE(show(912'345'678, 65'000), first);
+    QCOMPARE(show(123'456'789'012'345, 3 * 3'600'000 + 5'000), first);
+    QVERIFY2(shots->text().startsWith(QStringLiteral("Выстрелов: 123")) &&
+                 shots->text().endsWith(QStringLiteral("345")),
+             qPrintable(shots->text()));
+    QCOMPARE(elapsed->text(), QStringLiteral("3:00:05"));
 }
 
 void RunnerTest::runsAreKeptBetweenStarts_data() {
