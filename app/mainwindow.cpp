@@ -15,6 +15,7 @@
 #include "app/simulatorpage.h"
 #include "app/statisticspanel.h"
 #include "app/tabbedpages.h"
+#include "app/windowplacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -123,8 +124,14 @@ MainWindow::MainWindow(Settings settings, std::unique_ptr<Dialogs> dialogs, QWid
     buildPages();
     buildMenu();
     buildStatusBar();
-    resize(kClientWidth,
-           kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    // The window opens where it was, or at its own size within the screen; what the statistics
+    // borrowed of its width is not kept.
+    m_placement = std::make_unique<WindowPlacement>(
+        this,
+        QSize(kClientWidth,
+              kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height()),
+        [this] { return m_statisticsPlacement->borrowed(); });
+    m_placement->restore();
     buildSubsystems();
 }
 

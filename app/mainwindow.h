@@ -38,6 +38,7 @@ class SidePanelPlacement;
 class SimulationRunner;
 class SimulatorPage;
 class StatisticsPanel;
+class WindowPlacement;
 namespace calc {
 class CalcPanel;
 }
@@ -150,6 +151,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<SetupSharing> m_sharing;
     std::unique_ptr<ReplayRunner> m_replays;
     std::unique_ptr<SidePanelPlacement> m_statisticsPlacement;
+    std::unique_ptr<WindowPlacement> m_placement;
     bool m_shown = false;
     bool m_startupDone = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QRect>
 
@@ -27,6 +28,8 @@ class SidePanelPlacement : public QObject {
     void setPanelShown(bool shown);
     // What the window grew by for the panel; 0 while it is hidden or took no room.
     int grown() const { return m_grown; }
+    // What the window's frame took of the screen for the panel, on each side.
+    QMargins borrowed() const { return {m_shifted, 0, m_grown - m_shifted, 0}; }
 
   private:
     QRect screenRoom() const;
