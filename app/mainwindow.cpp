@@ -78,9 +78,9 @@ constexpr int kPanelHeight = 475;
 constexpr int kCountdownIntervalMs = 1000;
 // How long a passing status-bar message stays.
 constexpr int kStatusNoteMs = 10'000;
-// The offline simulator page's two sides fit side by side down to this width, its results going
-// under them; narrower, the sides go one under the other and the page needs sideways scrolling.
-constexpr int kSimulatorMinimumWidth = 680;
+// The offline simulator page keeps its results beside its two sides down to this width, the sides
+// one under the other; narrower, the page would need sideways scrolling.
+constexpr int kSimulatorMinimumWidth = 724;
 
 // A dark strip with gradient tabs; only the strip is styled, the pages keep the system look.
 constexpr char kStripStyle[] = R"CSS(
@@ -299,6 +299,9 @@ void MainWindow::buildStatusBar() {
     simulatorBrowser->setMinimumWidth(kSimulatorMinimumWidth);
     m_statisticsPlacement =
         std::make_unique<SidePanelPlacement>(this, simulatorSplitter, StatisticsPanel::kWidth);
+    // The page is made for the window's own width: beside the statistics it keeps that much
+    // where it can, and a wider window gives the rest to them.
+    m_statisticsPlacement->setPageWidth(kClientWidth);
     connect(statisticsButton, &QPushButton::toggled, m_statisticsPlacement.get(),
             &SidePanelPlacement::setPanelShown);
     connect(m_runner.get(), &SimulationRunner::statisticsReady, this,
