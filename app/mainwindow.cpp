@@ -7,6 +7,7 @@
 #include "app/linkcommands.h"
 #include "app/noticebar.h"
 #include "app/replayrunner.h"
+#include "app/reportwindows.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
 #include "app/setupsharing.h"
@@ -410,10 +411,11 @@ void MainWindow::buildReplays() {
             statusBar()->clearMessage();
     });
     connect(m_replays.get(), &ReplayRunner::failed, this, &MainWindow::reportLater);
-    connect(m_replays.get(), &ReplayRunner::reported, this,
-            [this](std::shared_ptr<const BattleReport> report) {
-                (new BattleReportWindow(*report, this))->show();
-            });
+    m_reports = std::make_unique<ReportWindows>(
+        this, [this](const QString& note) { statusBar()->showMessage(note, kStatusNoteMs); });
+    connect(m_replays.get(), &ReplayRunner::reported, m_reports.get(),
+            [this](std::shared_ptr<const BattleReport> report,
+                   std::optional<ReplayRunner::Named> named) { m_reports->open(*report, named); });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
