@@ -48,10 +48,13 @@ QRect ReportWindows::place(const QRect& main, QSize frame, const QRect& room, in
         at.moveTopRight(QPoint(room.right(), main.top()));
     else
         at.moveTopLeft(QPoint(room.left(), main.top()));
-    // A cascade runs away from the main window where it can, and stays on the screen.
+    // A cascade runs away from the main window, or towards it where the screen's edge leaves no
+    // room for a step away, so that the windows' left edges stay apart; it stays on the screen.
     const bool onTheLeft = at.center().x() < main.center().x();
+    const int outward = onTheLeft ? at.left() - room.left() : room.right() - at.right();
+    const int direction = onTheLeft == (outward >= kCascadeStep) ? -1 : 1;
     const int step = kCascadeStep * (place % kCascadePlaces);
-    at.translate(onTheLeft ? -step : step, step);
+    at.translate(direction * step, step);
     return WindowPlacement::fitted(at, room);
 }
 

@@ -42,7 +42,8 @@ class ReportWindows : public QObject {
     // Where the frame, of size frame, of the place-th window of a cascade goes, beside the main
     // window's frame main and within room: at its right where it fits there, else at its left,
     // else over it on the side with more room (the left on a tie, where the page is, not the
-    // statistics), as far out as room allows; the top at the main window's top.
+    // statistics), as far out as room allows; the top at the main window's top. The cascade
+    // runs down and away from the main window, or along it where a screen's edge is in the way.
     static QRect place(const QRect& main, QSize frame, const QRect& room, int place);
 
   private:

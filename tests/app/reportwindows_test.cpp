@@ -57,6 +57,10 @@ void ReportWindowsTest::placedBesideTheMainWindow_data() {
         << QRect(0, 0, 700, 700) << frame << 2 << QRect(756, 56, 600, 500);
     QTest::newRow("cascade on the left runs left and down")
         << QRect(666, 0, 700, 700) << frame << 2 << QRect(10, 56, 600, 500);
+    QTest::newRow("cascade over a maximised main window runs right, along the screen's edge")
+        << QRect(0, 0, 1366, 728) << frame << 2 << QRect(56, 56, 600, 500);
+    QTest::newRow("cascade on the right at the screen's edge runs left")
+        << QRect(0, 0, 1000, 700) << frame << 2 << QRect(710, 56, 600, 500);
     QTest::newRow("cascade stays on the screen")
         << QRect(0, 0, 700, 700) << frame << 7 << QRect(766, 196, 600, 500);
     QTest::newRow("cascade starts again after its last place")
