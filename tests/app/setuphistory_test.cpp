@@ -9,8 +9,8 @@
 #include "app/linkredirect.h"
 #include "app/noticebar.h"
 #include "app/setuphistory.h"
-#include "simbridge/request.h"
 #include "simbridge/page_query.h"
+#include "simbridge/request.h"
 #include "tests/support/scripted_dialogs.h"
 
 using namespace tavrel;
