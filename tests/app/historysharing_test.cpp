@@ -494,7 +494,8 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     BattleReportWindow* report = m_form->findChildren<BattleReportWindow*>().first();
     QVERIFY(report->isVisible());
     QVERIFY(report->isWindow());
-    QVERIFY2(report->windowTitle().startsWith(QStringLiteral("Бой №") + worst + u","_s),
+    QVERIFY2(report->windowTitle().startsWith(QStringLiteral("Бой №") + worst +
+                                              u" — худший для атакующего,"_s),
              qPrintable(report->windowTitle()));
 
     QApplication::clipboard()->setText(QString());
@@ -504,6 +505,7 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
                      worst, QStringLiteral("--report"), query});
     QVERIFY(!expected.isEmpty());
     QCOMPARE(QApplication::clipboard()->text(), expected);
+    QCOMPARE(m_form->statusBar()->currentMessage(), u"Отчёт о бое №"_s + worst + u" скопирован"_s);
     QCOMPARE(m_dialogs->errors, QStringList());
 }
 
