@@ -77,8 +77,10 @@ BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* pare
     buttons->addStretch(1);
     buttons->addWidget(copyButton);
     layout->addLayout(buttons);
-    connect(copyButton, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(m_text); });
+    connect(copyButton, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_text);
+        emit copied();
+    });
     resize(kWidth, kHeight);
 }
 

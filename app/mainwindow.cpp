@@ -8,6 +8,7 @@
 #include "app/noticebar.h"
 #include "app/repeatcommand.h"
 #include "app/replayrunner.h"
+#include "app/reportwindows.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
 #include "app/setupsharing.h"
@@ -16,6 +17,7 @@
 #include "app/simulatorpage.h"
 #include "app/statisticspanel.h"
 #include "app/tabbedpages.h"
+#include "app/windowplacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -78,9 +80,9 @@ constexpr int kPanelHeight = 475;
 constexpr int kCountdownIntervalMs = 1000;
 // How long a passing status-bar message stays.
 constexpr int kStatusNoteMs = 10'000;
-// The offline simulator page's two sides fit side by side down to this width, its results going
-// under them; narrower, the sides go one under the other and the page needs sideways scrolling.
-constexpr int kSimulatorMinimumWidth = 680;
+// The offline simulator page keeps its results beside its two sides down to this width, the sides
+// one under the other; narrower, the page would need sideways scrolling.
+constexpr int kSimulatorMinimumWidth = 724;
 
 // A dark strip with gradient tabs; only the strip is styled, the pages keep the system look.
 constexpr char kStripStyle[] = R"CSS(
@@ -124,8 +126,14 @@ MainWindow::MainWindow(Settings settings, std::unique_ptr<Dialogs> dialogs, QWid
     buildPages();
     buildMenu();
     buildStatusBar();
-    resize(kClientWidth,
-           kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    // The window opens where it was, or at its own size within the screen; what the statistics
+    // borrowed of its width is not kept.
+    m_placement = std::make_unique<WindowPlacement>(
+        this,
+        QSize(kClientWidth,
+              kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height()),
+        [this] { return m_statisticsPlacement->borrowed(); });
+    m_placement->restore();
     buildSubsystems();
 }
 
@@ -293,6 +301,9 @@ void MainWindow::buildStatusBar() {
     simulatorBrowser->setMinimumWidth(kSimulatorMinimumWidth);
     m_statisticsPlacement =
         std::make_unique<SidePanelPlacement>(this, simulatorSplitter, StatisticsPanel::kWidth);
+    // The page is made for the window's own width: beside the statistics it keeps that much
+    // where it can, and a wider window gives the rest to them.
+    m_statisticsPlacement->setPageWidth(kClientWidth);
     connect(statisticsButton, &QPushButton::toggled, m_statisticsPlacement.get(),
             &SidePanelPlacement::setPanelShown);
     connect(m_runner.get(), &SimulationRunner::statisticsReady, this,
@@ -403,10 +414,11 @@ void MainWindow::buildReplays() {
             statusBar()->clearMessage();
     });
     connect(m_replays.get(), &ReplayRunner::failed, this, &MainWindow::reportLater);
-    connect(m_replays.get(), &ReplayRunner::reported, this,
-            [this](std::shared_ptr<const BattleReport> report) {
-                (new BattleReportWindow(*report, this))->show();
-            });
+    m_reports = std::make_unique<ReportWindows>(
+        this, [this](const QString& note) { statusBar()->showMessage(note, kStatusNoteMs); });
+    connect(m_replays.get(), &ReplayRunner::reported, m_reports.get(),
+            [this](std::shared_ptr<const BattleReport> report,
+                   std::optional<ReplayRunner::Named> named) { m_reports->open(*report, named); });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -31,6 +31,7 @@ class LinkCommands;
 class NoticeBar;
 class TabbedPages;
 class ReplayRunner;
+class ReportWindows;
 class RunStatus;
 class SetupHistory;
 class SetupSharing;
@@ -38,6 +39,7 @@ class SidePanelPlacement;
 class SimulationRunner;
 class SimulatorPage;
 class StatisticsPanel;
+class WindowPlacement;
 namespace calc {
 class CalcPanel;
 }
@@ -149,7 +151,9 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<SetupHistory> m_history;
     std::unique_ptr<SetupSharing> m_sharing;
     std::unique_ptr<ReplayRunner> m_replays;
+    std::unique_ptr<ReportWindows> m_reports;
     std::unique_ptr<SidePanelPlacement> m_statisticsPlacement;
+    std::unique_ptr<WindowPlacement> m_placement;
     bool m_shown = false;
     bool m_startupDone = false;
 };

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include "app/battlereportwindow.h"
 #include "app/replayrunner.h"
@@ -97,6 +98,8 @@ void ReplayRunnerTest::namedBattleIsReportedAsFoughtAlone() {
     const tavrel::BattleReport alone = tavrel::reportBattle(m_request->setup, kSeed, battle);
     QCOMPARE(report->battle, battle);
     QCOMPARE(report->seed, kSeed);
+    // Handed over with the name it was asked by, for its window's title.
+    QCOMPARE(reported.first().at(1).value<std::optional<ReplayRunner::Named>>(), named);
     QCOMPARE(tavrel::reportJson(*report), tavrel::reportJson(alone));
 }
 

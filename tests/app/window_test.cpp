@@ -9,7 +9,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -109,6 +111,7 @@ class WindowTest : public fixtures::WindowHarness {
     void pageFailingFastOpensOneBox_data();
     void pageFailingFastOpensOneBox();
     void calculatorComplainsInTheStatusBar();
+    void windowFitsTheScreen();
 
   private:
     QString figures() {
@@ -136,7 +139,6 @@ void WindowTest::cleanup() {
 
 void WindowTest::stripAfterStartUp() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("[Tavrel] Симулятор боя"));
-    QCOMPARE(m_form->centralWidget()->size(), QSize(1060, 718));
     QVERIFY(!m_form->windowIcon().isNull());
 
     struct Page {
@@ -656,6 +658,38 @@ void WindowTest::calculatorComplainsInTheStatusBar() {
     QTest::keyClick(drive, Qt::Key_Backspace);
     QCOMPARE(bar->currentMessage(), u"Бой №1 пересчитывается…"_s);
     QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+// The window, status bar and all, is on the screen: at its own size where the screen has room,
+// and where it was at the last start. Run on a laptop's screen and a full HD one too.
+void WindowTest::windowFitsTheScreen() {
+    const auto forget = qScopeGuard([] { QSettings().remove(QStringLiteral("window")); });
+    const QRect room = m_form->screen()->availableGeometry();
+    WAIT_VERIFY(room.contains(m_form->frameGeometry()));
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_form->statisticsButton, m_form->runsSpinBox}) {
+        QVERIFY(control->isVisible());
+        QVERIFY(room.contains(QRect(control->mapToGlobal(QPoint()), control->size())));
+    }
+    const QSize frame = m_form->frameGeometry().size() - m_form->size();
+    const int ownHeight = 718 + m_form->menuBar()->height() + m_form->statusBar()->height();
+    if (room.width() >= 1060 + frame.width())
+        QCOMPARE(m_form->centralWidget()->width(), 1060);
+    // Room for a title bar too: the window's whole height.
+    if (room.height() >= ownHeight + frame.height() + 60)
+        QCOMPARE(m_form->centralWidget()->height(), 718);
+    else if (room.height() < ownHeight + frame.height())
+        QVERIFY(m_form->centralWidget()->height() < 718);
+
+    // Made smaller, moved and closed: the next start opens it there.
+    const QRect moved(room.topLeft() + QPoint(20, 10), QSize(760, 560));
+    m_form->resize(moved.size() - frame);
+    m_form->move(moved.topLeft());
+    WAIT_COMPARE(m_form->frameGeometry(), moved);
+    QVERIFY(m_form->close());
+    buildWindow(windowSettings());
+    QVERIFY(start());
+    WAIT_COMPARE(m_form->frameGeometry(), moved);
 }
 
 int main(int argc, char** argv) {

@@ -147,6 +147,8 @@ class TstStandInSite : public QObject {
     void fitsTheDefaultWindow();
     void columnsHoldTheLargestFigures_data();
     void columnsHoldTheLargestFigures();
+    void resultsStayBesideTheFleets_data();
+    void resultsStayBesideTheFleets();
 
   private:
     Fetched get(const QString& pathAndQuery);
@@ -816,6 +818,42 @@ void TstStandInSite::columnsHoldTheLargestFigures() {
     QVERIFY(evaluate(page, QStringLiteral("document.documentElement.scrollWidth <= "
                                           "document.documentElement.clientWidth"))
                 .toBool());
+}
+
+void TstStandInSite::resultsStayBesideTheFleets_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default window") << kDefaultBrowserSize;
+    // Beside the statistics in a 1366-pixel window that the player made narrower, down to the
+    // page's least width in the program; on a laptop's screen height.
+    QTest::newRow("930 wide") << QSize(930, 640);
+    QTest::newRow("800 wide") << QSize(800, 640);
+    QTest::newRow("the page's least width") << QSize(724, 560);
+}
+
+// However narrow the page, the results and «Рассчитать бой» stay beside the fleets and in sight,
+// also with the page scrolled to the end of the defender's fleet.
+void TstStandInSite::resultsStayBesideTheFleets() {
+    QFETCH(QSize, size);
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulatorShown(view, page, size);
+    if (QTest::currentTestFailed())
+        return;
+    const QString inSight = QStringLiteral(
+        "(function () {"
+        " var box = s => document.querySelector(s).getBoundingClientRect();"
+        " var r = box('.results'), f = box('#fight');"
+        " var sides = Math.max(box('.attacker').right, box('.defender').right);"
+        " var d = document.documentElement;"
+        " return [r.left >= sides, r.top >= 0, r.bottom <= d.clientHeight, f.top >= 0,"
+        "         f.bottom <= d.clientHeight, r.right <= d.clientWidth,"
+        "         d.scrollWidth <= d.clientWidth].join(' '); })()");
+    const QString allTrue = QStringLiteral("true true true true true true true");
+    QCOMPARE(evaluate(page, inSight).toString(), allTrue);
+    QVERIFY(evaluate(page, QStringLiteral("document.getElementById('BK2')"
+                                          ".scrollIntoView(false); window.scrollY >= 0"))
+                .toBool());
+    QTRY_COMPARE(evaluate(page, inSight).toString(), allTrue);
 }
 
 int main(int argc, char** argv) {
