@@ -29,6 +29,7 @@ class GameBrowserPage;
 class GamePages;
 class LinkCommands;
 class NoticeBar;
+class PageResultsWatch;
 class TabbedPages;
 class ReplayRunner;
 class RunStatus;
@@ -148,6 +149,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<RunStatus> m_runStatus;
     std::unique_ptr<SetupHistory> m_history;
     std::unique_ptr<SetupSharing> m_sharing;
+    std::unique_ptr<PageResultsWatch> m_pageResults;
     std::unique_ptr<ReplayRunner> m_replays;
     std::unique_ptr<SidePanelPlacement> m_statisticsPlacement;
     bool m_shown = false;

@@ -21,6 +21,7 @@
 #include "simbridge/batch.h"
 #include "simbridge/page_query.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/grouped.h"
 
 using namespace tavrel;
 
@@ -332,7 +333,7 @@ void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
     QVERIFY(stop->isVisible());
     QVERIFY(elapsed->isVisible());
     QCOMPARE(progress->maximum(), kLongRuns);
-    QVERIFY2(progress->format().endsWith(QStringLiteral(" из 100 000 боёв")),
+    QVERIFY2(progress->format().endsWith(fixtures::grouped(QStringLiteral(" из 100 000 боёв"))),
              qPrintable(progress->format()));
     QVERIFY2(shots->text().startsWith(QStringLiteral("Выстрелов: ")), qPrintable(shots->text()));
     QVERIFY2(elapsed->text().startsWith(QStringLiteral("0:0")), qPrintable(elapsed->text()));
