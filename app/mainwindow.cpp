@@ -5,6 +5,7 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/newspaperfallback.h"
 #include "app/noticebar.h"
 #include "app/pageresults.h"
 #include "app/replayrunner.h"
@@ -324,6 +325,7 @@ void MainWindow::buildSubsystems() {
             statusBar()->showMessage(text);
     });
     connect(m_handshake.get(), &Handshake::finished, this, &MainWindow::handshakeFinished);
+    m_newspaper = std::make_unique<NewspaperFallback>(newspaperBrowser);
     m_links = std::make_unique<LinkCommands>(LinkCommands::Targets{pageTabs, simulatorBrowser},
                                              *m_dialogs, m_prefixes);
     m_games = std::make_unique<GamePages>(this, pageTabs, *m_dialogs, m_settings);

@@ -28,6 +28,7 @@ class WebBrowser;
 class GameBrowserPage;
 class GamePages;
 class LinkCommands;
+class NewspaperFallback;
 class NoticeBar;
 class PageResultsWatch;
 class TabbedPages;
@@ -142,6 +143,7 @@ class MainWindow : public QMainWindow {
     SimulatorPage* m_simulatorPage = nullptr;
     GameBrowserPage* m_gameBrowserPage = nullptr;
     std::unique_ptr<Handshake> m_handshake;
+    std::unique_ptr<NewspaperFallback> m_newspaper;
     std::unique_ptr<LinkCommands> m_links;
     std::unique_ptr<GamePages> m_games;
     std::unique_ptr<TabbedPages> m_tabs;

@@ -195,7 +195,7 @@ http::Response StandInSite::respond(const QUrl& url) {
     if (path == QLatin1String("/simoffline/"))
         return html(simOfflinePage(url));
     if (path == QLatin1String("/"))
-        return html(resource(QStringLiteral("news.html")).replace("@HOST@", host().toUtf8()));
+        return html(resource(QStringLiteral("news.html")));
     if (path == QLatin1String("/galaxy/galaxy.php")) {
         const QString gameId =
             QUrlQuery(url).queryItemValue(QStringLiteral("gameid"), QUrl::FullyDecoded);

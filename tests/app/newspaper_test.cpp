@@ -1,0 +1,126 @@
+#include <QHostAddress>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+
+#include "app/mainwindow.h"
+#include "app/newspaperfallback.h"
+#include "browser/webbrowser.h"
+#include "tests/browser/webtesting.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/window.h"
+
+using namespace Qt::StringLiterals;
+using namespace tavrel;
+
+namespace {
+
+const QByteArray kRequestSecret = "Nw5Gt8Qe";
+const QByteArray kReplySecret = "m!3Xc7@bR";
+
+// What the newspaper's page says, and where its «Повторить» leads; empty without them.
+constexpr char kShown[] = R"JS((function () {
+  var text = document.getElementById('unreachable');
+  var retry = document.getElementById('retry');
+  if (!text || !retry) return '';
+  return [text.textContent, retry.textContent, retry.href, document.body.innerText].join('|');
+})())JS";
+
+// A loopback port that nothing listens on.
+quint16 closedPort() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+}  // namespace
+
+// The newspaper's page says in plain words that the newspaper could not be reached, with
+// «Повторить», which opens it once more.
+class NewspaperTest : public fixtures::WindowHarness {
+    Q_OBJECT
+
+  public:
+    NewspaperTest() : WindowHarness(kRequestSecret, kReplySecret) {}
+
+  private slots:
+    void initTestCase();
+    void cleanup();
+
+    void unreachable_data();
+    void unreachable();
+
+  private:
+    QStringList shown() const {
+        const QString text =
+            evaluate(m_form->newspaperBrowser->page(), QString::fromLatin1(kShown)).toString();
+        return text.isEmpty() ? QStringList() : text.split(u'|');
+    }
+};
+
+void NewspaperTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(startSite());
+}
+
+void NewspaperTest::cleanup() {
+    closeWindow();
+}
+
+void NewspaperTest::unreachable_data() {
+    QTest::addColumn<bool>("standIn");  // the stand-in site's page, or a site that is not there
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("the stand-in's newspaper")
+        << true << u"Газету сейчас не открыть: не удалось связаться с её сайтом."_s;
+    QTest::newRow("a newspaper site that does not answer")
+        << false << NewspaperFallback::kUnreachable;
+}
+
+void NewspaperTest::unreachable() {
+    QFETCH(bool, standIn);
+    QFETCH(QString, text);
+    Settings settings = windowSettings();
+    const quint16 port = closedPort();
+    QVERIFY(port != 0);
+    if (!standIn)
+        settings.newsHost = u"127.0.0.1:%1"_s.arg(port);
+    const QString address = u"http://"_s + settings.newsHost + u"/"_s;
+    buildWindow(settings);
+    QWebEnginePage* newspaper = m_form->newspaperBrowser->page();
+    // Loads of the newspaper's address begun, and pages shown for it: the newspaper's own or
+    // the window's in its place.
+    int attempts = 0;
+    int arrived = 0;
+    connect(newspaper, &QWebEnginePage::loadingChanged, this,
+            [&](const QWebEngineLoadingInfo& info) {
+                if (info.url().toString() != address)
+                    return;
+                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    ++attempts;
+                else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                    ++arrived;
+            });
+    QVERIFY(start());
+
+    for (int tries = 1; tries <= 2; ++tries) {
+        if (tries == 2)
+            evaluate(newspaper, u"document.getElementById('retry').click(); 0"_s);
+        WAIT_VERIFY(arrived == tries && !m_form->newspaperBrowser->isLoading());
+        QCOMPARE(attempts, tries);
+        const QStringList page = shown();
+        QCOMPARE(page.size(), 4);
+        QCOMPARE(page[0], text);
+        QCOMPARE(page[1], u"Повторить"_s);
+        QCOMPARE(page[2], address);
+        // Nothing a player has to know about the program's set-up.
+        QVERIFY2(!page[3].contains(u"TAVREL"_s), qPrintable(page[3]));
+    }
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+TAVREL_WEBENGINE_TEST_MAIN(NewspaperTest)
+#include "newspaper_test.moc"
