@@ -12,7 +12,7 @@ namespace {
 // "·" in the expected texts stands for the no-break space between groups.
 std::string withNoBreakSpaces(std::string text) {
     for (std::size_t at = text.find("·"); at != std::string::npos; at = text.find("·", at))
-        text.replace(at, std::string("·").size(), kDigitGroupSeparator);
+        text.replace(at, std::string("·").size(), "\u00A0");
     return text;
 }
 
@@ -41,7 +41,6 @@ TEST(GroupedInteger, EveryInt64) {
               withNoBreakSpaces("-9·223·372·036·854·775·808"));
     EXPECT_EQ(groupedInteger(std::numeric_limits<std::int64_t>::max()),
               withNoBreakSpaces("9·223·372·036·854·775·807"));
-    EXPECT_EQ(kDigitGroupSeparator, "\u00A0");
 }
 
 }  // namespace
