@@ -53,9 +53,10 @@ void NewspaperFallback::loadingChanged(const QWebEngineLoadingInfo& info) {
             showLater();
         return;
     }
-    const auto domain = info.errorDomain();
-    if (domain == QWebEngineLoadingInfo::HttpErrorDomain ||
-        domain == QWebEngineLoadingInfo::HttpStatusCodeDomain || info.errorCode() == kAborted)
+    // A status code is the site's own answer, with a page of its own. The engine's HTTP errors
+    // are not: a port it will not connect to, an empty or broken answer show nothing at all.
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ||
+        info.errorCode() == kAborted)
         return;
     m_address = info.url();
     showLater();

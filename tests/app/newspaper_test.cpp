@@ -1,6 +1,7 @@
 #include <QHostAddress>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -52,6 +53,7 @@ class NewspaperTest : public fixtures::WindowHarness {
 
     void unreachable_data();
     void unreachable();
+    void siteAnsweringWithAnErrorShowsItsAnswer();
 
   private:
     QStringList shown() const {
@@ -71,20 +73,27 @@ void NewspaperTest::cleanup() {
 }
 
 void NewspaperTest::unreachable_data() {
-    QTest::addColumn<bool>("standIn");  // the stand-in site's page, or a site that is not there
+    // The stand-in site's page, or a site that is not there: on a port nothing listens on, or on
+    // one the engine never connects to (9, kept for an old protocol).
+    QTest::addColumn<bool>("standIn");
+    QTest::addColumn<quint16>("port");  // 0: one that is free now
     QTest::addColumn<QString>("text");
 
     QTest::newRow("the stand-in's newspaper")
-        << true << u"Газету сейчас не открыть: не удалось связаться с её сайтом."_s;
+        << true << quint16{0} << u"Газету сейчас не открыть: не удалось связаться с её сайтом."_s;
     QTest::newRow("a newspaper site that does not answer")
-        << false << NewspaperFallback::kUnreachable;
+        << false << quint16{0} << NewspaperFallback::kUnreachable;
+    QTest::newRow("a port the engine refuses")
+        << false << quint16{9} << NewspaperFallback::kUnreachable;
 }
 
 void NewspaperTest::unreachable() {
     QFETCH(bool, standIn);
+    QFETCH(quint16, port);
     QFETCH(QString, text);
     Settings settings = windowSettings();
-    const quint16 port = closedPort();
+    if (port == 0)
+        port = closedPort();
     QVERIFY(port != 0);
     if (!standIn)
         settings.newsHost = u"127.0.0.1:%1"_s.arg(port);
@@ -120,6 +129,40 @@ void NewspaperTest::unreachable() {
         QVERIFY2(!page[3].contains(u"TAVREL"_s), qPrintable(page[3]));
     }
     QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// A site that answers, even with an error status, is reached: its own page stays.
+void NewspaperTest::siteAnsweringWithAnErrorShowsItsAnswer() {
+    QTcpServer site;
+    QVERIFY(site.listen(QHostAddress::LocalHost, 0));
+    connect(&site, &QTcpServer::newConnection, this, [&site] {
+        while (QTcpSocket* socket = site.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write(
+                    "HTTP/1.1 503 Service Unavailable\r\n"
+                    "Content-Type: text/html; charset=utf-8\r\n"
+                    "Connection: close\r\n\r\n"
+                    "<html><body><p id='own'>Газета на обслуживании</p></body></html>");
+                socket->disconnectFromHost();
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    Settings settings = windowSettings();
+    settings.newsHost = u"127.0.0.1:%1"_s.arg(site.serverPort());
+    buildWindow(settings);
+    QWebEnginePage* newspaper = m_form->newspaperBrowser->page();
+    QVERIFY(start());
+    const QString own =
+        u"(function () { var e = document.getElementById('own');"
+        " return e ? e.textContent : ''; })()"_s;
+    WAIT_COMPARE(evaluate(newspaper, own).toString(), u"Газета на обслуживании"_s);
+    // Still its own page once every load has settled.
+    WAIT_VERIFY(!m_form->newspaperBrowser->isLoading());
+    QTest::qWait(500);
+    QCOMPARE(evaluate(newspaper, own).toString(), u"Газета на обслуживании"_s);
+    QCOMPARE(shown(), QStringList());
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(NewspaperTest)
