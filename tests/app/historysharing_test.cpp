@@ -30,8 +30,8 @@
 #include "app/simulationrunner.h"
 #include "app/statisticspanel.h"
 #include "browser/webbrowser.h"
-#include "simbridge/page_query.h"
 #include "simbridge/figures.h"
+#include "simbridge/page_query.h"
 #include "simbridge/params.h"
 #include "simbridge/plain_text.h"
 #include "site/standinsite.h"
@@ -335,10 +335,10 @@ void TstHistorySharing::emptyFormIsFoughtButNotKept() {
     QCOMPARE(empty->tally.runs, 100);
     const QString steps = QString::fromStdString(
         formatDecimal(empty->figures.meanRounds, QLocale::system().decimalPoint().toStdString()));
-    WAIT_COMPARE(
-        evaluate(m_form->simulatorBrowser->page(), u"document.getElementById('steps').textContent"_s)
-            .toString(),
-        steps);
+    WAIT_COMPARE(evaluate(m_form->simulatorBrowser->page(),
+                          u"document.getElementById('steps').textContent"_s)
+                     .toString(),
+                 steps);
     QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
     QCOMPARE(m_form->history().store().entries().size(), 1);
     QCOMPARE(m_dialogs->errors, QStringList());
