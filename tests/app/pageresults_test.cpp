@@ -177,10 +177,11 @@ void PageResultsTest::panelFollowsThePage() {
         m_form->pasteLinkAction->trigger();
     } else {
         // As the player asks: a count typed in, then «Рассчитать бой».
-        evaluate(simulator->page(), u"var e = document.getElementById('I');"
-                                    "e.value = '60000000';"
-                                    "e.dispatchEvent(new Event('input', {bubbles: true}));"
-                                    "document.getElementById('fight').click(); 0"_s);
+        evaluate(simulator->page(),
+                 u"var e = document.getElementById('I');"
+                 "e.value = '60000000';"
+                 "e.dispatchEvent(new Event('input', {bubbles: true}));"
+                 "document.getElementById('fight').click(); 0"_s);
         WAIT_COMPARE(m_dialogs->errors.size(), 1);
     }
     WAIT_VERIFY(!simulator->isLoading() && pageState() == state);
