@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,9 +35,17 @@ using fixtures::combatLevels;
 
 // text with the space between two groups of a number's digits ("1 500 000") made the no-break
 // space that the texts for people group their numbers with.
-std::string grouped(std::string text) {
-    static const std::regex kGroupSpace("([0-9]) (?=[0-9]{3}([^0-9]|$))");
-    return std::regex_replace(text, kGroupSpace, "$1\u00A0");
+std::string grouped(const std::string& text) {
+    const auto digit = [&](std::size_t at) {
+        return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool groupSpace = text[i] == ' ' && i > 0 && digit(i - 1) && digit(i + 1) &&
+                                digit(i + 2) && digit(i + 3) && !digit(i + 4);
+        out += groupSpace ? std::string("\u00A0") : std::string(1, text[i]);
+    }
+    return out;
 }
 
 // A set-up and the summary it must give.
