@@ -119,9 +119,10 @@ void NewspaperTest::unreachable() {
         if (tries == 2)
             evaluate(newspaper, u"document.getElementById('retry').click(); 0"_s);
         WAIT_VERIFY(arrived == tries && !m_form->newspaperBrowser->isLoading());
+        // The engine may report the page's load before a script can read it.
+        QStringList page;
+        WAIT_COMPARE((page = shown()).size(), 4);
         QCOMPARE(attempts, tries);
-        const QStringList page = shown();
-        QCOMPARE(page.size(), 4);
         QCOMPARE(page[0], text);
         QCOMPARE(page[1], u"Повторить"_s);
         QCOMPARE(page[2], address);
