@@ -5,7 +5,9 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/newspaperfallback.h"
 #include "app/noticebar.h"
+#include "app/pageresults.h"
 #include "app/repeatcommand.h"
 #include "app/replayrunner.h"
 #include "app/reportwindows.h"
@@ -335,6 +337,7 @@ void MainWindow::buildSubsystems() {
             statusBar()->showMessage(text);
     });
     connect(m_handshake.get(), &Handshake::finished, this, &MainWindow::handshakeFinished);
+    m_newspaper = std::make_unique<NewspaperFallback>(newspaperBrowser);
     // A confirmation or a passing hint: it goes by itself after a while.
     const auto status = [this](const QString& text) {
         statusBar()->showMessage(text, kStatusNoteMs);
@@ -355,6 +358,13 @@ void MainWindow::buildSubsystems() {
         *m_dialogs, m_prefixes, status, m_settings.historyFolder, separator);
     m_sharing =
         std::make_unique<SetupSharing>(simulatorBrowser, m_settings.siteHost, separator, status);
+    // The statistics and the results to copy follow the page's own results: «Очистить», a
+    // changed field, a new document.
+    m_pageResults = std::make_unique<PageResultsWatch>(m_simulatorPage);
+    connect(m_pageResults.get(), &PageResultsWatch::changed, statisticsPanel,
+            &StatisticsPanel::followPage);
+    connect(m_pageResults.get(), &PageResultsWatch::changed, m_sharing.get(),
+            &SetupSharing::followPage);
     connectSimulatorPage();
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
@@ -476,21 +486,20 @@ void MainWindow::pasteBattleLink() {
 void MainWindow::connectSimulatorPage() {
     connect(m_simulatorPage, &SimulatorPage::battleSubmitted, this,
             [this](const BattleSetup& setup) {
-                m_sharing->setResults(nullptr);
                 m_runner->start(setup, runsSpinBox->value(), m_runner->nextSeed(),
                                 QLocale::system().decimalPoint());
             });
     connect(m_simulatorPage, &SimulatorPage::refused, this, [this](const QString& message) {
         // The page now holds a set-up that is not fought; an older request's figures would pass
-        // for its own.
+        // for its own. Those it shows already it greys out, and the panel with it.
         m_runner->drop();
-        m_sharing->setResults(nullptr);
         reportLater(message);
     });
     connect(m_simulatorPage, &SimulatorPage::leftPage, this, [this] {
-        // The results to copy go with the page that showed them.
+        // The results to copy and the statistics go with the page that showed them.
         m_runner->drop();
         m_sharing->setResults(nullptr);
+        statisticsPanel->forgetStatistics();
     });
     connect(m_simulatorPage, &SimulatorPage::readFailed, this, &MainWindow::reportLater);
 }

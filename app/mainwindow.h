@@ -28,7 +28,9 @@ class WebBrowser;
 class GameBrowserPage;
 class GamePages;
 class LinkCommands;
+class NewspaperFallback;
 class NoticeBar;
+class PageResultsWatch;
 class TabbedPages;
 class ReplayRunner;
 class ReportWindows;
@@ -143,6 +145,7 @@ class MainWindow : public QMainWindow {
     SimulatorPage* m_simulatorPage = nullptr;
     GameBrowserPage* m_gameBrowserPage = nullptr;
     std::unique_ptr<Handshake> m_handshake;
+    std::unique_ptr<NewspaperFallback> m_newspaper;
     std::unique_ptr<LinkCommands> m_links;
     std::unique_ptr<GamePages> m_games;
     std::unique_ptr<TabbedPages> m_tabs;
@@ -150,6 +153,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<RunStatus> m_runStatus;
     std::unique_ptr<SetupHistory> m_history;
     std::unique_ptr<SetupSharing> m_sharing;
+    std::unique_ptr<PageResultsWatch> m_pageResults;
     std::unique_ptr<ReplayRunner> m_replays;
     std::unique_ptr<ReportWindows> m_reports;
     std::unique_ptr<SidePanelPlacement> m_statisticsPlacement;

@@ -70,12 +70,16 @@ void SetupSharing::copyLink() {
 }
 
 void SetupSharing::copyResults() {
-    if (!m_results) {
+    if (!m_results || m_shown == PageResults::None) {
         m_status(kNoResults);
         return;
     }
     const std::string separator = m_separator.toStdString();
-    std::vector<std::string> lines = resultLines(m_results->figures, separator);
+    std::vector<std::string> lines;
+    if (m_shown == PageResults::Stale)
+        lines.push_back(kStaleLine.toStdString());
+    const std::vector<std::string> figures = resultLines(m_results->figures, separator);
+    lines.insert(lines.end(), figures.begin(), figures.end());
     // A request of one battle has no spread worth a line.
     if (m_results->statistics && m_results->statistics->battles > 1) {
         const std::vector<std::string> more = statisticsLines(*m_results->statistics, separator);
@@ -87,6 +91,11 @@ void SetupSharing::copyResults() {
 
 void SetupSharing::setResults(std::shared_ptr<const FoughtRequest> request) {
     m_results = std::move(request);
+    m_shown = m_results ? PageResults::Fresh : PageResults::None;
+}
+
+void SetupSharing::followPage(PageResults results) {
+    m_shown = results;
 }
 
 }  // namespace tavrel

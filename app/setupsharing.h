@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/pageresults.h"
+
 namespace tavrel {
 
 class WebBrowser;
@@ -28,6 +30,9 @@ class SetupSharing : public QObject {
         QStringLiteral("Результаты скопированы в буфер обмена.");
     static inline const QString kNoResults =
         QStringLiteral("Нет результатов: на этой странице ещё не рассчитан бой.");
+    // The first line of results the page shows greyed under «устарело».
+    static inline const QString kStaleLine =
+        QStringLiteral("Устарело: набор на странице изменён после этого расчёта.");
 
     // siteHost: the maker's site as battle links write it.
     SetupSharing(WebBrowser* simulator, QString siteHost, QString separator, StatusNote status,
@@ -39,8 +44,12 @@ class SetupSharing : public QObject {
     // «Копировать результаты»: the results of the request that the page shows.
     void copyResults();
 
-    // The results that copyResults() copies; null forgets them, as when the page goes elsewhere.
+    // The results that copyResults() copies, as the page shows them now; null forgets them, as
+    // when the page goes elsewhere.
     void setResults(std::shared_ptr<const FoughtRequest> request);
+    // The page's results as the page shows them: none to copy while it shows none, and marked
+    // as out of date while it greys them out.
+    void followPage(PageResults results);
 
   signals:
     void linkCopied(const QString& link);
@@ -51,6 +60,7 @@ class SetupSharing : public QObject {
     QString m_separator;
     StatusNote m_status;
     std::shared_ptr<const FoughtRequest> m_results;
+    PageResults m_shown = PageResults::None;
 };
 
 }  // namespace tavrel

@@ -26,6 +26,7 @@
 #include "calc/panel/calcpanel.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/grouped.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
@@ -270,7 +271,7 @@ void TstBackground::refusedRequestEndsTheRunningOne() {
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
     QVERIFY(!m_form->runner().running());
     QCOMPARE(m_dialogs->errors.size(), 1);
-    QVERIFY2(m_dialogs->errors.first().contains(u"60000001"_s),
+    QVERIFY2(m_dialogs->errors.first().contains(fixtures::grouped(u"60 000 001"_s)),
              qPrintable(m_dialogs->errors.first()));
     QTest::qWait(300);
     QCOMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 0);
@@ -313,7 +314,7 @@ void TstBackground::statisticsOpenAfterManyBattles() {
     m_form->runsSpinBox->setValue(1000);
     request(QStringLiteral("I=25&SH=4&I2=25&SH2=4&RB2=1"));
     WAIT_VERIFY(panel->isVisible());
-    QCOMPARE(panel->battlesLabel()->text(), QStringLiteral("Боёв: 1 000"));
+    QCOMPARE(panel->battlesLabel()->text(), fixtures::grouped(QStringLiteral("Боёв: 1 000")));
     QVERIFY(m_form->statisticsButton->isChecked());
     QVERIFY(panel->collectorsLabel()->text().startsWith(
         QStringLiteral("Коллекторов хватит в 95 % боёв: ")));

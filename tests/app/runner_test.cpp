@@ -22,6 +22,7 @@
 #include "simbridge/batch.h"
 #include "simbridge/page_query.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/grouped.h"
 
 using namespace tavrel;
 
@@ -341,7 +342,7 @@ void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
     QVERIFY(w.stop->isVisible());
     QVERIFY(w.elapsed->isVisible());
     QCOMPARE(w.progress->maximum(), kLongRuns);
-    QVERIFY2(w.progress->format().endsWith(QStringLiteral(" из 100 000 боёв")),
+    QVERIFY2(w.progress->format().endsWith(fixtures::grouped(QStringLiteral(" из 100 000 боёв"))),
              qPrintable(w.progress->format()));
     QVERIFY2(w.shots->text().startsWith(QStringLiteral("Выстрелов: ")),
              qPrintable(w.shots->text()));

@@ -32,6 +32,7 @@
 #include "calc/panel/calcpanel.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/grouped.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
@@ -288,7 +289,8 @@ void WindowTest::submittingThePageFightsABattle() {
              u"document.getElementById('KLS').value = '100';"
              "document.getElementById('SH2').value = '10';"
              "document.getElementById('fight').click(); 0"_s);
-    WAIT_COMPARE(figures(), QString::fromLatin1(kOneSidedFiguresShown));
+    // Grouped by no-break spaces, so that no figure breaks across lines.
+    WAIT_COMPARE(figures(), fixtures::grouped(QString::fromLatin1(kOneSidedFiguresShown)));
 
     // The survivors of every type and side reached the page; the page itself stayed.
     WAIT_COMPARE(evaluate(page, u"document.getElementById('rez_BK2').textContent"_s).toString(),
@@ -329,7 +331,7 @@ void WindowTest::refusedRequestRunsNothing() {
     evaluate(page, u"location.href = '/simoffline/?qqq=1&sim=1&SH=60000000&SH2=1'; 0"_s);
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
     QCOMPARE(m_dialogs->errors.size(), 1);
-    QVERIFY2(m_dialogs->errors.first().contains(u"60000001"_s),
+    QVERIFY2(m_dialogs->errors.first().contains(fixtures::grouped(u"в нём 60 000 001 единиц"_s)),
              qPrintable(m_dialogs->errors.first()));
     QCOMPARE(figures(), QStringLiteral("?|?|?|?|?|?|?|?|?|?|?|?|?"));
     QCOMPARE(evaluate(page, u"rezCalls"_s).toInt(), 0);
@@ -569,8 +571,8 @@ void WindowTest::pageFailingFastOpensOneBox_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("missingId");
     QTest::addColumn<QString>("failure");  // a part of the box's text
-    QTest::newRow("refused request")
-        << "/simoffline/?qqq=1&sim=1&RB2=60000000" << QString() << "60000000";
+    QTest::newRow("refused request") << "/simoffline/?qqq=1&sim=1&RB2=60000000" << QString()
+                                     << fixtures::grouped(u"в нём 60 000 000 единиц"_s);
     QTest::newRow("page without a figure id")
         << QStringLiteral("/simoffline/?qqq=1&sim=1&%1").arg(QString::fromLatin1(kOneSidedBattle))
         << "scrap_k"

@@ -1,6 +1,8 @@
 #include "site/standinsite.h"
 #include "engine/catalogue.h"
+#include "simbridge/plain_text.h"
 #include "tavrel/version.h"
+#include "tests/support/grouped.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -309,7 +311,18 @@ void TstStandInSite::fillsSetUpFromItsAddress() {
     // Display names where the catalogue has them, codes otherwise.
     QVERIFY(page.body.contains(
         QStringLiteral("<label for=\"KLS\">Колосс</label> <span class=\"code\">KLS</span>")));
-    QVERIFY(page.body.contains(QStringLiteral("<th><label for=\"ARM2\">ARM</label></th>")));
+    // Every type's values in its tooltip, a type without a name too.
+    QVERIFY2(
+        page.body.contains(QStringLiteral("<th title=\"%1\"><label for=\"ARM2\">ARM</label></th>")
+                               .arg(QString::fromStdString(unitDescription(15)).toHtmlEscaped())),
+        qPrintable(page.body));
+    QVERIFY(
+        page.body.contains(QStringLiteral("<th title=\"%1\"><label for=\"KLS\">")
+                               .arg(QString::fromStdString(unitDescription(13)).toHtmlEscaped())));
+    // The defender's losses say what they leave out.
+    QCOMPARE(page.body.count(QStringLiteral("title=\"Потери защитника: оборона и купола ничего не "
+                                            "стоят, их потери здесь не считаются\"")),
+             3);
 }
 
 void TstStandInSite::otherPages_data() {
@@ -649,9 +662,10 @@ void TstStandInSite::groupsFiguresInThousands() {
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(evaluate(page, statement + QStringLiteral("1")), QVariant(1));
+    // The groups joined by no-break spaces, so that no figure breaks across lines.
     QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('%1').textContent").arg(id))
                  .toString(),
-             shown);
+             fixtures::grouped(shown));
 }
 
 void TstStandInSite::staleResults_data() {
@@ -711,7 +725,7 @@ void TstStandInSite::staleResults() {
     // Still there to compare with, but greyed.
     QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('def_lose_all').textContent"))
                  .toString(),
-             QStringLiteral("40 000"));
+             fixtures::grouped(QStringLiteral("40 000")));
     QVERIFY(evaluate(page, colour).toString() != freshColour);
     QTRY_COMPARE_WITH_TIMEOUT(page.requested.size(), requests, 30000);
     if (typeKey)
@@ -804,7 +818,7 @@ void TstStandInSite::columnsHoldTheLargestFigures() {
     QCOMPARE(evaluate(page, largestBattle()), QVariant(1));
     QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('att_lose_all').textContent"))
                  .toString(),
-             QStringLiteral("450 000 000 000 000"));
+             fixtures::grouped(QStringLiteral("450 000 000 000 000")));
     // Nothing moved or grew: no column, no button, no row.
     QCOMPARE(evaluate(page, boxes).toString(), before);
     // Every figure inside its cell, every cell inside its panel.
