@@ -4,7 +4,9 @@
 
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "simbridge/statistics.h"
 
@@ -60,6 +62,34 @@ TEST(RunBatch, BlocksAddUpToTheWhole) {
     expectSameTally(runBatch(setup, RunRange{51, 203}, 2, 17).tally,
                     runBatch(setup, RunRange{51, 203}, 5, 17).tally);
     EXPECT_EQ(runBatch(setup, RunRange{9, 9}, 2, 17).tally.runs, 0);
+}
+
+// The helper threads outlive each batch and serve any batch that asks: batches fought from several
+// threads at once, as the window's requests and the planner's blocks may be, each add up as alone.
+TEST(RunBatch, BatchesAtOnceFromManyThreads) {
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    std::vector<Tally> alone;
+    for (std::uint64_t seed = 0; seed < 8; ++seed)
+        alone.push_back(
+            runBatch(setup, RunRange{0, 40 + 7 * static_cast<std::int64_t>(seed)}, 1, seed).tally);
+    std::vector<std::vector<Tally>> together(4);
+    {
+        std::vector<std::jthread> callers;
+        for (std::size_t caller = 0; caller < together.size(); ++caller)
+            callers.emplace_back([&, caller] {
+                for (int round = 0; round < 5; ++round)
+                    for (std::uint64_t seed = 0; seed < 8; ++seed)
+                        together[caller].push_back(
+                            runBatch(setup, RunRange{0, 40 + 7 * static_cast<std::int64_t>(seed)},
+                                     3 + static_cast<unsigned>(caller + seed) % 6, seed)
+                                .tally);
+            });
+    }
+    for (const std::vector<Tally>& tallies : together) {
+        ASSERT_EQ(tallies.size(), 40u);
+        for (std::size_t i = 0; i < tallies.size(); ++i)
+            expectSameTally(tallies[i], alone[i % 8]);
+    }
 }
 
 TEST(RunBatch, SeedChangesTheBattles) {
