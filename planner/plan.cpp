@@ -393,13 +393,12 @@ PlanCandidate candidateOf(const Trial& trial) {
     return {trial.fleet, trial.cost, trial.battles(), trial.chance(), trial.lossMean()};
 }
 
-// A trial whose chance holds, with the figures of the battles that decided it: its loss is the
-// one compared, the mean of kLossBattles battles where the loss counts.
+// A trial whose chance holds, with the share of the battles that decided it; its loss is the one
+// compared, over kLossBattles battles, where the loss counts, else over all its battles.
 PlanCandidate candidateAt(const Trial& trial, const Ruling& ruling, PlanObjective objective) {
     const TrialMark& mark = *ruling.mark;
-    const double loss = objective == PlanObjective::Loss
-                            ? trial.lossMean(kLossBattles)
-                            : mark.loss / static_cast<double>(mark.battles);
+    const double loss =
+        objective == PlanObjective::Loss ? trial.lossMean(kLossBattles) : trial.lossMean();
     return {trial.fleet, trial.cost, mark.battles, wilsonShare(mark.wins, mark.battles), loss};
 }
 

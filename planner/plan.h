@@ -12,13 +12,14 @@
 
 namespace tavrel {
 
-// A fleet tried, with what the search's battles gave it.
+// A fleet tried, with what the search's battles gave it. Of a fleet whose chance holds, battles
+// and chance are those of the mark that decided it.
 struct PlanCandidate {
     ShipCounts fleet{};
     FleetCost cost;
     std::int64_t battles = 0;
     Share chance;         // the attacker's wins with their 95 % Wilson interval
-    double lossMean = 0;  // the attacker's mean loss in both resources
+    double lossMean = 0;  // the attacker's mean loss in both resources (of kLossBattles, for loss)
 };
 
 // The best fleet found whose chance holds at one chance of the frontier.

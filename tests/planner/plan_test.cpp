@@ -118,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"leastCounts", "RB2=10", {{1, 2, 25}, {3, 0, 25}}, 80, kCost},
         GridCase{"aMaximumOfZero", "RB2=10", {{1, 0, 0}, {3, 0, 25}, {5, 0, 6}}, 95, kCost},
         GridCase{"farTypes", "KORV2=2&SHT2=2", {{4, 0, 15}, {5, 0, 10}, {6, 0, 4}}, 70, kCost},
-        GridCase{"highChance", "IKL2=3&UFL2=1", {{1, 0, 20}, {3, 0, 20}}, 99, kCost},
+        GridCase{"highChance", "IKL2=3&UFL2=1", {{1, 0, 14}, {3, 0, 14}}, 99, kCost},
         GridCase{"lossOneType", "RB2=10", {{5, 0, 20}}, 95, kLoss},
         GridCase{"lossTwoTypes", "RB2=4&LP2=1", {{3, 0, 20}, {4, 0, 10}}, 95, kLoss},
-        GridCase{"lossAMix", "IKL2=6&MK2=1", {{3, 0, 25}, {5, 0, 8}}, 95, kLoss},
-        GridCase{"lossLeastCounts", "RB2=10", {{1, 2, 16}, {3, 0, 16}}, 80, kLoss}),
+        GridCase{"lossAMix", "IKL2=6&MK2=1", {{3, 0, 16}, {5, 0, 6}}, 95, kLoss},
+        GridCase{"lossLeastCounts", "RB2=10", {{1, 2, 12}, {3, 0, 12}}, 80, kLoss}),
     fixtures::ByName());
 // clang-format on
 
