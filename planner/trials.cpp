@@ -107,24 +107,37 @@ Trial& TrialBook::trialOf(const ShipCounts& fleet) {
     return m_trials[place->second];
 }
 
-void TrialBook::fightNextBlock(Trial& trial) {
+void TrialBook::fightNextBlocks(std::span<Trial* const> trials) {
     if (m_control && m_control->stop.load(std::memory_order_relaxed))
         throw PlanStopped{};
-    const std::int64_t first = trial.battles();
-    const std::int64_t last = first == 0 ? kFirstMark : 2 * first;
-    BattleSetup setup = m_question.setup;
-    setup.attackerCounts = trial.fleet;
-    const unsigned threads = chooseThreads(m_question.threads, last - first, setup);
-    const BatchResult block =
-        runBatch(setup, RunRange{first, last}, threads, m_question.seed, nullptr, m_control);
-    if (block.stopped)
-        throw PlanStopped{};
-    trial.tally.merge(block.tally);
-    trial.marks.push_back(
-        {trial.tally.runs, trial.tally.attackerWins, lossSum(trial.fleet, trial.tally)});
-    m_battles += block.tally.runs;
+    // The next block of every trial, fought at once: blocks of a few dozen battles each keep
+    // every thread busy together.
+    std::vector<BattleSetup> setups(trials.size(), m_question.setup);
+    std::vector<BatchOrder> orders;
+    std::int64_t battles = 0;
+    const BattleSetup* largest = nullptr;
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const std::int64_t first = trials[i]->battles();
+        const std::int64_t last = first == 0 ? kFirstMark : 2 * first;
+        setups[i].attackerCounts = trials[i]->fleet;
+        orders.push_back({&setups[i], RunRange{first, last}, m_question.seed, nullptr});
+        battles += last - first;
+        if (!largest || unitTotal(setups[i]) > unitTotal(*largest))
+            largest = &setups[i];
+    }
+    const unsigned threads = chooseThreads(m_question.threads, battles, *largest);
+    const std::vector<BatchResult> blocks = runBatches(orders, threads, m_control);
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        if (blocks[i].stopped)
+            throw PlanStopped{};
+        Trial& trial = *trials[i];
+        trial.tally.merge(blocks[i].tally);
+        trial.marks.push_back(
+            {trial.tally.runs, trial.tally.attackerWins, lossSum(trial.fleet, trial.tally)});
+    }
+    m_battles += battles;
     if (m_progress)
-        m_progress->battles.fetch_add(block.tally.runs, std::memory_order_relaxed);
+        m_progress->battles.fetch_add(battles, std::memory_order_relaxed);
 }
 
 void TrialBook::report(const Trial& trial, double winPercent) {
@@ -149,14 +162,15 @@ std::vector<const Trial*> TrialBook::judgeAll(std::span<const ShipCounts> fleets
         trials.push_back(&trialOf(fleet));
     // Block by block across the fleets, so that each block of one is as large as its verdict
     // needs and no larger.
-    for (bool open = true; open;) {
-        open = false;
-        for (Trial* trial : trials) {
-            if (judge(*trial, winPercent, m_question.objective) != Verdict::Open)
-                continue;
-            fightNextBlock(*trial);
-            open = open || judge(*trial, winPercent, m_question.objective) == Verdict::Open;
-        }
+    for (;;) {
+        std::vector<Trial*> open;
+        for (Trial* trial : trials)
+            if (judge(*trial, winPercent, m_question.objective) == Verdict::Open &&
+                std::find(open.begin(), open.end(), trial) == open.end())
+                open.push_back(trial);
+        if (open.empty())
+            break;
+        fightNextBlocks(open);
     }
     for (const Trial* trial : trials)
         report(*trial, winPercent);

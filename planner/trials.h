@@ -120,7 +120,7 @@ class TrialBook {
 
   private:
     Trial& trialOf(const ShipCounts& fleet);
-    void fightNextBlock(Trial& trial);
+    void fightNextBlocks(std::span<Trial* const> trials);
     void report(const Trial& trial, double winPercent);
 
     const PlanQuestion& m_question;

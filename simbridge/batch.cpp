@@ -186,19 +186,25 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
     return result;
 }
 
-BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
-                     BattleSample* sample, BatchControl* control) {
-    const std::int64_t count = runs.size();
+std::vector<BatchResult> runBatches(std::span<const BatchOrder> orders, unsigned threads,
+                                    BatchControl* control) {
+    // The battles of all orders, one after another: order o holds battles starts[o] to
+    // starts[o + 1] - 1 of them.
+    std::vector<std::int64_t> starts{0};
+    for (const BatchOrder& order : orders)
+        starts.push_back(starts.back() + order.runs.size());
+    const std::int64_t count = starts.back();
+    std::vector<BatchResult> results(orders.size());
     if (count == 0)
-        return {};
+        return results;
     threads = static_cast<unsigned>(std::clamp<std::int64_t>(threads, 1, count));
 
-    // Runs are handed out in small chunks from a shared counter; the sums are integers, so the
-    // order in which the chunks finish does not change the result.
+    // Battles are handed out in small chunks from a shared counter; the sums are integers, so
+    // the order in which the chunks finish does not change the result.
     const std::int64_t chunk =
         std::max<std::int64_t>(1, count / (static_cast<std::int64_t>(threads) * 16));
-    std::atomic<std::int64_t> next{runs.first};
-    std::vector<BatchResult> partial(threads);
+    std::atomic<std::int64_t> next{0};
+    std::vector<std::vector<BatchResult>> partial(threads, std::vector<BatchResult>(orders.size()));
     std::atomic<unsigned> joined{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
@@ -210,10 +216,7 @@ BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, 
         const unsigned index = joined.fetch_add(1, std::memory_order_relaxed);
         try {
             Battle battle;
-            battle.tech = setup.tech;
-            battle.attackerCounts = setup.attackerCounts;
-            battle.defenderCounts = setup.defenderCounts;
-            BatchResult& mine = partial[index];
+            std::size_t current = orders.size();  // the order whose set-up battle holds
             // The engine stores its own count of shots, so only a batch of one battle lets it
             // publish into the control; every battle looks at the stop flag.
             BattleControl watch;
@@ -226,20 +229,34 @@ BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, 
             }
             while (!stop.load(std::memory_order_relaxed) && !stopAsked()) {
                 const std::int64_t first = next.fetch_add(chunk, std::memory_order_relaxed);
-                if (first >= runs.last)
+                if (first >= count)
                     break;
-                const std::int64_t last = std::min(runs.last, first + chunk);
-                for (std::int64_t run = first; run < last && !stopAsked(); ++run) {
-                    Random rng(runSeed(seed, run));
+                const std::int64_t last = std::min(count, first + chunk);
+                auto o = static_cast<std::size_t>(
+                    std::upper_bound(starts.begin(), starts.end(), first) - starts.begin() - 1);
+                for (std::int64_t k = first; k < last && !stopAsked(); ++k) {
+                    while (k >= starts[o + 1])
+                        ++o;
+                    const BatchOrder& order = orders[o];
+                    if (o != current) {
+                        battle.tech = order.setup->tech;
+                        battle.attackerCounts = order.setup->attackerCounts;
+                        battle.defenderCounts = order.setup->defenderCounts;
+                        current = o;
+                    }
+                    const std::int64_t run = order.runs.first + (k - starts[o]);
+                    Random rng(runSeed(order.seed, run));
                     const BattleResult fought = battle.simulate(rng, watch);
                     if (fought.stopped)
                         break;
                     const auto outcome = static_cast<std::int32_t>(fought.outcome);
                     const ShipCounts attackerLeft = battle.survivors(1);
                     const ShipCounts defenderLeft = battle.survivors(2);
+                    BatchResult& mine = partial[index][o];
                     mine.tally.add(fought.rounds, outcome, attackerLeft, defenderLeft);
-                    if (sample)
-                        sample->record(run, fought.rounds, outcome, attackerLeft, defenderLeft);
+                    if (order.sample)
+                        order.sample->record(run, fought.rounds, outcome, attackerLeft,
+                                             defenderLeft);
                     mine.shots += battle.shots();
                     mine.draws += rng.draws();
                     if (control) {
@@ -263,11 +280,19 @@ BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, 
     if (failure)
         std::rethrow_exception(failure);
 
-    BatchResult total;
-    total.stopped = stopAsked();
-    for (const BatchResult& p : partial)
-        total.merge(p);
-    return total;
+    const bool stopped = stopAsked();
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+        results[o].stopped = stopped;
+        for (const std::vector<BatchResult>& mine : partial)
+            results[o].merge(mine[o]);
+    }
+    return results;
+}
+
+BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
+                     BattleSample* sample, BatchControl* control) {
+    const BatchOrder order{&setup, runs, seed, sample};
+    return runBatches(std::span(&order, 1), threads, control).front();
 }
 
 }  // namespace tavrel
