@@ -73,7 +73,7 @@ void Dialogs::message(const QString& text) {
     showPlain(QMessageBox::NoIcon, text, m_parent);
 }
 
-std::optional<QString> Dialogs::inputQuery(const QString& caption, const QString& prompt,
+std::optional<QString> Dialogs::askForText(const QString& caption, const QString& prompt,
                                            const QString& text) {
     QInputDialog dialog(m_parent);
     dialog.setWindowTitle(caption);
@@ -100,7 +100,7 @@ bool Dialogs::confirm(const QString& caption, const QString& question) {
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-void Dialogs::terminate() {
+void Dialogs::requestQuit() {
     // Queued, so that whatever asked for it finishes first and the main loop itself ends.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                               Qt::QueuedConnection);

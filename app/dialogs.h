@@ -35,13 +35,13 @@ class Dialogs {
     virtual void message(const QString& text);
     // A modal single-line input with OK and Cancel; the edited text on OK, nullopt on Cancel.
     // The field takes a text of any length and the dialog is wide enough for a whole link.
-    virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
+    virtual std::optional<QString> askForText(const QString& caption, const QString& prompt,
                                               const QString& text);
     // A modal question with Yes and No, No the default, for a step that cannot be undone; true on
     // Yes.
     virtual bool confirm(const QString& caption, const QString& question);
     // Asks the application to quit once control is back in its event loop.
-    virtual void terminate();
+    virtual void requestQuit();
 
     // Runs an event handler's body and hands any exception that escapes it to error(), so that no
     // exception ever unwinds through Qt's event loop.

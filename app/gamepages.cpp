@@ -12,11 +12,11 @@
 
 namespace tavrel {
 
-GamePages::GamePages(QWidget* window, QTabWidget* pageControl, Dialogs& dialogs,
+GamePages::GamePages(QWidget* window, QTabWidget* pageTabs, Dialogs& dialogs,
                      const Settings& settings, QObject* parent)
     : QObject(parent),
       m_window(window),
-      m_pageControl(pageControl),
+      m_pageTabs(pageTabs),
       m_dialogs(dialogs),
       m_settings(settings) {}
 
@@ -56,23 +56,23 @@ void GamePages::turnIntoGamePage(QWidget* page) {
     }
 
     // The next add-game page, named after the page count including pages without a tab.
-    const int k = m_pageControl->count() + 1;
-    const QString pageName = QStringLiteral("cxTabsheet%1").arg(k);
+    const int k = m_pageTabs->count() + 1;
+    const QString pageName = QStringLiteral("addGameTab%1").arg(k);
     requireFreeName(pageName);
     auto* addGame = new QWidget(m_window);
     addGame->setObjectName(pageName);
     // Caption before appending, so that the tab never shows without one.
-    m_pageControl->addTab(addGame, kAddGameCaption);
+    m_pageTabs->addTab(addGame, kAddGameCaption);
     watch(addGame);
 
     // The shown page becomes game page N in place.
     m_addGamePages.remove(page);
     page->removeEventFilter(this);
-    m_pageControl->setTabText(m_pageControl->indexOf(page),
-                              QStringLiteral("Игра ") + QString::number(m_gameCount));
+    m_pageTabs->setTabText(m_pageTabs->indexOf(page),
+                           QStringLiteral("Игра ") + QString::number(m_gameCount));
 
     // Its browser, opened on the game; it gets no handlers, so links in it are not rewritten.
-    const QString browserName = QStringLiteral("Webbrowser%1").arg(k);
+    const QString browserName = QStringLiteral("gameBrowser%1").arg(k);
     requireFreeName(browserName);
     auto* browser = new WebBrowser(page, browserName);
     auto* layout = page->layout() != nullptr ? page->layout() : new QVBoxLayout(page);
@@ -81,8 +81,8 @@ void GamePages::turnIntoGamePage(QWidget* page) {
     // The page is being shown right now; a child added at this moment would otherwise wait for the
     // next layout pass to appear.
     browser->show();
-    browser->Navigate(QStringLiteral("http://") + m_settings.gameHost +
-                      QStringLiteral("/galaxy/galaxy.php?gameid=") + QString::number(m_gameCount));
+    browser->open(QStringLiteral("http://") + m_settings.gameHost +
+                  QStringLiteral("/galaxy/galaxy.php?gameid=") + QString::number(m_gameCount));
 }
 
 }  // namespace tavrel

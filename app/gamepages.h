@@ -27,10 +27,10 @@ class GamePages : public QObject {
         QStringLiteral("Ограничение максимум 15 игр. Надо больше - пишите");
 
     // window owns every page and browser created here; names are unique within it.
-    GamePages(QWidget* window, QTabWidget* pageControl, Dialogs& dialogs, const Settings& settings,
+    GamePages(QWidget* window, QTabWidget* pageTabs, Dialogs& dialogs, const Settings& settings,
               QObject* parent = nullptr);
 
-    // Gives page the add-game show handler (cxTabSheet6 at start-up; pages made here get it
+    // Gives page the add-game show handler (addGameTab at start-up; pages made here get it
     // themselves).
     void watch(QWidget* page);
     bool isWatched(QWidget* page) const { return m_addGamePages.contains(page); }
@@ -50,7 +50,7 @@ class GamePages : public QObject {
     void requireFreeName(const QString& name) const;
 
     QWidget* m_window = nullptr;
-    QTabWidget* m_pageControl = nullptr;
+    QTabWidget* m_pageTabs = nullptr;
     Dialogs& m_dialogs;
     const Settings& m_settings;
     QSet<QWidget*> m_addGamePages;

@@ -7,9 +7,7 @@
 #include "digest/md5hex.h"
 #include "textnum/textnum.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QTimer>
+#include <QPointer>
 #include <QWidget>
 
 namespace tavrel {
@@ -22,19 +20,34 @@ constexpr std::uint32_t kRandomBound = 99999999;
 }  // namespace
 
 Handshake::Handshake(Targets targets, Dialogs& dialogs, QRandomGenerator random,
-                     const Settings& settings, LinkPrefixes& prefixes)
-    : m_targets(targets),
+                     const Settings& settings, LinkPrefixes& prefixes, QObject* parent)
+    : QObject(parent),
+      m_targets(targets),
       m_dialogs(dialogs),
       m_rng(random),
       m_settings(settings),
-      m_prefixes(prefixes) {}
+      m_prefixes(prefixes) {
+    // No time limit on the wait: a slow site may take as long as it takes. After a while the
+    // player learns what the blank window waits for, and closing the window still ends the
+    // program.
+    m_noticeDelay.setSingleShot(true);
+    m_noticeDelay.setInterval(kWaitNoticeMs);
+    connect(&m_noticeDelay, &QTimer::timeout, this, [this] {
+        if (m_stage != Stage::Waiting)
+            return;
+        m_noticeShown = true;
+        emit waitNotice(kWaitNotice + QStringLiteral(" ") + m_settings.siteHost);
+    });
+}
 
 QString Handshake::checksum(const QByteArray& secret, std::uint32_t random) {
     const QByteArray text = secret + kSentVersion.toLatin1() + QByteArray::number(random);
     return md5HexUpper(text);
 }
 
-bool Handshake::run() {
+void Handshake::start() {
+    if (m_stage != Stage::Idle)
+        return;
     // The prefixes of battle-link redirection.
     m_prefixes.from = m_settings.siteHost + QStringLiteral("/fleetsim/?");
     m_prefixes.to = m_settings.siteHost + QStringLiteral("/simoffline/?qqq=1&");
@@ -47,70 +60,104 @@ bool Handshake::run() {
                      QString::number(m_random) + QStringLiteral("&checksum=") + m_requestChecksum +
                      QStringLiteral("&");
 
-    // Open the offline simulator and wait for its load to end, however long it takes.
-    m_targets.simulator->Navigate(QStringLiteral("http://") + m_prefixes.to);
-    if (!waitForSimulator()) {
-        m_dialogs.terminate();
-        return false;
+    if (m_abandoned) {
+        m_stage = Stage::Waiting;
+        QMetaObject::invokeMethod(
+            this, [this] { finish(Outcome::Abandoned); }, Qt::QueuedConnection);
+        return;
     }
+    // Open the offline simulator; the handshake goes on once its load has ended, from the event
+    // loop rather than from inside the browser's report.
+    m_stage = Stage::Waiting;
+    m_loadEnd = connect(m_targets.simulator, &WebBrowser::loadEnded, this,
+                        &Handshake::simulatorLoaded, Qt::QueuedConnection);
+    m_noticeDelay.start();
+    m_targets.simulator->open(QStringLiteral("http://") + m_prefixes.to);
+}
+
+void Handshake::simulatorLoaded() {
+    if (m_stage != Stage::Waiting)
+        return;
+    disconnect(m_loadEnd);
+    endWaitNotice();
+    m_stage = Stage::Reading;
 
     // The newspaper loads in the background.
-    m_targets.newspaper->Navigate(QStringLiteral("http://") + m_settings.newsHost +
-                                  QStringLiteral("/"));
+    m_targets.newspaper->open(QStringLiteral("http://") + m_settings.newsHost +
+                              QStringLiteral("/"));
 
+    // The answer is handled from the event loop, where the boxes of the checks may open.
+    QPointer<Handshake> self(this);
+    m_targets.simulator->readFields({QStringLiteral("checksum2"), QStringLiteral("currentversion"),
+                                     QStringLiteral("urltoupdate")},
+                                    [self](const QStringList& fields) {
+                                        if (self)
+                                            QMetaObject::invokeMethod(
+                                                self, [self, fields] { self->replyRead(fields); },
+                                                Qt::QueuedConnection);
+                                    });
+}
+
+void Handshake::replyRead(const QStringList& fields) {
+    if (m_stage != Stage::Reading)
+        return;
+    // A failure goes to the default error handler, and start-up ends there.
+    Outcome outcome = Outcome::Failed;
+    m_dialogs.guard([&] { outcome = checkReply(fields); });
+    finish(outcome);
+}
+
+Handshake::Outcome Handshake::checkReply(const QStringList& fields) {
     // The reply must be the same digest made with the reply secret; only the letter case
     // of the hex digits may differ.
     const QString expected = checksum(m_settings.replySecret, m_random);
-    QString answer = m_targets.simulator->getFieldValue(QStringLiteral("checksum2"));
+    QString answer = fields.value(0);
     for (QChar& c : answer)
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - u'a' + u'A');
     if (answer != expected) {
         m_dialogs.message(QStringLiteral("Invalid checksum. Closing"));
-        m_dialogs.terminate();
-        return false;
+        m_dialogs.requestQuit();
+        return Outcome::Closing;
     }
 
     // Update check. The conversion comes first so that a bad version hides nothing.
-    const QString current = m_targets.simulator->getFieldValue(QStringLiteral("currentversion"));
-    const QString update = m_targets.simulator->getFieldValue(QStringLiteral("urltoupdate"));
+    const QString current = fields.value(1);
+    const QString update = fields.value(2);
     const std::int32_t currentVersion = strToInt(current.toStdString());
     if (strToInt(kSentVersion.toStdString()) < currentVersion) {
-        m_targets.calculatorPage->hide();
+        m_targets.calculatorTab->hide();
         m_targets.calculatorPanel->hide();
-        m_targets.simulatorPage->hide();
+        m_targets.simulatorTab->hide();
         m_dialogs.message(QStringLiteral("Необходимо обновить приложение"));
-        m_targets.simulator->Navigate(QStringLiteral("http://") + update);
+        m_targets.simulator->open(QStringLiteral("http://") + update);
     }
-    return true;
+    return Outcome::Passed;
 }
 
 void Handshake::abandon() {
     m_abandoned = true;
-    // The wait sleeps until an event comes; this call may not be one.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        dispatcher->wakeUp();
+    if (isRunning())
+        finish(Outcome::Abandoned);
 }
 
-bool Handshake::waitForSimulator() {
-    // No time limit: a slow site may take as long as it takes. After a while the player learns
-    // what the blank window waits for, and closing the window still ends the program.
-    QTimer notice;
-    notice.setSingleShot(true);
-    bool noticeShown = false;
-    QObject::connect(&notice, &QTimer::timeout, [&] {
-        noticeShown = true;
-        if (m_notice)
-            m_notice(kWaitNotice + QStringLiteral(" ") + m_settings.siteHost);
-    });
-    notice.start(kWaitNoticeMs);
-    // The state is tested before the first wait; WaitForMoreEvents sleeps until something
-    // happens instead of spinning.
-    while (!m_abandoned && m_targets.simulator->ReadyState() != WebBrowser::kComplete)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (noticeShown && m_notice)
-        m_notice(QString());
-    return !m_abandoned;
+void Handshake::endWaitNotice() {
+    m_noticeDelay.stop();
+    if (!m_noticeShown)
+        return;
+    m_noticeShown = false;
+    emit waitNotice(QString());
+}
+
+void Handshake::finish(Outcome outcome) {
+    if (m_stage == Stage::Done)
+        return;
+    m_stage = Stage::Done;
+    disconnect(m_loadEnd);
+    endWaitNotice();
+    if (outcome == Outcome::Abandoned)
+        m_dialogs.requestQuit();
+    emit finished(outcome);
 }
 
 }  // namespace tavrel

@@ -1,122 +1,53 @@
 #include "app/history.h"
 
+#include "app/historyfile.h"
 #include "simbridge/figures.h"
 #include "simbridge/page_query.h"
 #include "simbridge/plain_text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <cmath>
+#include <algorithm>
+#include <cerrno>
 
 namespace tavrel {
 
 namespace {
 
-// The layout of the file; a file of any other version is not read, so a newer program's history
-// is set aside rather than misread.
-constexpr int kFormatVersion = 1;
-
-const QString kVersionKey = QStringLiteral("version");
-const QString kEntriesKey = QStringLiteral("entries");
-const QString kTimeKey = QStringLiteral("time");
-const QString kSummaryKey = QStringLiteral("summary");
-const QString kQueryKey = QStringLiteral("query");
-const QString kBattlesKey = QStringLiteral("battles");
-const QString kWinChanceKey = QStringLiteral("winChance");
-const QString kAttackerLossKey = QStringLiteral("attackerLoss");
-const QString kDefenderLossKey = QStringLiteral("defenderLoss");
-
-QJsonObject toJson(const HistoryEntry& entry) {
-    QJsonObject object;
-    object.insert(kTimeKey, entry.time.toUTC().toString(Qt::ISODateWithMs));
-    object.insert(kSummaryKey, entry.summary);
-    object.insert(kQueryKey, entry.query);
-    object.insert(kBattlesKey, entry.battles);
-    object.insert(kWinChanceKey, entry.winChance);
-    object.insert(kAttackerLossKey, entry.attackerLoss);
-    object.insert(kDefenderLossKey, entry.defenderLoss);
-    return object;
+// One fought request, whichever writer listed it: fought at the same millisecond with the same
+// set-up.
+bool sameFight(const HistoryEntry& a, const HistoryEntry& b) {
+    return a.time == b.time && a.query == b.query;
 }
 
-// A JSON number holds a battle count exactly up to 2^53, far beyond any request.
-std::optional<qint64> wholeNumber(const QJsonValue& value) {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || std::abs(number) > 9007199254740992.0)
-        return std::nullopt;
-    return static_cast<qint64>(number);
+bool listed(const QList<HistoryEntry>& list, const HistoryEntry& entry) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const HistoryEntry& e) { return sameFight(e, entry); });
 }
 
-std::optional<HistoryEntry> entryFromJson(const QJsonValue& value) {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue time = object.value(kTimeKey);
-    const QJsonValue summary = object.value(kSummaryKey);
-    const QJsonValue query = object.value(kQueryKey);
-    const std::optional<qint64> battles = wholeNumber(object.value(kBattlesKey));
-    const QJsonValue winChance = object.value(kWinChanceKey);
-    const QJsonValue attackerLoss = object.value(kAttackerLossKey);
-    const QJsonValue defenderLoss = object.value(kDefenderLossKey);
-    if (!time.isString() || !summary.isString() || !query.isString() || !battles || *battles < 1 ||
-        !winChance.isDouble() || !attackerLoss.isDouble() || !defenderLoss.isDouble())
-        return std::nullopt;
-
-    HistoryEntry entry;
-    entry.time = QDateTime::fromString(time.toString(), Qt::ISODateWithMs);
-    if (!entry.time.isValid())
-        return std::nullopt;
-    entry.summary = summary.toString();
-    entry.query = query.toString();
-    entry.battles = *battles;
-    entry.winChance = winChance.toDouble();
-    entry.attackerLoss = attackerLoss.toDouble();
-    entry.defenderLoss = defenderLoss.toDouble();
-    return entry;
-}
-
-// The entries of a history file, or the reason it is not one.
-struct Parsed {
-    QList<HistoryEntry> entries;
-    QString error;
-};
-
-Parsed parse(const QByteArray& bytes) {
-    QJsonParseError jsonError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &jsonError);
-    if (jsonError.error != QJsonParseError::NoError)
-        return {{}, QStringLiteral("не JSON, ошибка на позиции %1").arg(jsonError.offset)};
-
-    const QString wrongShape = QStringLiteral("не история");
-    if (!document.isObject())
-        return {{}, wrongShape};
-    const QJsonObject root = document.object();
-    if (wholeNumber(root.value(kVersionKey)) != kFormatVersion)
-        return {{}, wrongShape};
-    const QJsonValue list = root.value(kEntriesKey);
-    if (!list.isArray())
-        return {{}, wrongShape};
-
-    Parsed parsed;
-    for (const QJsonValue& value : list.toArray()) {
-        std::optional<HistoryEntry> entry = entryFromJson(value);
-        if (!entry)
-            return {{}, wrongShape};
-        parsed.entries.append(std::move(*entry));
+// newer goes in among base by time, before base's entries of the same time (both lists are
+// newest first); an entry in removed, or one already taken, is left out; at most the capacity.
+QList<HistoryEntry> mergeFights(const QList<HistoryEntry>& newer, const QList<HistoryEntry>& base,
+                                const QList<HistoryEntry>& removed) {
+    QList<HistoryEntry> result;
+    qsizetype n = 0;
+    qsizetype b = 0;
+    while ((n < newer.size() || b < base.size()) && result.size() < HistoryStore::kCapacity) {
+        const bool takeNewer =
+            b == base.size() || (n < newer.size() && newer[n].time >= base[b].time);
+        const HistoryEntry& next = takeNewer ? newer[n++] : base[b++];
+        if (!listed(removed, next) && !listed(result, next))
+            result.append(next);
     }
-    // Only this program writes the file, never past the capacity; a longer list was edited by
-    // hand, and its oldest part would have been dropped had it been fought here.
-    if (parsed.entries.size() > HistoryStore::kCapacity)
-        parsed.entries.resize(HistoryStore::kCapacity);
-    return parsed;
+    return result;
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
 
 }  // namespace
@@ -147,28 +78,139 @@ QString HistoryStore::filePath() const {
     return QDir(m_folder).filePath(kFileName);
 }
 
-std::optional<QString> HistoryStore::load() {
+HistoryStore::Outcome HistoryStore::load() {
     m_entries.clear();
+    m_unsaved.clear();
+    m_removed.clear();
     m_keepFile = false;
 
-    QFile file(filePath());
-    if (!QFileInfo::exists(file.fileName()))
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        return setAside(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return setAside(file.errorString());
-    file.close();
-
-    Parsed parsed = parse(bytes);
-    if (!parsed.error.isEmpty())
-        return setAside(parsed.error);
-    m_entries = std::move(parsed.entries);
-    return std::nullopt;
+    // A sound file, or none, needs no lock: writers only ever replace the file whole.
+    const HistoryBytes bytes = readHistoryBytes(filePath(), kMaxFileBytes);
+    if (bytes.kind == HistoryBytes::Kind::Missing)
+        return {};
+    if (bytes.kind == HistoryBytes::Kind::Read && !bytes.cut) {
+        ParsedHistory parsed = parseHistory(bytes.bytes);
+        if (!parsed.damaged) {
+            m_entries = std::move(parsed.entries);
+            return {};
+        }
+    }
+    // Anything else is dealt with under the lock, where no other writer replaces it meanwhile.
+    return commit(false);
 }
 
-std::optional<QString> HistoryStore::setAside(const QString& reason) {
+HistoryStore::Outcome HistoryStore::add(HistoryEntry entry) {
+    m_unsaved.prepend(std::move(entry));
+    if (m_unsaved.size() > kCapacity)
+        m_unsaved.resize(kCapacity);
+    return commit(true);
+}
+
+HistoryStore::Outcome HistoryStore::clear() {
+    for (const HistoryEntry& entry : std::as_const(m_entries))
+        if (!listed(m_removed, entry))
+            m_removed.append(entry);
+    m_unsaved.clear();
+    m_entries.clear();
+    return commit(true);
+}
+
+QList<HistoryEntry> HistoryStore::merged(const QList<HistoryEntry>& base) const {
+    return mergeFights(m_unsaved, base, m_removed);
+}
+
+HistoryStore::Outcome HistoryStore::commit(bool write) {
+    Outcome outcome;
+    const QString path = native(filePath());
+    const auto notSaved = [&](const QString& reason) {
+        m_entries = merged(m_entries);
+        if (write)
+            outcome.unsaved =
+                QStringLiteral("Историю не удалось сохранить в %1: %2.").arg(path, reason);
+        return outcome;
+    };
+    if (m_keepFile) {
+        m_entries = merged(m_entries);
+        if (write)
+            outcome.unsaved =
+                QStringLiteral("История не сохранена: файл %1 не прочитан и не будет перезаписан.")
+                    .arg(path);
+        return outcome;
+    }
+    if (!QDir().mkpath(m_folder))
+        return notSaved(QStringLiteral("не удалось создать папку"));
+
+    QLockFile lock(filePath() + QStringLiteral(".lock"));
+    if (!lock.tryLock(m_lockWaitMs)) {
+        const QString reason = lock.error() == QLockFile::LockFailedError
+                                   ? QStringLiteral("файл занят другой копией программы")
+                                   : QStringLiteral("не удалось создать файл блокировки");
+        if (!write) {
+            // A damaged file that cannot be set aside now stays as it is, and so does the
+            // history: what can be read of it is shown.
+            const HistoryBytes bytes = readHistoryBytes(filePath(), kMaxFileBytes);
+            m_entries = parseHistory(bytes.bytes).entries;
+            m_keepFile = true;
+            outcome.setAside =
+                QStringLiteral(
+                    "Историю не удалось прочитать целиком, а файл %1 не удалось переименовать "
+                    "(%2). История не будет сохраняться, пока файл на месте.")
+                    .arg(path, reason);
+            return outcome;
+        }
+        return notSaved(reason);
+    }
+
+    // The file as the other writers left it.
+    QList<HistoryEntry> file;
+    const HistoryBytes bytes = readHistoryBytes(filePath(), kMaxFileBytes);
+    if (bytes.kind != HistoryBytes::Kind::Missing) {
+        ParsedHistory parsed;
+        if (bytes.kind == HistoryBytes::Kind::Refused) {
+            parsed.damaged = true;
+            parsed.reason = bytes.reason;
+        } else {
+            parsed = parseHistory(bytes.bytes);
+            if (bytes.cut) {
+                parsed.damaged = true;
+                parsed.reason = QStringLiteral("файл длиннее %1 МиБ").arg(kMaxFileBytes >> 20);
+                parsed.total = -1;
+            }
+        }
+        if (!parsed.damaged) {
+            file = std::move(parsed.entries);
+        } else {
+            outcome.setAside = setAside(parsed.reason, parsed.entries, parsed.total);
+            // What was kept goes into the new file as if added here, so that a failure to write
+            // it leaves it to the next change, not to the aside file alone.
+            m_unsaved = mergeFights(m_unsaved, parsed.entries, m_removed);
+            if (m_keepFile) {
+                m_entries = merged({});
+                return outcome;
+            }
+            write = write || !m_unsaved.isEmpty();
+        }
+    }
+
+    const QList<HistoryEntry> result = merged(file);
+    m_entries = result;
+    if (!write)
+        return outcome;
+    const QString error = save(result);
+    if (!error.isEmpty()) {
+        outcome.unsaved = QStringLiteral("Историю не удалось сохранить в %1: %2.").arg(path, error);
+        return outcome;
+    }
+    m_unsaved.clear();
+    m_removed.clear();
+    outcome.saved = true;
+    return outcome;
+}
+
+QString HistoryStore::setAside(const QString& reason, const QList<HistoryEntry>& kept,
+                               qsizetype total) {
+    const QString count = total >= 0 ? QStringLiteral("%1 из %2").arg(kept.size()).arg(total)
+                                     : QString::number(kept.size());
     // The time names the aside file so that several bad files stay apart and in order; a number
     // follows when one of that second already exists, and rename never replaces a file. A
     // hundred of them in one second means something else is at work: then the file stays put.
@@ -181,64 +223,55 @@ std::optional<QString> HistoryStore::setAside(const QString& reason) {
             attempt == 1 ? QStringLiteral("history-unreadable-%1.json").arg(stamp)
                          : QStringLiteral("history-unreadable-%1-%2.json").arg(stamp).arg(attempt);
         const QString target = folder.filePath(name);
-        if (QFileInfo::exists(target))
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        if (QFile::rename(source, target))
+        if (!QFile::rename(source, target))
+            break;
+        if (kept.isEmpty())
             return QStringLiteral(
                        "Историю не удалось прочитать (%1). Файл сохранён как %2, "
                        "история начата заново.")
-                .arg(reason, QDir::toNativeSeparators(target));
-        break;
+                .arg(reason, native(target));
+        return QStringLiteral(
+                   "История прочитана не полностью (%1): восстановлено записей: %2. Исходный "
+                   "файл сохранён как %3.")
+            .arg(reason, count, native(target));
     }
     m_keepFile = true;
+    if (kept.isEmpty())
+        return QStringLiteral(
+                   "Историю не удалось прочитать (%1), и файл %2 не удалось переименовать. "
+                   "История начата заново и не будет сохраняться, пока файл на месте.")
+            .arg(reason, native(source));
     return QStringLiteral(
-               "Историю не удалось прочитать (%1), и файл %2 не удалось переименовать. "
-               "История начата заново и не будет сохраняться, пока файл на месте.")
-        .arg(reason, QDir::toNativeSeparators(source));
+               "История прочитана не полностью (%1): восстановлено записей: %2, но файл %3 не "
+               "удалось переименовать. История не будет сохраняться, пока файл на месте.")
+        .arg(reason, count, native(source));
 }
 
-std::optional<QString> HistoryStore::add(HistoryEntry entry) {
-    m_entries.prepend(std::move(entry));
-    if (m_entries.size() > kCapacity)
-        m_entries.resize(kCapacity);
-    return save();
-}
-
-std::optional<QString> HistoryStore::clear() {
-    m_entries.clear();
-    return save();
-}
-
-std::optional<QString> HistoryStore::save() const {
-    const QString path = QDir::toNativeSeparators(filePath());
-    if (m_keepFile)
-        return QStringLiteral("История не сохранена: файл %1 не прочитан и не будет перезаписан.")
-            .arg(path);
-    const auto failed = [&](const QString& reason) {
-        return QStringLiteral("Историю не удалось сохранить в %1: %2").arg(path, reason);
+QString HistoryStore::save(const QList<HistoryEntry>& entries) const {
+    // Qt's own texts for these failures are English; the cause is read from errno right after
+    // the call that failed, as Qt itself reads it.
+    const auto reason = [](const QString& fallback) {
+        return errno != 0 ? fileErrorText(errno) : fallback;
     };
-
-    if (!QDir().mkpath(m_folder))
-        return failed(QStringLiteral("не удалось создать папку"));
-    QJsonArray list;
-    for (const HistoryEntry& entry : m_entries)
-        list.append(toJson(entry));
-    QJsonObject root;
-    root.insert(kVersionKey, kFormatVersion);
-    root.insert(kEntriesKey, list);
-
     QSaveFile file(filePath());
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+        return reason(QStringLiteral("файл не открывается для записи"));
+    const QByteArray bytes = historyJson(entries);
+    errno = 0;
+    // Flushed before the commit: commit does not see a write that fails as the file closes (a
+    // full disk), and would put the cut file in place of the history.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        QString why = reason(QStringLiteral("ошибка записи"));
         file.cancelWriting();
-        return failed(reason);
+        return why;
     }
+    errno = 0;
     if (!file.commit())
-        return failed(file.errorString());
-    return std::nullopt;
+        return reason(QStringLiteral("файл не удалось заменить"));
+    return {};
 }
 
 }  // namespace tavrel

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QLineEdit;
 class QTabWidget;
 
 namespace tavrel {
@@ -11,27 +10,24 @@ class Dialogs;
 class WebBrowser;
 struct LinkPrefixes;
 
-// The two ways a battle link reaches the simulator: a navigation of the game browser and the
-// menu command that pastes a link from the clipboard. Both rewrite the link with the handshake's
-// prefixes and open it in the simulator browser.
+// The two ways a battle link reaches the simulator: a link clicked in the game browser, which its
+// page has already rewritten, and the menu command that pastes a link from the clipboard, which
+// rewrites it here with the handshake's prefixes. Both open the link in the simulator browser.
 class LinkCommands {
   public:
     // The window's parts the commands work on.
     struct Targets {
-        QTabWidget* pageControl = nullptr;   // cxPageControl1
-        WebBrowser* simulator = nullptr;     // WebBrowser1
-        QLineEdit* clipboardEdit = nullptr;  // Edit29, hidden, receives the clipboard's text
+        QTabWidget* pageTabs = nullptr;   // the strip of pages; the simulator's is the first
+        WebBrowser* simulator = nullptr;  // the simulator's browser
     };
 
     static inline const QString kPrompt = QStringLiteral("Введите ссылку на бой");
 
     LinkCommands(Targets targets, Dialogs& dialogs, const LinkPrefixes& prefixes);
 
-    // Before-navigate handler of the game browser: a battle link opens in the simulator, on the
-    // simulator page, and the game browser stays where it was.
-    void decideNavigation(const QString& url, bool* cancel);
-    // New-window handler of the game browser: it never opens one.
-    void refuseNewWindow(bool* cancel);
+    // A battle link clicked in the game browser, rewritten to the offline simulator: it opens in
+    // the simulator, on the simulator page.
+    void openClickedLink(const QString& offlineAddress);
     // "Вставить ссылку на бой": offers the clipboard's text for editing and opens it rewritten.
     // The active page stays as it is; the simulator loads behind it.
     void openLinkDialog();

@@ -7,9 +7,11 @@
 
 #include "app/commandline.h"
 #include "app/dialogs.h"
+#include "app/history.h"
+#include "app/mainwindow.h"
 #include "app/qttranslations.h"
 #include "app/settings.h"
-#include "app/tform1.h"
+#include "app/singleinstance.h"
 #include "browser/webengine.h"
 #include "site/standinsite.h"
 #include "tavrel/version.h"
@@ -63,6 +65,20 @@ int main(int argc, char** argv) {
     }
     setWebEngineVerbose(launch.verbose);
 
+    // One window per user and data folder: a second start brings the first one's window forward.
+    SingleInstance instance(HistoryStore::defaultFolder(), SingleInstance::defaultRuntimeFolder());
+    const SingleInstance::Role role = instance.claim();
+    if (role == SingleInstance::Role::Secondary) {
+        std::fputs(qPrintable(QStringLiteral("Tavrel уже открыт: его окно выведено вперёд.\n")),
+                   stdout);
+        return 0;
+    }
+    if (role == SingleInstance::Role::Alone) {
+        std::fputs(qPrintable(QStringLiteral("Другой копии Tavrel не удалось передать окно: "
+                                             "открывается ещё одно.\n")),
+                   stderr);
+    }
+
     // The sites the player's network cannot reach are served in-process on loopback.
     Settings settings = Settings::fromEnvironment(QString());
     std::unique_ptr<StandInSite> site;
@@ -75,14 +91,16 @@ int main(int argc, char** argv) {
         settings = Settings::fromEnvironment(site->host());
     }
 
-    // The window; its construction runs FormCreate.
-    auto window = std::make_unique<TForm1>(settings, std::make_unique<Dialogs>());
+    // The window, built with its pages and subsystems; the history is read on the way.
+    auto window = std::make_unique<MainWindow>(settings, std::make_unique<Dialogs>());
     window->setLaunchOptions(launch);
     if (launch.quitAfterStart) {
-        QObject::connect(window.get(), &TForm1::startupFinished, &app, &QCoreApplication::quit,
+        QObject::connect(window.get(), &MainWindow::startupFinished, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
     }
-    // The loop shows the window first, which runs FormShow.
+    QObject::connect(&instance, &SingleInstance::raiseRequested, window.get(),
+                     [shown = window.get()] { SingleInstance::bringToFront(shown); });
+    // The loop shows the window first, which starts start-up: the handshake with the site.
     window->show();
     const int code = QApplication::exec();
     // The window and its browsers go before the site and the web engine.

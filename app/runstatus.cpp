@@ -105,7 +105,7 @@ void RunStatus::hideProgress() {
 }
 
 void RunStatus::showStopped() {
-    m_widgets.bar->showMessage(kStoppedMessage);
+    m_widgets.bar->showMessage(kStoppedMessage, kStoppedShownMs);
 }
 
 void RunStatus::clearStopped() {

@@ -37,6 +37,8 @@ class RunStatus : public QObject {
     // The settings key of the number of battles.
     static inline const QString kRunsKey = QStringLiteral("simulator/runs");
     static inline const QString kStoppedMessage = QStringLiteral("Расчёт прерван");
+    // How long «Расчёт прерван» stays when no new request takes it away sooner.
+    static constexpr int kStoppedShownMs = 8'000;
 
     RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* parent = nullptr);
 

@@ -2,9 +2,12 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "app/dialogs.h"
 #include "app/grouping.h"
 #include "app/linkredirect.h"
+#include "app/noticebar.h"
 #include "browser/webbrowser.h"
 #include "simbridge/page_query.h"
 #include "simbridge/request.h"
@@ -26,6 +29,11 @@ void SetupHistory::load() {
 }
 
 void SetupHistory::add(const FoughtRequest& request, const QDateTime& time) {
+    const auto none = [](std::int32_t count) { return count == 0; };
+    if (std::all_of(request.setup.attackerCounts.begin(), request.setup.attackerCounts.end(),
+                    none) &&
+        std::all_of(request.setup.defenderCounts.begin(), request.setup.defenderCounts.end(), none))
+        return;
     report(m_store.add(
         HistoryEntry::fromRequest(request.setup, request.tally, request.figures, time)));
     fill();
@@ -40,7 +48,7 @@ void SetupHistory::reopen(int row) {
         return;
     }
     const BattleSetup setup = setupFromAddress(m_store.entries()[row].query.toStdString());
-    m_targets.simulator->Navigate(
+    m_targets.simulator->open(
         QString::fromStdString(reopenAddress(m_prefixes.to.toStdString(), setup)));
 }
 
@@ -53,9 +61,14 @@ void SetupHistory::clearAsked() {
     fill();
 }
 
-void SetupHistory::report(const std::optional<QString>& text) {
-    if (text)
-        m_status(*text);
+void SetupHistory::report(const HistoryStore::Outcome& outcome) {
+    NoticeBar* notices = m_targets.notices;
+    if (!outcome.setAside.isEmpty())
+        notices->post(outcome.setAside);
+    if (!outcome.unsaved.isEmpty())
+        notices->post(outcome.unsaved, kUnsavedTopic);
+    else if (outcome.saved)
+        notices->withdraw(kUnsavedTopic);
 }
 
 void SetupHistory::fill() {

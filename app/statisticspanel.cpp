@@ -284,28 +284,33 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
 
     auto* heading = new QLabel(QStringLiteral("<b>Статистика боёв</b>"), content);
     layout->addWidget(heading);
-    battlesLabel = new QLabel(content);
-    battlesLabel->setObjectName(QStringLiteral("battlesLabel"));
-    layout->addWidget(battlesLabel);
-    seedLabel = new QLabel(content);
-    seedLabel->setObjectName(QStringLiteral("seedLabel"));
-    seedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    seedLabel->setWordWrap(true);
-    layout->addWidget(seedLabel);
+    m_battlesLabel = new QLabel(content);
+    m_battlesLabel->setObjectName(QStringLiteral("battlesLabel"));
+    layout->addWidget(m_battlesLabel);
+    m_seedLabel = new QLabel(content);
+    m_seedLabel->setObjectName(QStringLiteral("seedLabel"));
+    m_seedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_seedLabel->setWordWrap(true);
+    layout->addWidget(m_seedLabel);
 
-    outcomeTable = makeTable(QStringLiteral("outcomeTable"),
-                             {QStringLiteral("Доля"), QStringLiteral("95 % интервал")}, content);
-    layout->addWidget(outcomeTable);
+    m_outcomeTable = makeTable(QStringLiteral("outcomeTable"),
+                               {QStringLiteral("Доля"), QStringLiteral("95 % интервал")}, content);
+    layout->addWidget(m_outcomeTable);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Бои для повтора</b>"), content));
     // clang-format off
-    const std::array<std::tuple<QLabel**, const char*, QPushButton**, const char*>, 3> named{{
-        {&bestLabel,   "bestLabel",   &showBestButton,   "showBestButton"},
-        {&worstLabel,  "worstLabel",  &showWorstButton,  "showWorstButton"},
-        {&medianLabel, "medianLabel", &showMedianButton, "showMedianButton"},
-    }};
+    using Request = void (StatisticsPanel::*)();
+    const std::array<std::tuple<QLabel**, const char*, QPushButton**, const char*, Request>, 3>
+        named{{
+            {&m_bestLabel,   "bestLabel",   &m_showBestButton,   "showBestButton",
+             &StatisticsPanel::bestBattleRequested},
+            {&m_worstLabel,  "worstLabel",  &m_showWorstButton,  "showWorstButton",
+             &StatisticsPanel::worstBattleRequested},
+            {&m_medianLabel, "medianLabel", &m_showMedianButton, "showMedianButton",
+             &StatisticsPanel::medianBattleRequested},
+        }};
     // clang-format on
-    for (const auto& [label, labelName, button, buttonName] : named) {
+    for (const auto& [label, labelName, button, buttonName, request] : named) {
         auto* row = new QHBoxLayout();
         *label = new QLabel(content);
         (*label)->setObjectName(QString::fromLatin1(labelName));
@@ -315,71 +320,84 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
         (*button)->setObjectName(QString::fromLatin1(buttonName));
         // Nothing to fight again until a request has statistics.
         (*button)->setEnabled(false);
+        connect(*button, &QPushButton::clicked, this, request);
         row->addWidget(*label, 1);
         row->addWidget(*button);
         layout->addLayout(row);
     }
-    stopReplayButton = new QPushButton(QStringLiteral("Прервать повтор"), content);
-    stopReplayButton->setObjectName(QStringLiteral("stopReplayButton"));
-    stopReplayButton->hide();
-    layout->addWidget(stopReplayButton, 0, Qt::AlignRight);
+    m_stopReplayButton = new QPushButton(QStringLiteral("Прервать повтор"), content);
+    m_stopReplayButton->setObjectName(QStringLiteral("stopReplayButton"));
+    m_stopReplayButton->hide();
+    connect(m_stopReplayButton, &QPushButton::clicked, this, &StatisticsPanel::replayStopRequested);
+    layout->addWidget(m_stopReplayButton, 0, Qt::AlignRight);
 
-    roundsLabel = new QLabel(content);
-    roundsLabel->setObjectName(QStringLiteral("roundsLabel"));
-    layout->addWidget(roundsLabel);
-    roundsChart = makeChart(QStringLiteral("roundsChart"),
-                            QStringLiteral("Бой закончился в раунде"), content, layout);
+    m_roundsLabel = new QLabel(content);
+    m_roundsLabel->setObjectName(QStringLiteral("roundsLabel"));
+    layout->addWidget(m_roundsLabel);
+    m_roundsChart = makeChart(QStringLiteral("roundsChart"),
+                              QStringLiteral("Бой закончился в раунде"), content, layout);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Потери</b>"), content));
-    lossTable = makeTable(
+    m_lossTable = makeTable(
         QStringLiteral("lossTable"),
         {QStringLiteral("Ресурс 1"), QStringLiteral("Ресурс 2"), QStringLiteral("Всего")}, content);
-    layout->addWidget(lossTable);
+    layout->addWidget(m_lossTable);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Обломки и коллекторы</b>"), content));
-    debrisTable = makeTable(QStringLiteral("debrisTable"),
-                            {QStringLiteral("Среднее"), QStringLiteral("95 %")}, content);
-    layout->addWidget(debrisTable);
-    collectorsLabel = new QLabel(content);
-    collectorsLabel->setObjectName(QStringLiteral("collectorsLabel"));
-    layout->addWidget(collectorsLabel);
+    m_debrisTable = makeTable(QStringLiteral("debrisTable"),
+                              {QStringLiteral("Среднее"), QStringLiteral("95 %")}, content);
+    layout->addWidget(m_debrisTable);
+    m_collectorsLabel = new QLabel(content);
+    m_collectorsLabel->setObjectName(QStringLiteral("collectorsLabel"));
+    layout->addWidget(m_collectorsLabel);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Уцелело</b>"), content));
-    survivorTable = makeTable(QStringLiteral("survivorTable"),
-                              {QStringLiteral("Среднее"), QStringLiteral("Откл."),
-                               QStringLiteral("Мин."), QStringLiteral("Макс.")},
-                              content);
-    layout->addWidget(survivorTable);
+    m_survivorTable = makeTable(QStringLiteral("survivorTable"),
+                                {QStringLiteral("Среднее"), QStringLiteral("Откл."),
+                                 QStringLiteral("Мин."), QStringLiteral("Макс.")},
+                                content);
+    layout->addWidget(m_survivorTable);
 
-    lossChart = makeChart(QStringLiteral("lossChart"),
-                          QStringLiteral("Потери атакующего (оба ресурса)"), content, layout);
+    m_lossChart = makeChart(QStringLiteral("lossChart"),
+                            QStringLiteral("Потери атакующего (оба ресурса)"), content, layout);
 
     auto* copies = new QHBoxLayout();
-    copyLinkButton = new QPushButton(kCopyLinkCaption, content);
+    auto* copyLinkButton = new QPushButton(kCopyLinkCaption, content);
     copyLinkButton->setObjectName(QStringLiteral("copyLinkButton"));
-    copyResultsButton = new QPushButton(kCopyResultsCaption, content);
+    connect(copyLinkButton, &QPushButton::clicked, this, &StatisticsPanel::copyLinkRequested);
+    auto* copyResultsButton = new QPushButton(kCopyResultsCaption, content);
     copyResultsButton->setObjectName(QStringLiteral("copyResultsButton"));
+    connect(copyResultsButton, &QPushButton::clicked, this, &StatisticsPanel::copyResultsRequested);
     copies->addWidget(copyLinkButton);
     copies->addWidget(copyResultsButton);
     layout->addLayout(copies);
 
     layout->addWidget(
         new QLabel(QStringLiteral("<b>История</b> (двойной щелчок открывает набор)"), content));
-    historyList = new QTreeWidget(content);
-    historyList->setObjectName(QStringLiteral("historyList"));
-    historyList->setHeaderLabels({QStringLiteral("Время"), QStringLiteral("Набор"),
-                                  QStringLiteral("Боёв"), QStringLiteral("Победа"),
-                                  QStringLiteral("Потери атк.")});
-    historyList->setRootIsDecorated(false);
-    historyList->setUniformRowHeights(true);
-    historyList->setSelectionMode(QAbstractItemView::SingleSelection);
-    historyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    historyList->setMinimumHeight(kHistoryHeight);
-    layout->addWidget(historyList);
-    clearHistoryButton = new QPushButton(kClearHistoryCaption, content);
+    m_historyList = new QTreeWidget(content);
+    m_historyList->setObjectName(QStringLiteral("historyList"));
+    m_historyList->setHeaderLabels({QStringLiteral("Время"), QStringLiteral("Набор"),
+                                    QStringLiteral("Боёв"), QStringLiteral("Победа"),
+                                    QStringLiteral("Потери атк.")});
+    m_historyList->setRootIsDecorated(false);
+    m_historyList->setUniformRowHeights(true);
+    m_historyList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_historyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_historyList->setMinimumHeight(kHistoryHeight);
+    connect(m_historyList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        emit historyEntryActivated(m_historyList->indexOfTopLevelItem(item));
+    });
+    layout->addWidget(m_historyList);
+    auto* clearHistoryButton = new QPushButton(kClearHistoryCaption, content);
     clearHistoryButton->setObjectName(QStringLiteral("clearHistoryButton"));
+    connect(clearHistoryButton, &QPushButton::clicked, this,
+            &StatisticsPanel::clearHistoryRequested);
     layout->addWidget(clearHistoryButton, 0, Qt::AlignLeft);
     layout->addStretch(1);
+}
+
+void StatisticsPanel::setReplayRunning(bool running) {
+    m_stopReplayButton->setVisible(running);
 }
 
 QString StatisticsPanel::number(double value, int decimals) const {
@@ -387,8 +405,8 @@ QString StatisticsPanel::number(double value, int decimals) const {
 }
 
 void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
-    battlesLabel->setText(QStringLiteral("Боёв: %1").arg(groupThousands(statistics.battles)));
-    seedLabel->setText(
+    m_battlesLabel->setText(QStringLiteral("Боёв: %1").arg(groupThousands(statistics.battles)));
+    m_seedLabel->setText(
         QStringLiteral("Начальное число: %1 (tavrel-battle --runs %2 --seed %1)")
             .arg(QString::number(statistics.seed), QString::number(statistics.battles)));
 
@@ -404,27 +422,28 @@ void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
         // Both bounds at the same decimals, so that the interval reads as one figure.
         const int bounds = std::max(percentDecimals(s.low), percentDecimals(s.high));
         setRow(
-            outcomeTable, r, QString::fromUtf8(shares[static_cast<std::size_t>(r)].first),
+            m_outcomeTable, r, QString::fromUtf8(shares[static_cast<std::size_t>(r)].first),
             {percentText(s.percent, percentDecimals(s.percent), m_separator) + QStringLiteral(" %"),
              percentText(s.low, bounds, m_separator) + QStringLiteral(" … ") +
                  percentText(s.high, bounds, m_separator) + QStringLiteral(" %")});
     }
-    fitHeight(outcomeTable);
+    fitHeight(m_outcomeTable);
 
     // The best and the worst battle lost the least and the most, so their losses are known here.
     const Spread& attackerLoss = statistics.losses[0].both;
-    for (QPushButton* button : {showBestButton, showWorstButton, showMedianButton})
+    for (QPushButton* button : {m_showBestButton, m_showWorstButton, m_showMedianButton})
         button->setEnabled(true);
-    bestLabel->setText(QStringLiteral("Лучший для атакующего: бой №%1 (потери %2)")
-                           .arg(QString::number(statistics.named.best), number(attackerLoss.min)));
-    worstLabel->setText(
+    m_bestLabel->setText(
+        QStringLiteral("Лучший для атакующего: бой №%1 (потери %2)")
+            .arg(QString::number(statistics.named.best), number(attackerLoss.min)));
+    m_worstLabel->setText(
         QStringLiteral("Худший для атакующего: бой №%1 (потери %2)")
             .arg(QString::number(statistics.named.worst), number(attackerLoss.max)));
-    medianLabel->setText(
+    m_medianLabel->setText(
         QStringLiteral("У медианы потерь атакующего: бой №%1 (медиана %2)")
             .arg(QString::number(statistics.named.median), number(attackerLoss.p50)));
 
-    roundsLabel->setText(
+    m_roundsLabel->setText(
         QStringLiteral("Раундов в среднем: %1").arg(number(statistics.roundsMean, 2)));
     QStringList rounds;
     for (int r = 1; r <= kMaxRounds; ++r) {
@@ -435,7 +454,7 @@ void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
     roundAxis->setTitleText(QStringLiteral("раунд"));
     const std::vector<std::int64_t> roundCounts{statistics.roundCounts.begin(),
                                                 statistics.roundCounts.end()};
-    setBars(roundsChart, roundCounts, roundAxis, [roundCounts](int index) {
+    setBars(m_roundsChart, roundCounts, roundAxis, [roundCounts](int index) {
         return QStringLiteral("Раунд %1\nбоёв: %2")
             .arg(index + 1)
             .arg(groupThousands(roundCounts[static_cast<std::size_t>(index)]));
@@ -455,39 +474,39 @@ void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
                 // clang-format on
                 cells << number(values[m]);
             }
-            setRow(lossTable, static_cast<int>(side * kSpreadRows.size() + m),
+            setRow(m_lossTable, static_cast<int>(side * kSpreadRows.size() + m),
                    QString::fromUtf8(side == 0 ? "Атк: " : "Обр: ") +
                        QString::fromUtf8(kSpreadRows[m]),
                    cells);
         }
     }
-    fitHeight(lossTable);
+    fitHeight(m_lossTable);
 
-    setRow(debrisTable, 0, QStringLiteral("Ресурс 1"),
+    setRow(m_debrisTable, 0, QStringLiteral("Ресурс 1"),
            {number(statistics.debrisFirst.mean), number(statistics.debrisFirst.p95)});
-    setRow(debrisTable, 1, QStringLiteral("Ресурс 2"),
+    setRow(m_debrisTable, 1, QStringLiteral("Ресурс 2"),
            {number(statistics.debrisSecond.mean), number(statistics.debrisSecond.p95)});
-    setRow(debrisTable, 2, QStringLiteral("Всего"),
+    setRow(m_debrisTable, 2, QStringLiteral("Всего"),
            {number(statistics.debrisBoth.mean), number(statistics.debrisBoth.p95)});
-    setRow(debrisTable, 3, QStringLiteral("Коллекторов"),
+    setRow(m_debrisTable, 3, QStringLiteral("Коллекторов"),
            {number(statistics.collectors.mean, 1), groupThousands(statistics.collectors95)});
-    fitHeight(debrisTable);
-    collectorsLabel->setText(QStringLiteral("Коллекторов хватит в 95 % боёв: %1")
-                                 .arg(groupThousands(statistics.collectors95)));
+    fitHeight(m_debrisTable);
+    m_collectorsLabel->setText(QStringLiteral("Коллекторов хватит в 95 % боёв: %1")
+                                   .arg(groupThousands(statistics.collectors95)));
 
-    survivorTable->setRowCount(0);
+    m_survivorTable->setRowCount(0);
     for (int r = 0; r < static_cast<int>(statistics.survivors.size()); ++r) {
         const SurvivorSpread& s = statistics.survivors[static_cast<std::size_t>(r)];
-        setRow(survivorTable, r, unitCaption(s.column),
+        setRow(m_survivorTable, r, unitCaption(s.column),
                {number(s.mean, 1), number(s.sd, 1), groupThousands(s.min), groupThousands(s.max)});
     }
-    fitHeight(survivorTable);
+    fitHeight(m_survivorTable);
 
     // The bars' tooltips give each bin's losses; the axis under them gives the scale.
     const Histogram h = statistics.attackerLosses;
     auto* lossAxis = new QCategoryAxis();
     lossAxis->setTitleText(QStringLiteral("потери"));
-    setBars(lossChart, h.counts, lossAxis, [h](int index) {
+    setBars(m_lossChart, h.counts, lossAxis, [h](int index) {
         const auto bin = static_cast<std::size_t>(index);
         const std::int64_t low =
             h.values.empty() ? h.from + static_cast<std::int64_t>(index) * h.width : h.values[bin];
@@ -500,9 +519,9 @@ void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
     lossAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     lossAxis->setStartValue(-0.5);
     if (h.values.empty())
-        labelLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
+        labelLosses(m_lossChart, lossAxis, h, kWidth - kCountAxisWidth);
     else
-        labelBarLosses(lossChart, lossAxis, h, kWidth - kCountAxisWidth);
+        labelBarLosses(m_lossChart, lossAxis, h, kWidth - kCountAxisWidth);
     lossAxis->setRange(-0.5, static_cast<qreal>(h.counts.size()) - 0.5);
 }
 

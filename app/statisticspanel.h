@@ -28,42 +28,68 @@ class StatisticsPanel : public QWidget {
     explicit StatisticsPanel(const QString& separator, QWidget* parent = nullptr);
 
     void showStatistics(const BattleStatistics& statistics);
+    // «Прервать повтор» shows while a battle is fought again.
+    void setReplayRunning(bool running);
 
-    // The shown figures, for whoever reads them back (tests, the screenshot).
-    QLabel* battlesLabel = nullptr;
-    QLabel* seedLabel = nullptr;
-    QTableWidget* outcomeTable = nullptr;
-    QLabel* roundsLabel = nullptr;
-    QChart* roundsChart = nullptr;
-    QTableWidget* lossTable = nullptr;
-    QTableWidget* debrisTable = nullptr;
-    QLabel* collectorsLabel = nullptr;
-    QTableWidget* survivorTable = nullptr;
-    QChart* lossChart = nullptr;
-    // The named battles, each with its number.
-    QLabel* bestLabel = nullptr;
-    QLabel* worstLabel = nullptr;
-    QLabel* medianLabel = nullptr;
-    // «Показать бой» beside each, and the stop of a replay, shown while one runs.
-    QPushButton* showBestButton = nullptr;
-    QPushButton* showWorstButton = nullptr;
-    QPushButton* showMedianButton = nullptr;
-    QPushButton* stopReplayButton = nullptr;
-    // The window wires these to their commands.
-    QPushButton* copyLinkButton = nullptr;
-    QPushButton* copyResultsButton = nullptr;
-    QTreeWidget* historyList = nullptr;
-    QPushButton* clearHistoryButton = nullptr;
+    // The history of set-ups, newest first; SetupHistory fills it.
+    QTreeWidget* historyList() const { return m_historyList; }
+
+    // The shown figures, for whoever reads them back (tests, the screenshot tool).
+    const QLabel* battlesLabel() const { return m_battlesLabel; }
+    const QLabel* seedLabel() const { return m_seedLabel; }
+    const QTableWidget* outcomeTable() const { return m_outcomeTable; }
+    const QLabel* roundsLabel() const { return m_roundsLabel; }
+    const QChart* roundsChart() const { return m_roundsChart; }
+    const QTableWidget* lossTable() const { return m_lossTable; }
+    const QTableWidget* debrisTable() const { return m_debrisTable; }
+    const QLabel* collectorsLabel() const { return m_collectorsLabel; }
+    const QTableWidget* survivorTable() const { return m_survivorTable; }
+    const QChart* lossChart() const { return m_lossChart; }
+    // The battles worth a second look, each with its number.
+    const QLabel* bestLabel() const { return m_bestLabel; }
+    const QLabel* worstLabel() const { return m_worstLabel; }
+    const QLabel* medianLabel() const { return m_medianLabel; }
 
     static inline const QString kShowBattleCaption = QStringLiteral("Показать бой");
     static inline const QString kCopyLinkCaption = QStringLiteral("Копировать ссылку на бой");
     static inline const QString kCopyResultsCaption = QStringLiteral("Копировать результаты");
     static inline const QString kClearHistoryCaption = QStringLiteral("Очистить историю");
 
+  signals:
+    // «Показать бой» beside the best, the worst and the median battle.
+    void bestBattleRequested();
+    void worstBattleRequested();
+    void medianBattleRequested();
+    // «Прервать повтор».
+    void replayStopRequested();
+    void copyLinkRequested();
+    void copyResultsRequested();
+    // A double click on the history's row, counted from the top.
+    void historyEntryActivated(int row);
+    void clearHistoryRequested();
+
   private:
     QString number(double value, int decimals = 0) const;
 
     QString m_separator;
+    QLabel* m_battlesLabel = nullptr;
+    QLabel* m_seedLabel = nullptr;
+    QTableWidget* m_outcomeTable = nullptr;
+    QLabel* m_roundsLabel = nullptr;
+    QChart* m_roundsChart = nullptr;
+    QTableWidget* m_lossTable = nullptr;
+    QTableWidget* m_debrisTable = nullptr;
+    QLabel* m_collectorsLabel = nullptr;
+    QTableWidget* m_survivorTable = nullptr;
+    QChart* m_lossChart = nullptr;
+    QLabel* m_bestLabel = nullptr;
+    QLabel* m_worstLabel = nullptr;
+    QLabel* m_medianLabel = nullptr;
+    QPushButton* m_showBestButton = nullptr;
+    QPushButton* m_showWorstButton = nullptr;
+    QPushButton* m_showMedianButton = nullptr;
+    QPushButton* m_stopReplayButton = nullptr;
+    QTreeWidget* m_historyList = nullptr;
 };
 
 }  // namespace tavrel

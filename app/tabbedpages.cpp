@@ -13,20 +13,20 @@
 
 namespace tavrel {
 
-TabbedPages::TabbedPages(QTabWidget* pageControl, LandingRule mayLand, QObject* parent)
-    : QObject(parent), m_pageControl(pageControl), m_mayLand(std::move(mayLand)) {
+TabbedPages::TabbedPages(QTabWidget* pageTabs, LandingRule mayLand, QObject* parent)
+    : QObject(parent), m_pageTabs(pageTabs), m_mayLand(std::move(mayLand)) {
     // The page control sees the keys its pages leave unhandled; the strip sees its own keys and
     // the wheel.
-    m_pageControl->installEventFilter(this);
-    m_pageControl->tabBar()->installEventFilter(this);
+    m_pageTabs->installEventFilter(this);
+    m_pageTabs->tabBar()->installEventFilter(this);
 }
 
 bool TabbedPages::hasTab(int index) const {
-    return index >= 0 && index < m_pageControl->count() && m_pageControl->isTabVisible(index);
+    return index >= 0 && index < m_pageTabs->count() && m_pageTabs->isTabVisible(index);
 }
 
 int TabbedPages::step(int from, int direction, bool wrap) const {
-    const int count = m_pageControl->count();
+    const int count = m_pageTabs->count();
     int index = from;
     for (int passed = 1; passed < count; ++passed) {
         index += direction;
@@ -42,9 +42,9 @@ int TabbedPages::step(int from, int direction, bool wrap) const {
 }
 
 int TabbedPages::nearestLanding(int index) const {
-    const int count = m_pageControl->count();
+    const int count = m_pageTabs->count();
     const auto lands = [&](int i) {
-        return hasTab(i) && (!m_mayLand || m_mayLand(m_pageControl->widget(i)));
+        return hasTab(i) && (!m_mayLand || m_mayLand(m_pageTabs->widget(i)));
     };
     for (int distance = 1; distance < count; ++distance) {
         if (lands(index - distance))
@@ -57,37 +57,37 @@ int TabbedPages::nearestLanding(int index) const {
 
 void TabbedPages::fillPageList(QMenu* menu) const {
     menu->clear();
-    for (int i = 0; i < m_pageControl->count(); ++i) {
+    for (int i = 0; i < m_pageTabs->count(); ++i) {
         if (hasTab(i)) {
-            QWidget* page = m_pageControl->widget(i);
+            QWidget* page = m_pageTabs->widget(i);
             // By page, not by index: the strip may change while the menu is open.
-            menu->addAction(m_pageControl->tabText(i), m_pageControl, [this, page] {
-                const int index = m_pageControl->indexOf(page);
+            menu->addAction(m_pageTabs->tabText(i), m_pageTabs, [this, page] {
+                const int index = m_pageTabs->indexOf(page);
                 if (hasTab(index))
-                    m_pageControl->setCurrentIndex(index);
+                    m_pageTabs->setCurrentIndex(index);
             });
         }
     }
 }
 
 void TabbedPages::closeActive(int firstClosable) {
-    const int index = m_pageControl->currentIndex();
+    const int index = m_pageTabs->currentIndex();
     if (index < firstClosable)
         return;
-    QWidget* page = m_pageControl->widget(index);
+    QWidget* page = m_pageTabs->widget(index);
     const int landing = nearestLanding(index);
     if (landing >= 0)
-        m_pageControl->setCurrentIndex(landing);
-    m_pageControl->removeTab(m_pageControl->indexOf(page));
+        m_pageTabs->setCurrentIndex(landing);
+    m_pageTabs->removeTab(m_pageTabs->indexOf(page));
     // Its browser may still be inside one of its own events.
     page->deleteLater();
 }
 
 void TabbedPages::go(int direction, bool wrap) {
-    const int from = m_pageControl->currentIndex();
+    const int from = m_pageTabs->currentIndex();
     const int to = step(from, direction, wrap);
     if (to != from)
-        m_pageControl->setCurrentIndex(to);
+        m_pageTabs->setCurrentIndex(to);
 }
 
 bool TabbedPages::keyPress(QObject* watched, const QKeyEvent& key) {
@@ -102,9 +102,9 @@ bool TabbedPages::keyPress(QObject* watched, const QKeyEvent& key) {
         return true;
     }
     // The strip's own arrow keys, which stop at its ends.
-    if (watched == m_pageControl->tabBar() && !control &&
+    if (watched == m_pageTabs->tabBar() && !control &&
         (key.key() == Qt::Key_Left || key.key() == Qt::Key_Right)) {
-        const bool rightToLeft = m_pageControl->tabBar()->isRightToLeft();
+        const bool rightToLeft = m_pageTabs->tabBar()->isRightToLeft();
         go((key.key() == Qt::Key_Right) != rightToLeft ? 1 : -1, false);
         return true;
     }
@@ -112,7 +112,7 @@ bool TabbedPages::keyPress(QObject* watched, const QKeyEvent& key) {
 }
 
 bool TabbedPages::wheel(const QWheelEvent& wheel) {
-    QTabBar* strip = m_pageControl->tabBar();
+    QTabBar* strip = m_pageTabs->tabBar();
     if (!strip->style()->styleHint(QStyle::SH_TabBar_AllowWheelScrolling, nullptr, strip))
         return false;
     const QPoint angle = wheel.angleDelta();
@@ -131,7 +131,7 @@ bool TabbedPages::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::Wheel:
-            if (watched == m_pageControl->tabBar() && wheel(*static_cast<QWheelEvent*>(event))) {
+            if (watched == m_pageTabs->tabBar() && wheel(*static_cast<QWheelEvent*>(event))) {
                 event->accept();
                 return true;
             }

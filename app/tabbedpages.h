@@ -24,7 +24,7 @@ class TabbedPages : public QObject {
     // since showing it turns it into a new game page.
     using LandingRule = std::function<bool(QWidget* page)>;
 
-    TabbedPages(QTabWidget* pageControl, LandingRule mayLand, QObject* parent = nullptr);
+    TabbedPages(QTabWidget* pageTabs, LandingRule mayLand, QObject* parent = nullptr);
 
     // The tabbed page after from in direction (+1 or -1): round the strip when wrap is set,
     // otherwise from itself at either end. from itself when no other page has a tab.
@@ -48,7 +48,7 @@ class TabbedPages : public QObject {
     bool wheel(const QWheelEvent& wheel);
     void go(int direction, bool wrap);
 
-    QTabWidget* m_pageControl = nullptr;
+    QTabWidget* m_pageTabs = nullptr;
     LandingRule m_mayLand;
 };
 

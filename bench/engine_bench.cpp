@@ -46,6 +46,14 @@ Scenario scenarioA(double scale) {
     return s;
 }
 
+// A without its domes: every shot searches for a random living target.
+Scenario scenarioNoDomes(double scale) {
+    Scenario s = scenarioA(scale);
+    s.ships2[tavrel::kSmallDomeType] = 0;
+    s.ships2[tavrel::kLargeDomeType] = 0;
+    return s;
+}
+
 // B: corvettes and frigates against lasers and rocket batteries, levels 0.
 Scenario scenarioB() {
     Scenario s;
@@ -78,11 +86,15 @@ void report(benchmark::State& state, const Scenario& s, std::uint64_t shots, dou
 // `battles` battles in a row on one Battle object, as one thread of a many-battle run fights
 // them, each from its own seed; the figures are those of all of them together. lastRound ends
 // each battle after that many rounds at most.
+// prefetchFrom: the target units from which a side firing alone fetches its coming targets
+// early, the engine's own choice when negative.
 void runEngine(benchmark::State& state, const Scenario& s, std::int32_t battles = 1,
-               std::int32_t lastRound = 10) {
+               std::int32_t lastRound = 10, std::int64_t prefetchFrom = -1) {
     for (auto _ : state) {
         Battle battle;
         tavrel::BattleProbe::setLastRound(battle, lastRound);
+        if (prefetchFrom >= 0)
+            tavrel::BattleProbe::setPrefetchFrom(battle, static_cast<std::uint32_t>(prefetchFrom));
         battle.tech = s.tech;
         battle.attackerCounts = s.ships1;
         battle.defenderCounts = s.ships2;
@@ -114,6 +126,115 @@ void runModel(benchmark::State& state, const Scenario& s) {
         report(state, s, r.shots, took.count(), tavrel::bench::heapPeak() - base, r.rounds,
                r.outcome);
     }
+}
+
+// The floor of a searching shot, for the engine's time per shot to be held against in the same
+// run: the bare work of a shot on lists that keep each group's living units dense, in a battle of
+// the shape of A without domes. Each side fires alone, the defence first, for up to ten rounds;
+// a shot is the draw below the living count, the k-th living unit found from the groups' counts,
+// shield then hull, and a destroyed unit's slot taken by its group's last unit. No explosion
+// test and no other bookkeeping: a floor, not a battle.
+struct FloorSide {
+    struct Group {
+        float attack = 0, shield = 0, hull = 0;
+        std::vector<tavrel::UnitState<float>> units;
+        std::uint32_t alive = 0;
+    };
+    std::vector<Group> groups;
+    std::uint32_t alive = 0;
+};
+
+// The side's units fresh, on the buffers of the side's last battle.
+void setUpFloorSide(FloorSide& side, const Counts& counts, const tavrel::Technology& tech) {
+    std::size_t groups = 0;
+    side.alive = 0;
+    for (int t = 1; t <= tavrel::kTypeCount; ++t) {
+        if (counts[t] < 1)
+            continue;
+        if (side.groups.size() <= groups)
+            side.groups.emplace_back();
+        FloorSide::Group& g = side.groups[groups++];
+        g.attack = static_cast<float>(tavrel::unitAttack(t, tech));
+        g.shield = static_cast<float>(tavrel::unitShield(t, tech));
+        g.hull = static_cast<float>(tavrel::unitHull(t, tech));
+        g.units.assign(static_cast<std::size_t>(counts[t]), {g.shield, g.hull});
+        g.alive = static_cast<std::uint32_t>(counts[t]);
+        side.alive += g.alive;
+    }
+    side.groups.resize(groups);
+}
+
+// Every unit of `att` fires once at `def`; the shots fired.
+std::uint64_t floorRound(const FloorSide& att, FloorSide& def, tavrel::Random::Cursor& draws) {
+    std::uint64_t shots = 0;
+    for (const FloorSide::Group& shooters : att.groups) {
+        const double attack = shooters.attack;
+        for (std::uint32_t i = 0; i < shooters.alive && def.alive > 0; ++i, ++shots) {
+            std::uint32_t k = draws.below(def.alive);
+            std::size_t g = 0;
+            while (k >= def.groups[g].alive)
+                k -= def.groups[g++].alive;
+            FloorSide::Group& tg = def.groups[g];
+            tavrel::UnitState<float>& u = tg.units[k];
+            const double shield = u.shield;
+            if (attack >= shield) {
+                const double hull = u.hull - attack + shield;
+                if (hull <= 0) {
+                    u = tg.units[--tg.alive];
+                    --def.alive;
+                    continue;
+                }
+                u.hull = static_cast<float>(hull);
+                u.shield = 0;
+            } else {
+                u.shield = static_cast<float>(shield - attack);
+            }
+        }
+    }
+    return shots;
+}
+
+void BM_SearchFloor(benchmark::State& state, double scale, std::int32_t battles) {
+    const Scenario s = scenarioNoDomes(scale);
+    for (auto _ : state) {
+        std::uint64_t shots = 0;
+        FloorSide attacker, defender;
+        const auto start = std::chrono::steady_clock::now();
+        for (std::int32_t i = 0; i < battles; ++i) {
+            setUpFloorSide(attacker, s.ships1, s.tech.attacker);
+            setUpFloorSide(defender, s.ships2, s.tech.defender);
+            tavrel::Random rng(kSeed + static_cast<std::uint64_t>(i));
+            tavrel::Random::Cursor draws(rng);
+            for (int round = 0;
+                 round < tavrel::kMaxRounds && attacker.alive > 0 && defender.alive > 0; ++round) {
+                shots += floorRound(defender, attacker, draws);
+                shots += floorRound(attacker, defender, draws);
+                for (FloorSide* side : {&attacker, &defender}) {
+                    for (FloorSide::Group& g : side->groups) {
+                        for (std::uint32_t u = 0; u < g.alive; ++u)
+                            g.units[u].shield = g.shield;
+                    }
+                }
+            }
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        report(state, s, shots, took.count(), 0, 0, 0);
+    }
+}
+
+void BM_EngineNoDomes(benchmark::State& state, double scale, std::int32_t battles) {
+    runEngine(state, scenarioNoDomes(scale), battles);
+}
+
+// The same battles with the coming targets fetched early by every side firing alone, or by
+// none, for where the engine starts to fetch them (Battle::prefetchFromSlots): run with
+// --benchmark_filter='NoDomes'.
+void BM_EngineNoDomesFetchAlways(benchmark::State& state, double scale, std::int32_t battles) {
+    runEngine(state, scenarioNoDomes(scale), battles, 10, 0);
+}
+void BM_EngineNoDomesFetchNever(benchmark::State& state, double scale, std::int32_t battles) {
+    runEngine(state, scenarioNoDomes(scale), battles, 10, std::int64_t{1} << 31);
 }
 
 void BM_EngineA(benchmark::State& state) {
@@ -171,6 +292,80 @@ BENCHMARK(BM_EngineA_R6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_EngineA_x001_R6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineA_x01_R6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineA_x10_R6)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A without domes at 1 333 to 1 331 000 units, through the engine and on the floor's dense lists;
+// run them together: --benchmark_filter='NoDomes|SearchFloor'.
+BENCHMARK_CAPTURE(BM_EngineNoDomes, x0001, 0.001, 300)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFloor, x0001, 0.001, 300)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomes, x001, 0.01, 30)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFloor, x001, 0.01, 30)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomes, x01, 0.1, 3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFloor, x01, 0.1, 3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomes, x1, 1.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchFloor, x1, 1.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x003, 0.03, 10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x003, 0.03, 10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x01, 0.1, 3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x01, 0.1, 3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x03, 0.3, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x03, 0.3, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x1, 1.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x1, 1.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchAlways, x10, 10.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineNoDomesFetchNever, x10, 10.0, 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // The plain model takes a second a battle: once is enough to see the factor.
 BENCHMARK(BM_LiteralC)
     ->Iterations(1)

@@ -1,9 +1,7 @@
 #include "browser/webbrowser.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 #include <QWebEngineLoadingInfo>
@@ -41,26 +39,28 @@ constexpr char kBatchScript[] = R"JS((function (S) {
   return {ok: true, index: S.length, error: ""};
 })(%1))JS";
 
-// The first form's elements in document order; the last INPUT with the exact name wins. A prefix
-// tells a real (possibly empty) value from a script that did not run.
-constexpr char kFieldScript[] = R"JS((function (N) {
+// The value of each name of N among the first form's elements in document order: the last INPUT
+// with the exact name wins. An array of as many texts as N has names; anything else means the
+// script did not run.
+constexpr char kFieldsScript[] = R"JS((function (N) {
+  var values = N.map(function () { return ""; });
   var form = document.forms[0];
-  var result = "";
   if (form) {
     var elements = form.elements;
     for (var i = 0; i < elements.length; i++) {
       var e = elements[i];
-      if (e.tagName === "INPUT" && e.name === N) {
-        result = String(e.value);
+      if (e.tagName !== "INPUT") continue;
+      for (var j = 0; j < N.length; j++) {
+        if (e.name === N[j]) values[j] = String(e.value);
       }
     }
   }
-  return "=" + result;
-})(%1[0]))JS";
+  return values;
+})(%1))JS";
 
-// The reports of a cancelled navigation come at once; this only bounds the wait should the engine
+// The reports of a refused navigation come at once; this only bounds the wait should the engine
 // ever leave them out.
-constexpr int kCancelReportLimitMs = 2000;
+constexpr int kRefusalReportLimitMs = 2000;
 
 bool sameAddress(const QUrl& a, const QUrl& b) {
     constexpr auto kForm = QUrl::NormalizePathSegments | QUrl::StripTrailingSlash;
@@ -69,24 +69,22 @@ bool sameAddress(const QUrl& a, const QUrl& b) {
 
 }  // namespace
 
-WebBrowser::WebBrowser(QWidget* parent, const QString& objectName)
-    : QWebEngineView(parent), m_page(new WebPage(this)) {
+WebBrowser::WebBrowser(QWidget* parent, const QString& objectName, WebPage* page)
+    : QWebEngineView(parent), m_page(page != nullptr ? page : new WebPage) {
     setObjectName(objectName);
+    m_page->setParent(this);
     // Until its first document is there the engine would paint its own white, which flashes in
     // the window at start-up; the colour of the page the browser sits on does not.
     const QWidget* holder = parent != nullptr ? parent : this;
     m_page->setBackgroundColor(holder->palette().color(holder->backgroundRole()));
     setPage(m_page);
-    connect(m_page, &WebPage::beforeNavigate2, this, &WebBrowser::beforeNavigate2,
-            Qt::DirectConnection);
-    connect(m_page, &WebPage::newWindow2, this, &WebBrowser::newWindow2, Qt::DirectConnection);
     connect(m_page, &WebPage::mainFrameNavigation, this, &WebBrowser::onMainFrameNavigation,
             Qt::DirectConnection);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::onLoadingChanged);
     m_deferralLimit.setSingleShot(true);
-    m_deferralLimit.setInterval(kCancelReportLimitMs);
+    m_deferralLimit.setInterval(kRefusalReportLimitMs);
     connect(&m_deferralLimit, &QTimer::timeout, this, [this] {
-        m_cancelledUrls.clear();
+        m_refusedUrls.clear();
         startDeferredLoad();
     });
 }
@@ -98,31 +96,32 @@ WebBrowser::~WebBrowser() {
     *m_alive = false;
 }
 
-void WebBrowser::Navigate(const QString& url) {
-    m_navigatePending = true;
-    if (m_page->isDecidingMainFrame() || !m_cancelledUrls.isEmpty()) {
+void WebBrowser::open(const QString& address) {
+    m_openPending = true;
+    m_atRest = false;
+    if (m_page->isDecidingMainFrame() || !m_refusedUrls.isEmpty()) {
         m_hasDeferredLoad = true;
-        m_deferredUrl = url;
+        m_deferredAddress = address;
         m_deferralLimit.start();
         return;
     }
-    startLoad(url);
+    startLoad(address);
 }
 
-void WebBrowser::startLoad(const QString& url) {
-    const QUrl address(url);
-    const bool web = address.scheme() == u"http" || address.scheme() == u"https";
-    if (!address.isValid() || address.isEmpty() || (web && address.host().isEmpty())) {
+void WebBrowser::startLoad(const QString& address) {
+    const QUrl url(address);
+    const bool web = url.scheme() == u"http" || url.scheme() == u"https";
+    if (!url.isValid() || url.isEmpty() || (web && url.host().isEmpty())) {
         // The engine drops such an address without a word, so no load would ever begin or end;
         // the player gets a page that says what could not be opened instead.
         m_pendingUrl = QUrl();
         m_page->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>"
                                        "<p>Не удаётся открыть адрес «%1».</p></body></html>")
-                            .arg(url.toHtmlEscaped()));
+                            .arg(address.toHtmlEscaped()));
         return;
     }
-    m_pendingUrl = address;
-    m_page->load(address);
+    m_pendingUrl = url;
+    m_page->load(url);
 }
 
 void WebBrowser::startDeferredLoad() {
@@ -131,57 +130,65 @@ void WebBrowser::startDeferredLoad() {
     }
     m_hasDeferredLoad = false;
     m_deferralLimit.stop();
-    startLoad(m_deferredUrl);
+    startLoad(m_deferredAddress);
 }
 
-int WebBrowser::ReadyState() const {
-    if (m_navigatePending || m_realLoadActive) {
-        return kLoading;
+void WebBrowser::settle() {
+    if (m_atRest || isLoading() || !m_loadEnded) {
+        return;
     }
-    return m_loadEnded ? kComplete : kUninitialized;
+    m_atRest = true;
+    emit loadEnded();
 }
 
 void WebBrowser::onMainFrameNavigation(const QUrl& url, bool accepted) {
-    // Any load that starts supersedes the one Navigate() asked for; a cancellation only settles
-    // Navigate() when it is that very navigation, not one the old document made meanwhile.
+    // Any load that starts supersedes the one open() asked for; a refusal only settles open()
+    // when it is that very navigation, not one the old document made meanwhile.
     if (!m_hasDeferredLoad && (accepted || sameAddress(url, m_pendingUrl))) {
-        m_navigatePending = false;
+        m_openPending = false;
     }
     if (accepted) {
         m_realLoadActive = true;
+        m_atRest = false;
         m_hasDocument = true;
-        // The reports of earlier cancellations are superseded by this load.
-        m_cancelledUrls.clear();
+        // The reports of earlier refusals are superseded by this load.
+        m_refusedUrls.clear();
     } else if (!m_realLoadActive) {
-        // Only a cancellation on a page at rest reports a load start and stop; during a real load
-        // it reports nothing.
-        m_cancelledUrls.append(url);
+        // Only a refusal on a page at rest reports a load start and stop; during a real load it
+        // reports nothing.
+        m_refusedUrls.append(url);
     }
-    if (m_hasDeferredLoad && m_cancelledUrls.isEmpty()) {
+    if (m_hasDeferredLoad && m_refusedUrls.isEmpty()) {
         // Not from inside the page's decision.
         QTimer::singleShot(0, this, &WebBrowser::startDeferredLoad);
+    }
+    // A refused open() of a loaded browser leaves it at rest on its document; that is said from
+    // the event loop, not from inside the decision.
+    if (!accepted) {
+        QTimer::singleShot(0, this, &WebBrowser::settle);
     }
 }
 
 void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
-    const bool cancelled = m_cancelledUrls.contains(info.url());
+    const bool refused = m_refusedUrls.contains(info.url());
     switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
-            if (!cancelled) {
+            if (!refused) {
                 m_realLoadActive = true;
+                m_atRest = false;
             }
             break;
         case QWebEngineLoadingInfo::LoadStoppedStatus:
         case QWebEngineLoadingInfo::LoadSucceededStatus:
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            if (cancelled) {
-                m_cancelledUrls.removeOne(info.url());
-                if (m_cancelledUrls.isEmpty()) {
+            if (refused) {
+                m_refusedUrls.removeOne(info.url());
+                if (m_refusedUrls.isEmpty()) {
                     QTimer::singleShot(0, this, &WebBrowser::startDeferredLoad);
                 }
             } else {
                 if (!m_hasDeferredLoad) {
-                    m_navigatePending = false;
+                    m_openPending = false;
                 }
                 m_realLoadActive = false;
                 if (!m_loadEnded) {
@@ -190,6 +197,7 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
                     m_page->setBackgroundColor(Qt::white);
                 }
                 m_loadEnded = true;
+                settle();
             }
             break;
     }
@@ -226,36 +234,42 @@ void WebBrowser::runScripts(const QStringList& statements,
         });
 }
 
-QString WebBrowser::getFieldValue(const QString& name) {
+void WebBrowser::readFields(const QStringList& names,
+                            std::function<void(const QStringList& values)> done) {
+    const QStringList none(names.size(), QString());
     if (!m_hasDocument) {
-        return QString();
+        QTimer::singleShot(0, this, [none, done = std::move(done)] { done(none); });
+        return;
     }
-    // Shared with the callback, which may arrive after this call has given up waiting.
-    struct Answer {
-        bool arrived = false;
-        QString value;
+    // One answer only: the script's, or the empty one when the renderer dies first and the
+    // script would never answer.
+    struct Pending {
+        std::function<void(const QStringList& values)> done;
+        QMetaObject::Connection rendererGone;
     };
-    auto answer = std::make_shared<Answer>();
-    QEventLoop loop;
-    QPointer<QEventLoop> loopGuard(&loop);
-    m_page->runJavaScript(QString::fromLatin1(kFieldScript).arg(scriptArray({name})),
-                          QWebEngineScript::MainWorld, [answer, loopGuard](const QVariant& v) {
-                              answer->arrived = true;
-                              const QString text = v.toString();
-                              if (text.startsWith(u'=')) {
-                                  answer->value = text.mid(1);
+    auto pending = std::make_shared<Pending>(Pending{std::move(done), {}});
+    const auto answer = [pending](const QStringList& values) {
+        if (!pending->done) {
+            return;
+        }
+        QObject::disconnect(pending->rendererGone);
+        const auto receiver = std::move(pending->done);
+        pending->done = nullptr;
+        receiver(values);
+    };
+    pending->rendererGone = connect(
+        m_page, &QWebEnginePage::renderProcessTerminated, this, [answer, none] { answer(none); },
+        Qt::QueuedConnection);
+    // In a world of its own, so the page's scripts cannot stand in for the functions it calls.
+    m_page->runJavaScript(QString::fromLatin1(kFieldsScript).arg(scriptArray(names)),
+                          QWebEngineScript::ApplicationWorld,
+                          [alive = m_alive, answer, none](const QVariant& result) {
+                              if (!*alive) {
+                                  return;
                               }
-                              if (loopGuard) {
-                                  loopGuard->quit();
-                              }
+                              const QStringList values = result.toStringList();
+                              answer(values.size() == none.size() ? values : none);
                           });
-    if (!answer->arrived) {
-        // A page that goes away or whose renderer dies never answers.
-        connect(m_page, &QObject::destroyed, &loop, &QEventLoop::quit);
-        connect(m_page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return answer->value;
 }
 
 QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType type) {

@@ -16,30 +16,27 @@ class QWebEngineLoadingInfo;
 
 namespace tavrel {
 
-// The embedded browser every page of the window hosts: a web view with a WebPage, plus the few
-// operations the rest of the program relies on — start a load, tell when it has ended, run script
-// statements in the current document and read a field of its first form.
+// The embedded browser every page of the window hosts: a web view showing a WebPage, plus the few
+// operations the rest of the program relies on: open an address and learn when its load has
+// ended, run script statements in the current document and read fields of its first form.
 class WebBrowser : public QWebEngineView {
     Q_OBJECT
 
   public:
-    // The ready states that callers see; only Complete is compared against.
-    static constexpr int kUninitialized = 0;
-    static constexpr int kLoading = 1;
-    static constexpr int kComplete = 4;
-
-    WebBrowser(QWidget* parent, const QString& objectName);
+    // page: the page to show, one with a role of its own; null gives a plain WebPage. The browser
+    // takes the page over.
+    WebBrowser(QWidget* parent, const QString& objectName, WebPage* page = nullptr);
     ~WebBrowser() override;
 
     WebPage* webPage() const { return m_page; }
 
-    // Starts loading url and returns at once; ReadyState() is no longer Complete from here on
-    // until that load has ended.
-    void Navigate(const QString& url);
+    // Starts loading address and returns at once; isLoading() is true from here on until that
+    // load has ended. An address the engine cannot open gives a page that says so.
+    void open(const QString& address);
 
-    // kComplete once the current real load has ended, successfully or not; a navigation that a
-    // handler cancelled neither starts nor ends a load. kUninitialized before the first load.
-    int ReadyState() const;
+    // True from open() until its load has ended, and while a load that the page itself started
+    // runs. A navigation that the page refused neither starts nor ends a load.
+    bool isLoading() const { return m_openPending || m_realLoadActive; }
 
     // True once a navigation has been accepted, so there is a current document to work on.
     bool hasDocument() const { return m_hasDocument; }
@@ -52,42 +49,48 @@ class WebBrowser : public QWebEngineView {
     // destroyed first.
     void runScripts(const QStringList& statements, std::function<void(const QString& error)> done);
 
-    // The value of the last INPUT element named exactly name among the elements of the page's
-    // first form. Empty when there is no page, no form or no such input. Waits for the page's
-    // answer while processing events, so other events may run inside this call.
-    QString getFieldValue(const QString& name);
+    // For each name, the value of the last INPUT element named exactly so among the elements of
+    // the document's first form; empty when there is no document, no form or no such input, and
+    // all empty when the page's renderer dies before it answers. done is called later, like the
+    // answer of runScripts.
+    void readFields(const QStringList& names, std::function<void(const QStringList& values)> done);
 
   signals:
-    void beforeNavigate2(const QString& url, bool* cancel);
-    void newWindow2(bool* cancel);
+    // The browser has come to rest: the load that open() asked for, or that the page started,
+    // has ended, well or not. isLoading() is false from here on.
+    void loadEnded();
 
   protected:
     // A new window that nobody refused opens as a browser window of its own.
     QWebEngineView* createWindow(QWebEnginePage::WebWindowType type) override;
 
   private:
-    void startLoad(const QString& url);
+    void startLoad(const QString& address);
     void startDeferredLoad();
     void onMainFrameNavigation(const QUrl& url, bool accepted);
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
+    // Emits loadEnded() when the browser has just come to rest after a load.
+    void settle();
 
     WebPage* m_page = nullptr;
-    // A Navigate() whose navigation the page has not decided on yet: loading is asynchronous, and
-    // the ready state must leave Complete the moment Navigate() returns. A flag, not a count: a
-    // load that a later one overtakes is never decided on at all.
-    bool m_navigatePending = false;
+    // An open() whose navigation the page has not decided on yet: loading is asynchronous, and
+    // isLoading() must be true the moment open() returns. A flag, not a count: a load that a
+    // later one overtakes is never decided on at all.
+    bool m_openPending = false;
     QUrl m_pendingUrl;
     bool m_realLoadActive = false;
     bool m_loadEnded = false;
+    // loadEnded() has been emitted for the state the browser is in.
+    bool m_atRest = false;
     bool m_hasDocument = false;
-    // A cancelled main-frame navigation still reports a load start and a stopped load for its
-    // address; those reports are matched against this list and must not end a wait.
-    QList<QUrl> m_cancelledUrls;
-    // A load asked for while the page was deciding on a navigation, or while a cancelled
+    // A refused main-frame navigation still reports a load start and a stopped load for its
+    // address; those reports are matched against this list and must not end a load.
+    QList<QUrl> m_refusedUrls;
+    // A load asked for while the page was deciding on a navigation, or while a refused
     // navigation's reports were still due. Started right then, the engine takes the late "stopped"
-    // report of the cancelled navigation for the end of the new load and reports nothing more.
+    // report of the refused navigation for the end of the new load and reports nothing more.
     bool m_hasDeferredLoad = false;
-    QString m_deferredUrl;
+    QString m_deferredAddress;
     // Starts a deferred load anyway when the reports it waits for never come.
     QTimer m_deferralLimit;
     // False from the start of the destructor on; script answers that come later are dropped.

@@ -8,22 +8,30 @@ WebPage::WebPage(QObject* parent) : QWebEnginePage(parent) {}
 
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
-bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+bool WebPage::decideNavigation(const QUrl& url, NavigationType type, bool isMainFrame) {
+    Q_UNUSED(url);
     Q_UNUSED(type);
-    bool cancel = false;
+    Q_UNUSED(isMainFrame);
+    return true;
+}
+
+bool WebPage::allowsNewWindow(WebWindowType type) {
+    Q_UNUSED(type);
+    return true;
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     m_decidingMainFrame = isMainFrame;
-    emit beforeNavigate2(url.toString(QUrl::FullyEncoded), &cancel);
+    const bool accepted = decideNavigation(url, type, isMainFrame);
     m_decidingMainFrame = false;
     if (isMainFrame) {
-        emit mainFrameNavigation(url, !cancel);
+        emit mainFrameNavigation(url, accepted);
     }
-    return !cancel;
+    return accepted;
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType type) {
-    bool cancel = false;
-    emit newWindow2(&cancel);
-    if (cancel) {
+    if (!allowsNewWindow(type)) {
         return nullptr;
     }
     // Forwarded to the view, which opens a browser window of its own.

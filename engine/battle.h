@@ -111,9 +111,9 @@ class Battle {
   private:
     friend struct BattleProbe;
     template <class Real>
-    friend class LeanStretch;
-    template <class Real>
-    friend class AheadStretch;
+    friend class AloneStretch;
+    template <class Real, class Draws, bool Observed>
+    friend class PlainRound;
 
     // Rebuilds groupPlans and speedGroups from the counts and the technology levels.
     void planGroups();
@@ -134,54 +134,40 @@ class Battle {
     // Fresh units of the kind Value for the groups; false when a stop was asked meanwhile.
     template <class Value>
     bool fillUnits(SideUnits& sd, std::uint32_t slotCount);
+    // Every side's units fresh for the groups as they were built: false when a stop was asked.
+    bool freshUnits();
+    // Whether the counts and the technology levels are those the groups were last built for, so
+    // that their values, which take a while to work out, stand for this battle too.
+    bool builtFor() const;
     // Shots between two looks at the control.
     static constexpr std::uint64_t kCheckShots = std::uint64_t{1} << 16;
+    // One round: the draws through a cursor when they come from the generator, the shots in
+    // double or extended precision as the battle's values allow (round.cpp).
     template <class Draws>
     void fightRound(Draws& draws);
-    // The turns of one unit: a shot, and more while rapid fire allows. False when the other side
-    // has no unit left, which ends the round.
-    template <class Draws>
-    bool fireTurn(std::size_t firing, std::uint32_t cursor, const CombatGroup& shooter,
-                  Draws& draws);
-    // The remaining turns of a speed group once only one side has units left to fire in it;
-    // groupIndex is the shooters' first combat group, at or before the cursor's.
-    template <class Draws>
-    bool fireRest(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
-                  std::size_t groupIndex, Draws& draws);
-    // fireRest for the generator, looking ahead to fetch targets early; any surprise from the
-    // dome rules is left to the plain path.
+    // The rest of a speed group's turns, those of the groups `group` .. `groupEnd` - 1 of side
+    // `firing`, once the other side has no unit left to fire in it and has no dome
+    // (fire_alone.cpp). False when the round ends.
     template <class Real>
-    bool fireAhead(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
-                   std::size_t groupIndex, Random& generator);
-    // fireAhead for a stretch without rapid fire whose target groups react alike to each
-    // shooter group; -1, having done nothing, for any other stretch; else as fireRest.
-    template <class Real>
-    int fireLean(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
-                 std::size_t groupIndex, Random& generator);
+    bool fireAlone(std::size_t firing, std::uint32_t group, std::uint32_t groupEnd,
+                   Random& generator);
     // Whether every further shot of the shooter's group goes to the other side's first unit, a
     // dome, and leaves it exactly as it is.
     bool unchangedDome(const CombatGroup& shooter, SideUnits& def) const;
-    // Whether every value the shots work with stays a whole number far inside double's range,
-    // and every shield and hull one that a float holds.
-    bool wholeValues() const;
-    // A destroyed unit (in slot, of the target group) leaves its side's list and its groups'
-    // counts at once.
-    void remove(SideUnits& def, std::size_t defIndex, CombatGroup& target, std::uint32_t slot);
+    // Whether every value the shots work with stays a multiple of one power-of-two fraction far
+    // inside double's range, and every shield and hull one that a float holds.
+    bool exactInDouble() const;
     // The counts of the target's groups after one of its units is destroyed.
     void countLoss(std::size_t defIndex, CombatGroup& target);
-    // One hit on the unit in a slot of the other side; true when the shooter fires again.
-    template <class Draws>
-    bool hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex, std::uint32_t slot,
-             Draws& draws);
-    template <class Draws>
-    std::uint32_t chooseTarget(SideUnits& units, Draws& draws);
     std::int32_t regenShields();
     // The report's counts of units present at a round's start, and after it of those destroyed.
     void startReport(std::int32_t round);
     void finishReport();
-    // Counts one shot of side `firing` at the unit in a slot, before it hits.
+    // Counts one shot of side `firing` at the unit in a slot, before it hits; domePick: a
+    // dome's test drew it.
     template <class Real>
-    void countShot(std::size_t firing, const CombatGroup& shooter, const UnitState<double>& target);
+    void countShot(std::size_t firing, const CombatGroup& shooter, const UnitState<double>& target,
+                   bool domePick);
 
     SideUnits& side(int s) { return m_sides[static_cast<std::size_t>(s - 1)]; }
     const SideUnits& side(int s) const { return m_sides[static_cast<std::size_t>(s - 1)]; }
@@ -189,6 +175,8 @@ class Battle {
     std::vector<CombatGroupPlan> m_groupPlans;
     std::vector<SpeedGroup> m_speedGroups;
     std::array<SideUnits, 2> m_sides;
+    // Each side's groups of each speed group, [first, end) by entry of speedGroups.
+    std::array<std::vector<std::array<std::uint32_t, 2>>, 2> m_groupsBySpeed;
     std::uint64_t m_shots = 0;
     const BattleControl* m_control = nullptr;       // of the running simulate
     std::uint64_t m_nextCheck = ~std::uint64_t{0};  // shot count of the next checkpoint()
@@ -196,18 +184,25 @@ class Battle {
     // Tests follow the checkpoints through this (tests/engine/support/probes.h); null in the
     // program.
     std::function<void(std::uint64_t shots)>* m_onCheckpoint = nullptr;
-    // Shots may be worked out in double and units kept as floats, see wholeValues().
-    bool m_wholeValues = false;
-    // A lean stretch looks ahead only at a target side of at least this many slots (measured
-    // on AMD EPYC, AVX2: below it the search without forecasts is faster, from scenario A x 0.01
-    // to x 0.4; at x 0.5 both are alike); tests move it to send battles through either path.
-    static constexpr std::uint32_t kLookAheadFrom = std::uint32_t{1} << 19;
-    std::uint32_t m_lookAheadFrom = kLookAheadFrom;
+    // Shots may be worked out in double and units kept as floats, see exactInDouble().
+    bool m_doubleExact = false;
+    // What the groups were built from, and the speed groups' counts at the start.
+    struct BuiltFor {
+        TechLevels tech;
+        std::array<std::int32_t, kTypeCount + 1> attackerCounts{}, defenderCounts{};
+        std::vector<CombatGroupPlan> groupPlans;
+        std::vector<SpeedGroup> speedGroups;
+        bool valid = false;
+    } m_built;
+    // A side alone fetches the units of its coming targets ahead from this many target units on
+    // (fire_alone.cpp: where the units, as floats, take eight times the processor's own cache);
+    // tests move it to send battles through either path.
+    static std::uint32_t prefetchFromSlots();
+    std::uint32_t m_prefetchFrom = prefetchFromSlots();
     RoundObserver* m_observer = nullptr;
     // Tests and benchmarks may end a battle sooner (tests/engine/support/probes.h).
     std::int32_t m_lastRound = kMaxRounds;
-    RoundReport m_report;     // of the round being fought, when observed
-    bool m_domePick = false;  // chooseTarget's last target was drawn by a dome's test
+    RoundReport m_report;  // of the round being fought, when observed
 };
 
 }  // namespace tavrel

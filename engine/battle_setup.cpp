@@ -65,30 +65,79 @@ void CombatGroup::findSurvivalHulls() {
     survivalKnown = true;
 }
 
-bool Battle::wholeValues() const {
-    // With attacks of at least 0 a hit never raises a hull, so every shield and hull stays
-    // between -2^41 and 2^41 when the full values, attacks and shield gains are whole numbers
-    // within 2^40. Then each sum and difference of a shot, and 100 x hull, is a whole number
-    // that double holds exactly, and exact results are the same in either precision. The hull
-    // share 100 x hull / full is rounded, once in double and twice on the way through extended
+bool DomeTest::drawsByDivision(double shield, std::uint32_t r) const {
+    return rules::domeDraws(shield, full, r);
+}
+
+void DomeTest::setFull(double fullShield) {
+    // The share grows with the shield when the full shield is positive, so the shields that
+    // draw at r start at one value: r x full / 100 give or take a rounding, and a few steps to
+    // the neighbouring doubles find where it starts exactly. A draw of 0 takes every shield.
+    full = fullShield;
+    divides = false;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    drawsFrom[0] = -kInf;
+    for (std::uint32_t r = 1; r < drawsFrom.size(); ++r) {
+        if (!(full > 0)) {
+            drawsFrom[r] = kInf;  // a dome without a shield draws only at 0
+            continue;
+        }
+        const auto drawsAt = [&](double s) { return rules::domeDraws(s, full, r); };
+        double s = static_cast<double>(r) * full / 100.0;
+        for (int step = 0; step < 64 && drawsAt(std::nextafter(s, -kInf)); ++step)
+            s = std::nextafter(s, -kInf);
+        for (int step = 0; step < 64 && !drawsAt(s); ++step)
+            s = std::nextafter(s, kInf);
+        if (!drawsAt(s) || drawsAt(std::nextafter(s, -kInf)))
+            divides = true;
+        drawsFrom[r] = s;
+    }
+}
+
+bool Battle::exactInDouble() const {
+    // Say every full value, attack and shield gain is a whole multiple of one unit 2^-q, and
+    // within 2^40 such units. With attacks of at least 0 a hit never raises a hull, so every
+    // shield and hull stays a multiple of the unit between -2^41 and 2^41 units. Then each sum
+    // and difference of a shot, and 100 x hull, is a multiple of the unit that double holds
+    // exactly, and exact results are the same in either precision. The hull share
+    // 100 x hull / full is rounded, once in double and twice on the way through extended
     // precision, but it is only compared with a whole draw r <= 50: a share that is not whole
-    // is at least 1 / |full| > 2^-40 away from r, beyond where either rounding could reach r,
-    // so both roundings compare alike.
+    // is at least 1 / |full in units| >= 2^-40 away from r, beyond where either rounding could
+    // reach r, so both roundings compare alike.
     //
     // A survivor's shield and hull lie between 0 and the full ones (or at a full one below 0),
-    // so with full values within 2^24 every unit's values are whole numbers that a float holds.
-    constexpr double kLimit = 0x1p40, kUnitLimit = 0x1p24;
-    const auto within = [](double v, double limit) {
-        return std::trunc(v) == v && std::fabs(v) <= limit;
+    // so with full values within 2^24 units every unit's values are ones that a float holds.
+    //
+    // The levels make whole values of most catalogue values, halves of some (a shield of 25 at
+    // an odd level), and fractions in tenths only of an attack of 1 at a level that is not a
+    // multiple of 5: then the shots are worked out in extended precision.
+    constexpr int kMaxFractionBits = 10;
+    const auto fractionBits = [](double v) {
+        for (int q = 0; q <= kMaxFractionBits; ++q) {
+            const double scaled = std::ldexp(v, q);
+            if (std::trunc(scaled) == scaled)
+                return q;
+        }
+        return kMaxFractionBits + 1;
     };
-    const auto whole = [&](double v) { return within(v, kLimit); };
+    int q = 0;
     for (const SideUnits& sd : m_sides) {
         for (const CombatGroup& g : sd.groups) {
-            if (!(g.attack >= 0) || !whole(g.attack) || !within(g.shield, kUnitLimit) ||
-                !within(g.hull, kUnitLimit) || !whole(static_cast<double>(g.shieldBonus)) ||
-                static_cast<Extended>(static_cast<double>(g.shieldBonus)) != g.shieldBonus) {
+            if (!(g.attack >= 0) || !std::isfinite(g.shield) || !std::isfinite(g.hull) ||
+                static_cast<Extended>(static_cast<double>(g.shieldBonus)) != g.shieldBonus)
                 return false;
-            }
+            for (const double v : {g.attack, g.shield, g.hull, static_cast<double>(g.shieldBonus)})
+                q = std::max(q, fractionBits(v));
+        }
+    }
+    if (q > kMaxFractionBits)
+        return false;
+    const double limit = std::ldexp(1.0, 40 - q), unitLimit = std::ldexp(1.0, 24 - q);
+    for (const SideUnits& sd : m_sides) {
+        for (const CombatGroup& g : sd.groups) {
+            if (g.attack > limit || std::fabs(static_cast<double>(g.shieldBonus)) > limit ||
+                std::fabs(g.shield) > unitLimit || std::fabs(g.hull) > unitLimit)
+                return false;
         }
     }
     return true;
@@ -149,21 +198,20 @@ bool Battle::setUpStopped() const {
 // A stopped set-up leaves both sides empty, so that what callers read of it stays in bounds.
 void Battle::abandonSetUp() {
     m_stopped = true;
+    m_built.valid = false;
     for (SideUnits& sd : m_sides) {
         sd.groups.clear();
         sd.cells.clear();
-        sd.wordGroup.assign(1, 0);
-        sd.alive.resize(0);
-        sd.alive.rebuild();
-        sd.frontSlot = 0;
+        sd.living.reset(0, [](std::uint32_t) { return 0u; });
+        sd.frontGroup = 0;
     }
 }
 
 std::uint32_t Battle::buildSideGroups(int s) {
     SideUnits& sd = side(s);
     sd.groups.clear();
-    // One group per combat group of the side, each starting on a fresh 64-slot word so that a
-    // slot's word names its group.
+    sd.domeGroups = false;
+    // One group per combat group of the side, their slots one after another.
     std::uint64_t slot = 0;
     for (const CombatGroupPlan& plan : m_groupPlans) {
         if (plan.side != s)
@@ -183,15 +231,16 @@ std::uint32_t Battle::buildSideGroups(int s) {
                                 : std::numeric_limits<double>::infinity();
         for (int t = 1; t <= kTypeCount; ++t)
             g.rapid[t] = rules::rapidFireEntry(plan.type, t);
-        slot = (slot + 63) / 64 * 64;
-        g.begin = static_cast<std::uint32_t>(slot);
+        g.keepsOrder = plan.speed == kSmallDomeSpeed || plan.speed == kLargeDomeSpeed;
+        sd.domeGroups = sd.domeGroups || g.keepsOrder;
+        g.base = static_cast<std::uint32_t>(slot);
         slot += static_cast<std::uint64_t>(plan.count);
         // The counts travel in signed 32-bit fields; a side beyond that is refused.
         if (slot > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
             throw std::length_error("too many units on one side of a battle");
         }
-        g.end = static_cast<std::uint32_t>(slot);
-        g.alive = static_cast<std::uint32_t>(plan.count);
+        g.count = static_cast<std::uint32_t>(plan.count);
+        g.alive = g.count;
         sd.groups.push_back(g);
     }
     return static_cast<std::uint32_t>(slot);
@@ -211,63 +260,91 @@ bool Battle::fillUnits(SideUnits& sd, std::uint32_t slotCount) {
             return false;
     }
     cells.resize(slotCount);
-    std::uint32_t filled = 0;
     for (const CombatGroup& g : sd.groups) {
-        std::fill(cells.begin() + filled, cells.begin() + g.begin, UnitState<Value>{});
         const UnitState<Value> full{static_cast<Value>(g.shield), static_cast<Value>(g.hull)};
-        for (std::uint32_t from = g.begin; from < g.end; from += kFillPiece) {
-            const std::uint32_t to = std::min(g.end, from + kFillPiece);
+        const std::uint32_t end = g.base + g.count;
+        for (std::uint32_t from = g.base; from < end; from += kFillPiece) {
+            const std::uint32_t to = std::min(end, from + kFillPiece);
             std::fill(cells.begin() + from, cells.begin() + to, full);
             if (setUpStopped())
                 return false;
         }
-        filled = g.end;
     }
     return true;
 }
 
-void Battle::buildUnits() {
-    // Both sides' groups first: their values decide the kind of every unit.
-    std::array<std::uint32_t, 2> slotCounts{buildSideGroups(1), buildSideGroups(2)};
-    m_wholeValues = wholeValues();
-    for (int s = 1; s <= 2; ++s) {
-        SideUnits& sd = side(s);
-        const std::uint32_t slotCount = slotCounts[static_cast<std::size_t>(s - 1)];
-        if (!(m_wholeValues ? fillUnits<float>(sd, slotCount) : fillUnits<double>(sd, slotCount))) {
-            abandonSetUp();
-            return;
+bool Battle::freshUnits() {
+    m_groupPlans = m_built.groupPlans;
+    m_speedGroups = m_built.speedGroups;
+    for (SideUnits& sd : m_sides) {
+        std::uint32_t slotCount = 0;
+        for (CombatGroup& g : sd.groups) {
+            g.alive = g.count;
+            g.fired = 0;
+            slotCount = g.base + g.count;
         }
-        // The bitmap over the fresh units.
-        sd.alive.resize(slotCount);
-        sd.wordGroup.assign(slotCount / 64 + 1, 0);
-        for (const CombatGroup& g : sd.groups)
-            sd.alive.setAliveRange(g.begin, g.end);
-        sd.alive.rebuild();
-        sd.mapWords();
-        sd.smallDomeFull = unitShield(kSmallDomeType, s, tech);
-        sd.largeDomeFull = unitShield(kLargeDomeType, s, tech);
-        sd.frontSlot = 0;
+        if (!(m_doubleExact ? fillUnits<float>(sd, slotCount) : fillUnits<double>(sd, slotCount)))
+            return false;
+        sd.living.reset(static_cast<std::uint32_t>(sd.groups.size()),
+                        [&sd](std::uint32_t g) { return sd.groups[g].count; });
+        sd.frontGroup = 0;
         sd.changed = false;
     }
-    for (SideUnits& sd : m_sides) {
+    return true;
+}
+
+bool Battle::builtFor() const {
+    const auto same = [](const Technology& a, const Technology& b) {
+        return a.attack == b.attack && a.hull == b.hull && a.shield == b.shield &&
+               a.drive1 == b.drive1 && a.drive2 == b.drive2 && a.drive3 == b.drive3;
+    };
+    return m_built.valid && same(m_built.tech.attacker, tech.attacker) &&
+           same(m_built.tech.defender, tech.defender) && m_built.attackerCounts == attackerCounts &&
+           m_built.defenderCounts == defenderCounts;
+}
+
+void Battle::buildUnits() {
+    m_built.valid = false;
+    // Both sides' groups first: their values decide the kind of every unit.
+    buildSideGroups(1);
+    buildSideGroups(2);
+    m_doubleExact = exactInDouble();
+    for (int s = 1; s <= 2; ++s) {
+        SideUnits& sd = side(s);
+        sd.smallDome.setFull(unitShield(kSmallDomeType, s, tech));
+        sd.largeDome.setFull(unitShield(kLargeDomeType, s, tech));
         for (CombatGroup& g : sd.groups) {
-            if (m_wholeValues) {
+            if (m_doubleExact) {
                 g.findSurvivalHulls<double>();
             } else {
                 g.findSurvivalHulls<Extended>();
             }
         }
-    }
-}
-
-void SideUnits::mapWords() {
-    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-        const CombatGroup& g = groups[gi];
-        const std::uint32_t lastWord = g.end > g.begin ? (g.end - 1) / 64 : g.begin / 64;
-        for (std::uint32_t w = g.begin / 64; w <= lastWord; ++w) {
-            wordGroup[w] = static_cast<std::uint8_t>(gi);
+        // Each speed group's groups of this side: the groups stand in falling order of speed.
+        auto& ranges = m_groupsBySpeed[static_cast<std::size_t>(s - 1)];
+        ranges.assign(m_speedGroups.size(), {0, 0});
+        for (std::size_t sg = 0; sg < m_speedGroups.size(); ++sg) {
+            auto first = static_cast<std::uint32_t>(sd.groups.size());
+            std::uint32_t end = 0;
+            for (std::uint32_t g = 0; g < sd.groups.size(); ++g) {
+                if (sd.groups[g].speedIndex == sg) {
+                    first = std::min(first, g);
+                    end = g + 1;
+                }
+            }
+            ranges[sg] = {end > 0 ? first : 0, end};
         }
     }
+    m_built.groupPlans = m_groupPlans;
+    m_built.speedGroups = m_speedGroups;
+    if (!freshUnits()) {
+        abandonSetUp();
+        return;
+    }
+    m_built.tech = tech;
+    m_built.attackerCounts = attackerCounts;
+    m_built.defenderCounts = defenderCounts;
+    m_built.valid = true;
 }
 
 bool SideUnits::hasDomes() const {
@@ -279,7 +356,7 @@ bool SideUnits::hasDomes() const {
 }
 
 std::size_t Battle::unitsAlive(int s) const {
-    return side(s).alive.size();
+    return side(s).living.total();
 }
 
 std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int s) const {
@@ -293,20 +370,34 @@ std::array<std::int32_t, kTypeCount + 1> Battle::survivors(int s) const {
 void Battle::trimMemory(std::size_t keepBytes) {
     const auto trim = [keepBytes](auto& v) {
         using V = std::remove_reference_t<decltype(v)>;
-        if (v.capacity() * sizeof(typename V::value_type) > keepBytes)
+        const bool release = v.capacity() * sizeof(typename V::value_type) > keepBytes;
+        if (release)
             V{}.swap(v);
         v.clear();
+        return release;
     };
+    // The groups and their values stay for the next battle of the same set-up unless their own
+    // buffers go; the units are set up afresh anyway.
+    bool keep = m_built.valid;
     for (SideUnits& sd : m_sides) {
-        trim(sd.groups);
+        for (CombatGroup& g : sd.groups)
+            g.alive = g.fired = 0;
+        if (sd.groups.capacity() * sizeof(CombatGroup) > keepBytes) {
+            trim(sd.groups);
+            keep = false;
+        }
         trim(sd.cells.units<float>());
         trim(sd.cells.units<double>());
-        trim(sd.wordGroup);
-        sd.alive.trimMemory(keepBytes);
-        sd.frontSlot = 0;
+        sd.living.reset(0, [](std::uint32_t) { return 0u; });
+        sd.frontGroup = 0;
     }
     trim(m_groupPlans);
     trim(m_speedGroups);
+    if (!keep) {
+        for (SideUnits& sd : m_sides)
+            sd.groups.clear();
+        m_built = BuiltFor{};
+    }
 }
 
 }  // namespace tavrel

@@ -26,9 +26,14 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
     m_control = &control;
     const bool watched = control.stop != nullptr || control.shots != nullptr;
     m_nextCheck = watched ? 0 : ~std::uint64_t{0};
-    m_speedGroups.clear();
-    planGroups();
-    buildUnits();
+    if (builtFor()) {
+        // The same battle again: the groups and their values stand, the units start afresh.
+        if (!freshUnits())
+            abandonSetUp();
+    } else {
+        planGroups();
+        buildUnits();
+    }
     BattleResult result;
     if (m_stopped) {
         // Stopped while the units were set up: no round has begun.
@@ -64,202 +69,214 @@ BattleResult Battle::run(Draws& draws, const BattleControl& control) {
     return result;
 }
 
-template <class Draws>
-std::uint32_t Battle::chooseTarget(SideUnits& units, Draws& draws) {
-    const std::uint32_t n = units.alive.size();
+// One round on the plain path: the speed groups in order, the sides taking turns within each.
+// Draws is the tests' draw source, or the generator's cursor; Real the precision of the shots.
+template <class Real, class Draws, bool Observed>
+class PlainRound {
+  public:
+    PlainRound(Battle& battle, Draws& draws) : m_battle(battle), m_draws(draws) {
+        for (std::size_t s = 0; s < 2; ++s)
+            m_cells[s] = battle.m_sides[s].cells.template data<Real>();
+    }
+
+    void fight();
+
+  private:
+    static constexpr bool kGenerator = std::is_same_v<Draws, Random::Cursor>;
+
+    // The turns of the next unit of the group `group` of side F: a shot, and more while rapid
+    // fire allows. False when the other side has no unit left, which ends the round.
+    template <std::size_t F>
+    bool turn(std::uint32_t group);
+    // The remaining turns of a speed group once only side F has units left to fire in it, those
+    // of its groups `group` .. `end` - 1; false when the round ends.
+    template <std::size_t F>
+    bool rest(std::uint32_t group, std::uint32_t end);
+    // The slot of the next shot's target on a side, and its group; kNoTarget when the side is
+    // empty.
+    std::uint32_t target(SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group,
+                         bool& domePick);
+    // One hit of side F's shooter on the unit in a slot of a group of the other side; true when
+    // the shooter fires again.
+    template <std::size_t F>
+    bool hit(const CombatGroup& shooter, std::uint32_t group, std::uint32_t slot);
+
+    Battle& m_battle;
+    Draws& m_draws;
+    std::array<UnitOf<Real>*, 2> m_cells{};
+};
+
+template <class Real, class Draws, bool Observed>
+[[gnu::always_inline]] inline std::uint32_t PlainRound<Real, Draws, Observed>::target(
+    SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group, bool& domePick) {
+    const std::uint32_t n = units.living.total();
     if (n == 0)
         return kNoTarget;
-    // Domes are tried only at the first two places of the list.
-    units.frontSlot = units.alive.nextAlive(units.frontSlot, units.alive.slotCount());
-    const std::uint32_t first = units.frontSlot;
-    const std::size_t gi0 = units.wordGroup[first / 64];
-    const CombatGroup& g0 = units.groups[gi0];
-    if (g0.speed == kLargeDomeSpeed) {
-        const auto r = draws.below(101);
-        if (rules::domeDraws(units.cells.at(first).shield, units.largeDomeFull, r))
-            return m_domePick = true, first;
-    }
-    if (g0.speed == kSmallDomeSpeed) {
-        const auto r = draws.below(101);
-        if (rules::domeDraws(units.cells.at(first).shield, units.smallDomeFull, r))
-            return m_domePick = true, first;
-    }
-    if (n >= 2) {
-        std::size_t gi1 = gi0;
-        if (g0.alive < 2) {
-            do {
-                ++gi1;
-            } while (units.groups[gi1].alive == 0);
-        }
-        if (units.groups[gi1].speed == kSmallDomeSpeed) {
-            const auto r = draws.below(101);
-            const std::uint32_t second = units.alive.select(1);
-            if (rules::domeDraws(units.cells.at(second).shield, units.smallDomeFull, r))
-                return m_domePick = true, second;
-        }
-    }
+    if (units.domeGroups) [[unlikely]]
+        return targetBehindDomes(units, cells, n, group, m_draws, domePick);
     // Otherwise any living unit, uniformly.
-    m_domePick = false;
-    return units.alive.select(draws.below(n));
+    domePick = false;
+    return units.slotOf(m_draws.below(n), group);
 }
 
-template <class Draws>
-bool Battle::hit(const CombatGroup& shooter, SideUnits& def, std::size_t defIndex,
-                 std::uint32_t slot, Draws& draws) {
-    CombatGroup& target = def.groups[def.wordGroup[slot / 64]];
-    // Damage and the explosion test; a survivor keeps its new state.
-    const auto explosionDraw = [&] { return draws.below(target.explodeBound); };
-    const auto strike = [&](auto real) {
-        using Real = decltype(real);
-        auto& cell = def.cells.data<Real>()[slot];
-        const auto before = cell;
-        const bool destroyed = rules::strike<Real>(shooter.attack, cell, target, explosionDraw);
-        // A hit that a shield takes and the shield's gain makes good changes nothing.
-        if (destroyed || cell.shield != before.shield || cell.hull != before.hull)
-            def.changed = true;
-        return destroyed;
-    };
-    const bool destroyed = m_wholeValues ? strike(double{}) : strike(Extended{});
-    // A destroyed unit leaves its list at once.
-    if (destroyed)
-        remove(def, defIndex, target, slot);
+template <class Real, class Draws, bool Observed>
+template <std::size_t F>
+[[gnu::always_inline]] inline bool PlainRound<Real, Draws, Observed>::hit(
+    const CombatGroup& shooter, std::uint32_t group, std::uint32_t slot) {
+    SideUnits& def = m_battle.m_sides[F ^ 1];
+    CombatGroup& target = def.groups[group];
+    // Damage and the explosion test; a survivor keeps its new state, a destroyed unit leaves its
+    // list at once.
+    UnitOf<Real>* const cells = m_cells[F ^ 1];
+    const auto explosionDraw = [&] { return m_draws.below(target.explodeBound); };
+    if (rules::strike<Real>(shooter.attack, cells[slot], target, explosionDraw)) {
+        vacate(cells, target, slot);
+        def.living.drop(group);
+        m_battle.countLoss(F ^ 1, target);
+    }
+    // Where both sides take turns, hardly a shot leaves its target as it was.
+    def.changed = true;
     // Rapid fire on the type hit, destroyed or not.
-    const std::int32_t v = shooter.rapid[static_cast<std::size_t>(target.type)];
-    if (v < 2)
-        return false;
-    return draws.below(static_cast<std::uint32_t>(v)) + 1 < static_cast<std::uint32_t>(v);
+    const auto v = static_cast<std::uint32_t>(shooter.rapid[static_cast<std::size_t>(target.type)]);
+    return v >= 2 && m_draws.below(v) + 1 < v;
 }
 
-template <class Draws>
-bool Battle::fireTurn(std::size_t firing, std::uint32_t cursor, const CombatGroup& shooter,
-                      Draws& draws) {
-    SideUnits& def = m_sides[firing ^ 1];
+template <class Real, class Draws, bool Observed>
+template <std::size_t F>
+[[gnu::always_inline]] inline bool PlainRound<Real, Draws, Observed>::turn(std::uint32_t group) {
+    Battle& b = m_battle;
+    SideUnits& att = b.m_sides[F];
+    SideUnits& def = b.m_sides[F ^ 1];
+    const CombatGroup& shooter = att.groups[group];
     for (;;) {
-        if (m_shots >= m_nextCheck && checkpoint()) [[unlikely]]
+        if (b.m_shots >= b.m_nextCheck && b.checkpoint()) [[unlikely]]
             return false;
-        const std::uint32_t slot = chooseTarget(def, draws);
+        std::uint32_t targetGroup = 0;
+        bool domePick = false;
+        const std::uint32_t slot = target(def, m_cells[F ^ 1], targetGroup, domePick);
         if (slot == kNoTarget)
             return false;
-        ++m_shots;
-        if constexpr (requires { draws.shot(1, std::size_t{}, std::size_t{}); }) {
-            draws.shot(static_cast<int>(firing + 1), m_sides[firing].alive.rank(cursor),
-                       def.alive.rank(slot));
+        ++b.m_shots;
+        if constexpr (requires { m_draws.shot(1, std::size_t{}, std::size_t{}); }) {
+            // The shooter stands first among its group's units still to fire.
+            m_draws.shot(static_cast<int>(F + 1), att.living.before(group) + shooter.fired,
+                         def.living.before(targetGroup) + (slot - def.groups[targetGroup].base));
         }
-        if (m_observer != nullptr) [[unlikely]] {
-            if (m_wholeValues) {
-                countShot<double>(firing, shooter, def.cells.at(slot));
-            } else {
-                countShot<Extended>(firing, shooter, def.cells.at(slot));
-            }
-        }
-        if (!hit(shooter, def, firing ^ 1, slot, draws))
+        if constexpr (Observed)
+            b.countShot<Real>(F, shooter, def.cells.at(slot), domePick);
+        if (!hit<F>(shooter, targetGroup, slot))
             return true;
     }
 }
 
-template <class Draws>
-bool Battle::fireRest(std::size_t firing, std::uint32_t cursor, std::uint32_t limit,
-                      std::size_t groupIndex, Draws& draws) {
-    SideUnits& att = m_sides[firing];
-    // An observed battle counts every shot on its way, which only the plain path does.
-    const bool fast = m_observer == nullptr;
-    if constexpr (std::is_same_v<Draws, Random>) {
-        if (fast && !m_sides[firing ^ 1].hasDomes()) {
-            const int lean = m_wholeValues
-                                 ? fireLean<double>(firing, cursor, limit, groupIndex, draws)
-                                 : fireLean<Extended>(firing, cursor, limit, groupIndex, draws);
-            if (lean >= 0)
-                return lean == 1;
-            return m_wholeValues ? fireAhead<double>(firing, cursor, limit, groupIndex, draws)
-                                 : fireAhead<Extended>(firing, cursor, limit, groupIndex, draws);
-        }
+template <class Real, class Draws, bool Observed>
+template <std::size_t F>
+bool PlainRound<Real, Draws, Observed>::rest(std::uint32_t group, std::uint32_t end) {
+    Battle& b = m_battle;
+    if constexpr (kGenerator && !Observed) {
+        const bool more = b.template fireAlone<Real>(F, group, end, m_draws.pause());
+        m_draws.resume();
+        return more;
     }
-    for (cursor = att.alive.nextAlive(cursor, limit); cursor < limit;
-         cursor = att.alive.nextAlive(cursor + 1, limit)) {
-        while (att.groups[groupIndex].end <= cursor)
-            ++groupIndex;
-        if (!fireTurn(firing, cursor, att.groups[groupIndex], draws))
-            return false;
-        if constexpr (std::is_same_v<Draws, Random>) {
-            // A dome that takes every shot of this group and comes out of each unchanged leaves
-            // nothing to the group's other units but their draws.
-            const std::uint32_t end = std::min(att.groups[groupIndex].end, limit);
-            if (fast && cursor + 1 < end &&
-                unchangedDome(att.groups[groupIndex], m_sides[firing ^ 1])) {
-                const SideUnits& def = m_sides[firing ^ 1];
-                const std::uint32_t bound =
-                    def.groups[def.wordGroup[def.frontSlot / 64]].explodeBound;
-                // In pieces that end at the checkpoints, so that a watched battle still
-                // answers within its usual number of shots.
-                std::uint64_t shooters = att.alive.rank(end) - att.alive.rank(cursor + 1);
-                while (shooters > 0) {
-                    if (m_shots >= m_nextCheck && checkpoint())
-                        return false;
-                    const std::uint64_t piece = std::min(shooters, m_nextCheck - m_shots);
-                    draws.skipPairs(101, bound, piece);
-                    m_shots += piece;
-                    shooters -= piece;
-                }
-                cursor = end - 1;
-            }
+    SideUnits& att = b.m_sides[F];
+    for (; group < end; ++group) {
+        CombatGroup& shooters = att.groups[group];
+        while (shooters.fired < shooters.alive) {
+            if (!turn<F>(group))
+                return false;
+            ++shooters.fired;
         }
     }
     return true;
 }
 
-template <class Draws>
-void Battle::fightRound(Draws& draws) {
-    for (std::size_t sg = 0; sg < m_speedGroups.size(); ++sg) {
-        if (m_speedGroups[sg].count == 0)
+template <class Real, class Draws, bool Observed>
+void PlainRound<Real, Draws, Observed>::fight() {
+    Battle& b = m_battle;
+    for (SideUnits& sd : b.m_sides) {
+        for (CombatGroup& g : sd.groups)
+            g.fired = 0;
+    }
+    CombatGroup* const groups0 = b.m_sides[0].groups.data();
+    CombatGroup* const groups1 = b.m_sides[1].groups.data();
+    for (std::size_t sg = 0; sg < b.m_speedGroups.size(); ++sg) {
+        if (b.m_speedGroups[sg].count == 0)
             continue;
-        // The slot range of each side's units of this speed group, and its first group.
-        std::array<std::uint32_t, 2> cursor{}, limit{};
-        std::array<std::size_t, 2> group{};
-        for (std::size_t s = 0; s < 2; ++s) {
-            const auto& groups = m_sides[s].groups;
-            std::size_t gi = 0;
-            while (gi < groups.size() && groups[gi].speedIndex < sg)
-                ++gi;
-            group[s] = gi;
-            std::size_t last = gi;
-            while (last < groups.size() && groups[last].speedIndex == sg)
-                ++last;
-            cursor[s] = last > gi ? groups[gi].begin : 0;
-            limit[s] = last > gi ? groups[last - 1].end : 0;
-        }
-        // The sides take turns, side 1 first, each unit firing once in list order; a unit
-        // destroyed before its turn is skipped. Once a side has no unit left to fire in the
-        // group, the other side's remaining units fire one after another.
-        std::size_t firing = 1;
+        // Each side's groups of this speed group; the next shooter of a side is the first unit
+        // still to fire in the first group that has one.
+        std::uint32_t g0 = b.m_groupsBySpeed[0][sg][0], g1 = b.m_groupsBySpeed[1][sg][0];
+        const std::uint32_t end0 = b.m_groupsBySpeed[0][sg][1], end1 = b.m_groupsBySpeed[1][sg][1];
+        const auto more = [](const CombatGroup* groups, std::uint32_t& g, std::uint32_t end) {
+            while (g < end && groups[g].fired >= groups[g].alive)
+                ++g;
+            return g < end;
+        };
+        // The sides take turns, side 1 first, each unit firing once; a unit destroyed before its
+        // turn does not fire. Once a side has no unit left to fire in the group, the other
+        // side's remaining units fire one after another.
         for (;;) {
-            firing ^= 1;
-            cursor[0] = m_sides[0].alive.nextAlive(cursor[0], limit[0]);
-            cursor[1] = m_sides[1].alive.nextAlive(cursor[1], limit[1]);
-            const bool done0 = cursor[0] == limit[0];
-            const bool done1 = cursor[1] == limit[1];
-            if (done0 || done1) {
-                if (done0 && done1)
-                    break;
-                const std::size_t f = done0 ? 1 : 0;
-                if (!fireRest(f, cursor[f], limit[f], group[f], draws))
+            if (!more(groups0, g0, end0)) {
+                if (more(groups1, g1, end1) && !rest<1>(g1, end1))
                     return;
                 break;
             }
-            SideUnits& att = m_sides[firing];
-            while (att.groups[group[firing]].end <= cursor[firing])
-                ++group[firing];
-            if (!fireTurn(firing, cursor[firing], att.groups[group[firing]], draws))
+            if (!more(groups1, g1, end1)) {
+                if (!rest<0>(g0, end0))
+                    return;
+                break;
+            }
+            if (!turn<0>(g0))
                 return;
-            ++cursor[firing];
+            ++groups0[g0].fired;
+            if (!more(groups1, g1, end1)) {
+                if (more(groups0, g0, end0) && !rest<0>(g0, end0))
+                    return;
+                break;
+            }
+            if (!more(groups0, g0, end0)) {
+                if (!rest<1>(g1, end1))
+                    return;
+                break;
+            }
+            if (!turn<1>(g1))
+                return;
+            ++groups1[g1].fired;
         }
     }
 }
 
+template <class Draws>
+void Battle::fightRound(Draws& draws) {
+    // The generator's position in registers rather than memory; an observed battle counts every
+    // shot on its way, which only the plain path does.
+    const auto fight = [&](auto& source) {
+        using Source = std::remove_reference_t<decltype(source)>;
+        if (m_observer != nullptr) {
+            if (m_doubleExact) {
+                PlainRound<double, Source, true>(*this, source).fight();
+            } else {
+                PlainRound<Extended, Source, true>(*this, source).fight();
+            }
+        } else if (m_doubleExact) {
+            PlainRound<double, Source, false>(*this, source).fight();
+        } else {
+            PlainRound<Extended, Source, false>(*this, source).fight();
+        }
+    };
+    if constexpr (std::is_same_v<Draws, Random>) {
+        Random::Cursor cursor(draws);
+        fight(cursor);
+    } else {
+        fight(draws);
+    }
+}
+
 template <class Real>
-void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState<double>& target) {
+void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState<double>& target,
+                       bool domePick) {
     SideRound& side = m_report.sides[f];
     ++side.shots;
-    side.domeDrawn += m_domePick ? 1 : 0;
+    side.domeDrawn += domePick ? 1 : 0;
     Real shield = 0;
     double hull = 0;
     rules::damage(shooter.attack, target, shield, hull);

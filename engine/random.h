@@ -280,6 +280,18 @@ class Random::Cursor {
         m_generator.m_draws = m_drawsLessWords + m_pos;
     }
 
+    // The generator itself, synced, for draws made without the cursor until resume().
+    Random& pause() {
+        sync();
+        return m_generator;
+    }
+    // Takes up the generator's position and draw count after draws made without the cursor.
+    void resume() {
+        m_pos = m_generator.m_pos;
+        m_end = m_generator.m_end;
+        m_drawsLessWords = m_generator.m_draws - m_generator.m_pos;
+    }
+
   private:
     std::uint32_t take() {
         if (m_pos >= m_end) [[unlikely]]

@@ -1,8 +1,8 @@
 // The plain round, the path that defines the battle's behaviour: speed groups in order, the
 // sides taking turns, each shot's target, hit and rapid fire; and a battle's rounds with the
 // checkpoints another thread watches. The parts that take the draw source as a template live in
-// plain_round.h; this file instantiates them for the generator. The look-ahead paths
-// (fire_lean.cpp, fire_ahead.cpp) give the same results faster where they apply.
+// plain_round.h; this file instantiates them for the generator. The path of a side firing alone
+// (fire_alone.cpp) gives the same results faster where it applies.
 
 #include <array>
 #include <atomic>
@@ -32,15 +32,15 @@ bool Battle::checkpoint() {
 }
 
 bool Battle::unchangedDome(const CombatGroup& shooter, SideUnits& def) const {
-    if (def.alive.size() == 0)
+    if (def.living.total() == 0)
         return false;
     // The first unit is a dome at its full shield, so its test draws every shot.
-    def.frontSlot = def.alive.nextAlive(def.frontSlot, def.alive.slotCount());
-    const CombatGroup& dome = def.groups[def.wordGroup[def.frontSlot / 64]];
-    const double full = dome.speed == kLargeDomeSpeed   ? def.largeDomeFull
-                        : dome.speed == kSmallDomeSpeed ? def.smallDomeFull
+    def.frontGroup = def.nextLiving(def.frontGroup);
+    const CombatGroup& dome = def.groups[def.frontGroup];
+    const double full = dome.speed == kLargeDomeSpeed   ? def.largeDome.full
+                        : dome.speed == kSmallDomeSpeed ? def.smallDome.full
                                                         : 0;
-    const UnitState<double> cell = def.cells.at(def.frontSlot);
+    const UnitState<double> cell = def.cells.at(dome.base);
     if (!(full > 0) || cell.shield != full)
         return false;
     // No rapid fire, and a hit leaves shield and hull as they were, above any explosion.
@@ -54,10 +54,10 @@ bool Battle::unchangedDome(const CombatGroup& shooter, SideUnits& def) const {
 }
 
 std::int32_t Battle::regenShields() {
-    m_sides[0].compact();
-    m_sides[1].compact();
-    const bool any1 = m_sides[0].alive.size() > 0;
-    const bool any2 = m_sides[1].alive.size() > 0;
+    m_sides[0].restoreShields();
+    m_sides[1].restoreShields();
+    const bool any1 = m_sides[0].living.total() > 0;
+    const bool any2 = m_sides[1].living.total() > 0;
     if (any1 && !any2)
         return 1;
     if (any2 && !any1)

@@ -35,7 +35,7 @@ inline bool domeDraws(double shield, double full, std::uint32_t r) {
 }
 
 // The shield and hull after a hit, before the explosion test, formed in Real: Extended, or
-// double in a battle where that gives the same bits (Battle::wholeValues). The shield takes the
+// double in a battle where that gives the same bits (Battle::exactInDouble). The shield takes the
 // shot first, the hull what passes it.
 template <class Real, class Value>
 void damage(double attack, const UnitState<Value>& unit, Real& shield, double& hull) {
@@ -69,7 +69,7 @@ Real restoredShield(Real shield, const CombatGroup& g) {
 // unit is destroyed. explosionDraw() makes the explosion draw, 0 .. explodeBound - 1, when the
 // test needs one.
 // A survivor's values fit the unit's Value: they lie between 0 and the full ones (see
-// Battle::wholeValues for floats).
+// Battle::exactInDouble for floats).
 template <class Real, class Value, class ExplosionDraw>
 bool strike(double attack, UnitState<Value>& unit, const CombatGroup& target,
             ExplosionDraw explosionDraw) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The units of a battle as the engine keeps them: each unit's shield and hull in a slot, the
-// combat groups that hold what their units share, and one side's slots with the set of the living.
+// combat groups that hold what their units share and where their living units stand, and one
+// side's groups with the count that finds its k-th living unit.
 
 #include <array>
 #include <cstddef>
@@ -9,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/alive_set.h"
 #include "engine/catalogue.h"
 #include "engine/game_rules.h"
+#include "engine/living.h"
 #include "textnum/textnum.h"
 
 namespace tavrel {
@@ -42,9 +43,9 @@ struct UnitState {
 };
 
 // The units of a battle whose shots are worked out in Real. A battle is worked out in double only
-// when every shield and hull it can reach is a whole number that a float holds
-// (Battle::wholeValues), so it keeps them as floats: half the memory that each hit at a random
-// unit brings in. Any other battle keeps doubles and works in extended precision.
+// when every shield and hull it can reach is a multiple of one power-of-two fraction that a float
+// holds (Battle::exactInDouble), so it keeps them as floats: half the memory that each hit at a
+// random unit brings in. Any other battle keeps doubles and works in extended precision.
 template <class Real>
 using UnitOf = UnitState<std::conditional_t<std::is_same_v<Real, double>, float, double>>;
 
@@ -101,9 +102,11 @@ class UnitCells {
     bool m_floatsInUse = false;
 };
 
-// The units of one type on one side, with the values they share.
 // survivalHulls has room for the largest explosion draw.
 static_assert(kOtherExplosionShare <= kShipExplosionShare);
+// The units of one type on one side, with the values they share and where they stand: the
+// group's living units fill the slots from `base` on without a gap, those that fired in this
+// round first.
 struct CombatGroup {
     std::int32_t type = 0, speed = 0;
     std::uint32_t speedIndex = 0;             // its entry of speedGroups
@@ -111,8 +114,14 @@ struct CombatGroup {
     Extended shieldBonus = 0;                 // full shield / 100, halves to even
     double safeHull = 0;                      // above this a hit cannot make the unit explode
     std::uint32_t explodeBound = kShipExplosionShare;  // the explosion draw: its type's share
-    std::uint32_t begin = 0, end = 0;                  // slots; begin is a multiple of 64
-    std::uint32_t alive = 0;
+    std::uint32_t base = 0;                            // its first slot
+    std::uint32_t count = 0;                           // units at the battle's start
+    std::uint32_t alive = 0;                           // in the slots base .. base + alive - 1
+    std::uint32_t fired = 0;  // of those, the first `fired` fired in this round
+    // A dome group: its units keep the order they were set up in, as the dome tests read the
+    // first two units of a side. Any other group's order is free, since every target is drawn
+    // uniformly and a shot does not depend on which unit of its group fires it.
+    bool keepsOrder = false;
     std::array<std::int32_t, kTypeCount + 1> rapid{};  // rapid-fire entry by type hit
     // survivalHulls[r]: the least hull that survives the explosion draw r (1 .. bound), when
     // known for this battle; else the test divides.
@@ -123,25 +132,49 @@ struct CombatGroup {
     void findSurvivalHulls();
 };
 
-// One side's units: slots grouped by combat group, fastest first, holes where units died during
-// the round; the holes are closed between rounds.
+// A dome's test for one full shield: drawsFrom[r] is the least shield whose share of the full one,
+// in percent, is at least the draw r (0 .. 100), so that the test compares instead of dividing.
+struct DomeTest {
+    double full = 0;
+    std::array<double, 101> drawsFrom{};
+    bool divides = false;  // no table: the test divides (never seen; kept for safety)
+
+    void setFull(double fullShield);
+    bool draws(double shield, std::uint32_t r) const {
+        if (divides) [[unlikely]]
+            return drawsByDivision(shield, r);
+        return shield >= drawsFrom[r];
+    }
+    bool drawsByDivision(double shield, std::uint32_t r) const;
+};
+
+// One side's units: slots grouped by combat group, fastest first, each group's living units
+// packed at its front.
 struct SideUnits {
     std::vector<CombatGroup> groups;
-    UnitCells cells;                      // one per slot
-    std::vector<std::uint8_t> wordGroup;  // group of every 64-slot word
-    AliveSet alive;
-    double smallDomeFull = 0, largeDomeFull = 0;
-    std::uint32_t frontSlot = 0;  // no living unit before it
+    UnitCells cells;  // one per slot
+    LivingIndex living;
+    DomeTest smallDome, largeDome;
+    std::uint32_t frontGroup = 0;  // no living unit in a group before it
+    bool domeGroups = false;       // the side was set up with domes
     // A shot has changed a unit since the shields were last restored: until then every shield is
-    // full and no unit has left, so compact() has nothing to do.
+    // full, so restoreShields() has nothing to do.
     bool changed = false;
 
-    void mapWords();
     bool hasDomes() const;
-    // Restores every shield, and closes the holes of the losses once they are more than one
-    // slot in kHoleShare of the groups' slots.
-    void compact();
-    static constexpr std::uint32_t kHoleShare = 8;
+    // The first group with a living unit at or after g; groups.size() when there is none.
+    std::uint32_t nextLiving(std::uint32_t g) const {
+        while (g < groups.size() && groups[g].alive == 0)
+            ++g;
+        return g;
+    }
+    // The k-th living unit's group and slot.
+    [[gnu::always_inline]] std::uint32_t slotOf(std::uint32_t k, std::uint32_t& group) const {
+        group = living.groupOf(k);
+        return groups[group].base + (k - living.before(group));
+    }
+    // Restores every living unit's shield.
+    void restoreShields();
 };
 
 }  // namespace tavrel

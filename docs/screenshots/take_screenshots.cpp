@@ -20,9 +20,9 @@
 #include <memory>
 
 #include "app/battlereportwindow.h"
+#include "app/mainwindow.h"
 #include "app/settings.h"
 #include "app/statisticspanel.h"
-#include "app/tform1.h"
 #include "browser/webbrowser.h"
 #include "browser/webengine.h"
 #include "site/standinsite.h"
@@ -87,12 +87,12 @@ int main(int argc, char** argv) {
     // The pictures' battles stay out of the user's own history.
     const QTemporaryDir history;
     settings.historyFolder = history.path();
-    auto window = std::make_unique<TForm1>(settings, std::make_unique<Dialogs>());
+    auto window = std::make_unique<MainWindow>(settings, std::make_unique<Dialogs>());
     window->move(40, 20);
     window->show();
-    WebBrowser* simulator = window->WebBrowser1;
+    WebBrowser* simulator = window->simulatorBrowser;
     const bool ready = waitFor([&] {
-        return window->startupDone() && simulator->ReadyState() == WebBrowser::kComplete &&
+        return window->startupDone() && !simulator->isLoading() &&
                evaluate(simulator->page(), u"!!document.getElementById('fight')"_s).toBool();
     });
     if (!ready) {
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     waitFor([] { return false; }, 1000);  // let the page paint its figures
     bool ok = save(window.get(), out.filePath(QStringLiteral("simulator.png")));
 
-    window->cxPageControl1->setCurrentIndex(4);
-    QWidget* panel = window->cxTabSheet5;
+    window->pageTabs->setCurrentIndex(4);
+    QWidget* panel = window->calculatorTab;
     setText(panel, "enemyDrive1", u"14"_s);
     setText(panel, "enemyDrive2", u"12"_s);
     setText(panel, "enemyDrive3", u"10"_s);
@@ -127,14 +127,16 @@ int main(int argc, char** argv) {
     waitFor([] { return false; }, 1000);
     ok = save(window.get(), out.filePath(QStringLiteral("calculator.png"))) && ok;
 
-    window->cxPageControl1->setCurrentIndex(0);
+    window->pageTabs->setCurrentIndex(0);
     window->runsSpinBox->setValue(1000);
     evaluate(simulator->page(), QString::fromLatin1(kBattleScript));
     waitFor([&] { return window->statisticsPanel->isVisible(); });
     waitFor([] { return false; }, 1500);  // let the charts and the page paint
     ok = save(window.get(), out.filePath(QStringLiteral("statistics.png"))) && ok;
 
-    window->statisticsPanel->showWorstButton->click();
+    if (auto* showWorst =
+            window->statisticsPanel->findChild<QPushButton*>(QStringLiteral("showWorstButton")))
+        showWorst->click();
     waitFor([&] { return !window->findChildren<BattleReportWindow*>().isEmpty(); });
     const auto reports = window->findChildren<BattleReportWindow*>();
     if (reports.isEmpty()) {

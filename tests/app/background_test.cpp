@@ -15,10 +15,10 @@
 
 #include <memory>
 
+#include "app/mainwindow.h"
 #include "app/settings.h"
 #include "app/simulationrunner.h"
 #include "app/statisticspanel.h"
-#include "app/tform1.h"
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
 #include "site/standinsite.h"
@@ -115,7 +115,8 @@ class TstBackground : public fixtures::WindowHarness {
     void makeForm(const LaunchOptions& options = {});
     bool loadContractPage() { return loadPage(contractPage()); }
     QString pageValues() {
-        return evaluate(m_form->WebBrowser1->page(), QString::fromUtf8(kPageScript)).toString();
+        return evaluate(m_form->simulatorBrowser->page(), QString::fromUtf8(kPageScript))
+            .toString();
     }
 };
 
@@ -165,7 +166,7 @@ void TstBackground::manyBattlesEqualTheCommandLine() {
     QCOMPARE(m_form->runsSpinBox->value(), runs);
     QVERIFY(loadContractPage());
     request(query);
-    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 46);
+    WAIT_COMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 46);
     QCOMPARE(pageValues(), cliValues(query, runs, seed));
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
     // The command line's number is for this start; the saved one is left alone.
@@ -183,9 +184,9 @@ void TstBackground::windowStaysResponsive() {
     bool fired = false;
     QTimer::singleShot(10, m_form.get(), [&] { fired = true; });
     WAIT_VERIFY(fired);
-    m_form->cxPageControl1->setCurrentIndex(4);
-    QCOMPARE(m_form->cxPageControl1->currentWidget(), m_form->cxTabSheet5);
-    WAIT_VERIFY(m_form->Panel1->isVisible());
+    m_form->pageTabs->setCurrentIndex(4);
+    QCOMPARE(m_form->pageTabs->currentWidget(), m_form->calculatorTab);
+    WAIT_VERIFY(m_form->calculatorPanel->isVisible());
     WAIT_VERIFY(m_form->progressBar->isVisible());
     QVERIFY(m_form->runner().running());
     // The status bar is under every page.
@@ -206,7 +207,7 @@ void TstBackground::stopLeavesThePageUntouched() {
     QTest::mouseClick(m_form->stopButton, Qt::LeftButton);
     QVERIFY(m_form->progressBar->isHidden());
     QTest::qWait(300);
-    QCOMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 0);
+    QCOMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 0);
     QCOMPARE(pageValues(), QStringLiteral("?|?|?|?|?|?|?|?|?|?|?|?|?"));
     QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
     QVERIFY(m_dialogs->errors.isEmpty());
@@ -221,12 +222,12 @@ void TstBackground::secondRequestReplacesTheFirst() {
     WAIT_VERIFY(m_form->runner().running());
     m_form->runsSpinBox->setValue(1);
     request(QString::fromLatin1(kOneSidedBattle));
-    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 46);
+    WAIT_COMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 46);
     QVERIFY(!m_form->runner().running());
     QCOMPARE(pageValues().section(u'|', 0, 12), QString::fromLatin1(kOneSidedFigures));
     // Nothing of the first request arrives after the second's figures.
     QTest::qWait(300);
-    QCOMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 46);
+    QCOMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 46);
     QCOMPARE(m_form->statusBar()->currentMessage(), QString());
     QVERIFY(m_dialogs->errors.isEmpty());
 }
@@ -240,10 +241,10 @@ void TstBackground::navigationDropsTheStatements() {
 
     // The page goes on to a fresh copy of the simulator page: its result elements must keep
     // their own text.
-    WebBrowser* simulator = m_form->WebBrowser1;
+    WebBrowser* simulator = m_form->simulatorBrowser;
     evaluate(simulator->page(), u"location.href = '/simoffline/?qqq=1&fresh=1'; 0"_s);
     WAIT_VERIFY(simulator->url().toString().endsWith(QLatin1String("fresh=1")) &&
-                simulator->ReadyState() == WebBrowser::kComplete);
+                !simulator->isLoading());
     QVERIFY(!m_form->runner().running());
     QVERIFY(m_form->progressBar->isHidden());
     QTest::qWait(300);
@@ -269,7 +270,7 @@ void TstBackground::refusedRequestEndsTheRunningOne() {
     QVERIFY2(m_dialogs->errors.first().contains(u"60000001"_s),
              qPrintable(m_dialogs->errors.first()));
     QTest::qWait(300);
-    QCOMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 0);
+    QCOMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 0);
 }
 
 // A small accepted battle of hours: its shots move in the status bar, and «Прервать» ends it.
@@ -289,7 +290,7 @@ void TstBackground::longSingleBattleShowsItsShots() {
     QVERIFY(!m_form->runner().running());
     QVERIFY(m_form->shotsLabel->isHidden());
     QTest::qWait(300);
-    QCOMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 0);
+    QCOMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 0);
     QCOMPARE(m_form->statusBar()->currentMessage(), QStringLiteral("Расчёт прерван"));
 }
 
@@ -302,20 +303,20 @@ void TstBackground::statisticsOpenAfterManyBattles() {
 
     // One battle fills the panel but leaves it closed.
     request(QString::fromLatin1(kOneSidedBattle));
-    WAIT_COMPARE(panel->battlesLabel->text(), QStringLiteral("Боёв: 1"));
+    WAIT_COMPARE(panel->battlesLabel()->text(), QStringLiteral("Боёв: 1"));
     QVERIFY(panel->isHidden());
     QVERIFY(!m_form->statisticsButton->isChecked());
 
     m_form->runsSpinBox->setValue(1000);
     request(QStringLiteral("I=25&SH=4&I2=25&SH2=4&RB2=1"));
     WAIT_VERIFY(panel->isVisible());
-    QCOMPARE(panel->battlesLabel->text(), QStringLiteral("Боёв: 1 000"));
+    QCOMPARE(panel->battlesLabel()->text(), QStringLiteral("Боёв: 1 000"));
     QVERIFY(m_form->statisticsButton->isChecked());
-    QVERIFY(panel->collectorsLabel->text().startsWith(
+    QVERIFY(panel->collectorsLabel()->text().startsWith(
         QStringLiteral("Коллекторов хватит в 95 % боёв: ")));
     // Beside the page, on its right.
-    QVERIFY(m_form->cxTabSheet1->isAncestorOf(panel));
-    QVERIFY(panel->geometry().left() >= m_form->WebBrowser1->geometry().right());
+    QVERIFY(m_form->simulatorTab->isAncestorOf(panel));
+    QVERIFY(panel->geometry().left() >= m_form->simulatorBrowser->geometry().right());
 
     // «Статистика» hides and shows it.
     QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
@@ -324,7 +325,7 @@ void TstBackground::statisticsOpenAfterManyBattles() {
     QVERIFY(panel->isVisible());
     // Both requests' figures came with their statistics; the scripts' answers are in before the
     // window goes.
-    WAIT_COMPARE(evaluate(m_form->WebBrowser1->page(), u"rezCalls"_s).toInt(), 2 * 46);
+    WAIT_COMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 2 * 46);
 }
 
 // The statistics come beside the simulator page without taking its width: the window grows for
@@ -334,7 +335,7 @@ void TstBackground::statisticsOpenAfterManyBattles() {
 void TstBackground::statisticsBesideThePage() {
     makeForm();
     QVERIFY(start());
-    WebBrowser* page = m_form->WebBrowser1;
+    WebBrowser* page = m_form->simulatorBrowser;
     StatisticsPanel* panel = m_form->statisticsPanel;
     const auto* splitter = m_form->findChild<QSplitter*>(QStringLiteral("simulatorSplitter"));
     QVERIFY(splitter);
@@ -343,7 +344,7 @@ void TstBackground::statisticsBesideThePage() {
     const int windowWidth = m_form->width();
     const int pageWidth = page->width();
     const int wanted = StatisticsPanel::kWidth + splitter->handleWidth();
-    QCOMPARE(pageWidth, m_form->cxTabSheet1->width());
+    QCOMPARE(pageWidth, m_form->simulatorTab->width());
 
     QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
     QVERIFY(panel->isVisible());

@@ -23,13 +23,15 @@ struct Harness {
     QTabWidget* pages = new QTabWidget(&window);
 
     Harness() {
-        window.setObjectName(QStringLiteral("Form1"));
+        window.setObjectName(QStringLiteral("mainWindow"));
         const QStringList captions = {
             u"Симулятор"_s,   u"Игра"_s, u"Биржа(курсы)"_s, u"Газета"_s, u"Калькулятор контратак"_s,
             u"Добавить акк"_s};
+        const QStringList names = {u"simulatorTab"_s, u"gameTab"_s,       u"ratesTab"_s,
+                                   u"newspaperTab"_s, u"calculatorTab"_s, u"addGameTab"_s};
         for (int i = 0; i < captions.size(); ++i) {
             auto* page = new QWidget;
-            page->setObjectName(QStringLiteral("cxTabSheet%1").arg(i + 1));
+            page->setObjectName(names[i]);
             pages->addTab(page, captions[i]);
         }
         for (int hidden : {1, 2, 5})
@@ -104,7 +106,7 @@ void TstGamePages::firstGamePageAfterStartUp() {
     QCOMPARE(w.caption(5), QStringLiteral("Игра 2"));
     QVERIFY(!w.pages->isTabVisible(5));
     QCOMPARE(w.caption(6), QStringLiteral("Добавить акк"));
-    QCOMPARE(w.page(6)->objectName(), QStringLiteral("cxTabsheet7"));
+    QCOMPARE(w.page(6)->objectName(), QStringLiteral("addGameTab7"));
     QVERIFY(w.pages->isTabVisible(6));
     QVERIFY(!m_games->isWatched(addGame));
     QVERIFY(m_games->isWatched(w.page(6)));
@@ -112,11 +114,11 @@ void TstGamePages::firstGamePageAfterStartUp() {
 
     WebBrowser* browser = w.browserOn(5);
     QVERIFY(browser != nullptr);
-    QCOMPARE(browser->objectName(), QStringLiteral("Webbrowser7"));
-    QCOMPARE(w.window.findChild<WebBrowser*>(QStringLiteral("Webbrowser7")), browser);
+    QCOMPARE(browser->objectName(), QStringLiteral("gameBrowser7"));
+    QCOMPARE(w.window.findChild<WebBrowser*>(QStringLiteral("gameBrowser7")), browser);
     QVERIFY(browser->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(browser->size(), addGame->size(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(browser->ReadyState(), WebBrowser::kComplete, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->isLoading(), 60000);
     QCOMPARE(browser->url().toString(), QStringLiteral("http://") + m_site.host() +
                                             QStringLiteral("/galaxy/galaxy.php?gameid=2"));
     QTRY_COMPARE_WITH_TIMEOUT(browser->title(), QStringLiteral("Игра 2"), 30000);
@@ -136,7 +138,7 @@ void TstGamePages::numbersUpToTheLimit() {
         w.showLast();
         const int index = game + 3;
         QCOMPARE(w.caption(index), QStringLiteral("Игра %1").arg(game));
-        QCOMPARE(w.browserOn(index)->objectName(), QStringLiteral("Webbrowser%1").arg(index + 2));
+        QCOMPARE(w.browserOn(index)->objectName(), QStringLiteral("gameBrowser%1").arg(index + 2));
     }
     QCOMPARE(w.pages->count(), 20);
     QCOMPARE(m_dialogs->errors, QStringList());
@@ -171,8 +173,8 @@ void TstGamePages::takenNames_data() {
     QTest::addColumn<QString>("captionAfter");
     // The page is made first: a taken page name stops everything, a taken browser name only the
     // browser.
-    QTest::newRow("page name") << "cxTabsheet7" << 6 << "Добавить акк";
-    QTest::newRow("browser name") << "Webbrowser7" << 7 << "Игра 2";
+    QTest::newRow("page name") << "addGameTab7" << 6 << "Добавить акк";
+    QTest::newRow("browser name") << "gameBrowser7" << 7 << "Игра 2";
 }
 
 void TstGamePages::takenNames() {
@@ -195,9 +197,9 @@ void TstGamePages::takenNames() {
 
 void TstGamePages::nameRepeatsAfterAPageIsClosed() {
     Harness& w = *m_window;
-    w.showLast();  // game 2 at index 5, add-game page cxTabsheet7 at 6
-    w.showLast();  // game 3 at index 6, add-game page cxTabsheet8 at 7
-    QCOMPARE(w.page(7)->objectName(), QStringLiteral("cxTabsheet8"));
+    w.showLast();  // game 2 at index 5, add-game page addGameTab7 at 6
+    w.showLast();  // game 3 at index 6, add-game page addGameTab8 at 7
+    QCOMPARE(w.page(7)->objectName(), QStringLiteral("addGameTab8"));
 
     // Closing game 2 leaves 7 pages, so the next K is 8 again: the add-game page's own name.
     delete w.page(5);
@@ -205,7 +207,7 @@ void TstGamePages::nameRepeatsAfterAPageIsClosed() {
     w.showLast();
 
     QCOMPARE(m_dialogs->errors,
-             QStringList{QStringLiteral("A component named cxTabsheet8 already exists.")});
+             QStringList{QStringLiteral("A component named addGameTab8 already exists.")});
     QCOMPARE(m_games->gameCount(), 4);
     QCOMPARE(w.pages->count(), 7);
     QCOMPARE(w.caption(6), QStringLiteral("Добавить акк"));

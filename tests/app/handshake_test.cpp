@@ -5,8 +5,8 @@
 #include "browser/webbrowser.h"
 #include "silent_site.h"
 #include "site/standinsite.h"
+#include "tests/browser/webtesting.h"
 #include "tests/support/scripted_dialogs.h"
-#include "textnum/textnum.h"
 
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -28,17 +28,24 @@ constexpr quint32 kSeed = 20261220;
 const QString kInvalid = QStringLiteral("Invalid checksum. Closing");
 const QString kUpdate = QStringLiteral("Необходимо обновить приложение");
 
-// The parts of the window the handshake touches, on pages of a tab widget like the window's.
+using Outcome = Handshake::Outcome;
+
+// The parts of the window the handshake touches, on pages of a tab widget like the window's. The
+// browsers' pages record the navigations they are asked about.
 struct Harness {
     QTabWidget pages;
     QWidget* simulatorPage = new QWidget;
     QWidget* newsPage = new QWidget;
     QWidget* calculatorPage = new QWidget;
-    WebBrowser* simulator = new WebBrowser(simulatorPage, QStringLiteral("WebBrowser1"));
-    WebBrowser* newspaper = new WebBrowser(newsPage, QStringLiteral("WebBrowser4"));
+    ScriptedPage* simulatorDecisions = new ScriptedPage;
+    ScriptedPage* newspaperDecisions = new ScriptedPage;
+    WebBrowser* simulator =
+        new WebBrowser(simulatorPage, QStringLiteral("simulatorBrowser"), simulatorDecisions);
+    WebBrowser* newspaper =
+        new WebBrowser(newsPage, QStringLiteral("newspaperBrowser"), newspaperDecisions);
     QWidget* panel = new QWidget(calculatorPage);
-    QStringList simulatorNavigations;
-    QStringList newspaperNavigations;
+    const QStringList& simulatorNavigations = simulatorDecisions->navigations;
+    const QStringList& newspaperNavigations = newspaperDecisions->navigations;
 
     Harness() {
         (new QVBoxLayout(simulatorPage))->addWidget(simulator);
@@ -48,20 +55,23 @@ struct Harness {
         pages.addTab(calculatorPage, QStringLiteral("Калькулятор контратак"));
         pages.resize(800, 600);
         pages.show();
-        QObject::connect(
-            simulator, &WebBrowser::beforeNavigate2, simulator,
-            [this](const QString& url, bool*) { simulatorNavigations << url; },
-            Qt::DirectConnection);
-        QObject::connect(
-            newspaper, &WebBrowser::beforeNavigate2, newspaper,
-            [this](const QString& url, bool*) { newspaperNavigations << url; },
-            Qt::DirectConnection);
     }
 
     Handshake::Targets targets() {
         return {simulator, newspaper, calculatorPage, panel, simulatorPage};
     }
 };
+
+// Starts the handshake and waits for its end, however it ends; nullopt when it never did.
+std::optional<Outcome> run(Handshake& handshake) {
+    QSignalSpy finished(&handshake, &Handshake::finished);
+    handshake.start();
+    if (!finished.isEmpty())
+        return std::nullopt;  // never from inside start()
+    if (!finished.wait(180000) || finished.size() != 1)
+        return std::nullopt;
+    return finished.at(0).at(0).value<Outcome>();
+}
 
 }  // namespace
 
@@ -80,9 +90,10 @@ class TstHandshake : public QObject {
     void nonIntegerVersion_data();
     void nonIntegerVersion();
     void addressesAndPrefixes();
-    void cancelledNavigationDoesNotEndTheWait();
+    void refusedNavigationDoesNotEndTheWait();
     void waitForASiteThatDoesNotAnswer_data();
     void waitForASiteThatDoesNotAnswer();
+    void abandonedBeforeItStarts();
 
   private:
     StandInSite m_site{kRequestSecret, kReplySecret};
@@ -163,10 +174,10 @@ void TstHandshake::reply() {
     m_site.setReplyChecksum(mode);
     m_site.setCurrentVersion(version);
 
-    QCOMPARE(m_handshake->run(), passes);
+    QCOMPARE(run(*m_handshake), std::optional(passes ? Outcome::Passed : Outcome::Closing));
 
     QCOMPARE(m_dialogs->errors, QStringList());
-    QCOMPARE(m_dialogs->terminations, passes ? 0 : 1);
+    QCOMPARE(m_dialogs->quitRequests, passes ? 0 : 1);
     QCOMPARE(m_dialogs->messages, !passes   ? QStringList{kInvalid}
                                   : updates ? QStringList{kUpdate}
                                             : QStringList());
@@ -186,7 +197,7 @@ void TstHandshake::reply() {
     }
     QTRY_COMPARE_WITH_TIMEOUT(w.simulatorNavigations.size(), 2, 30000);
     QCOMPARE(w.simulatorNavigations.last(), updateAddress);
-    QTRY_COMPARE_WITH_TIMEOUT(w.simulator->ReadyState(), WebBrowser::kComplete, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.simulator->isLoading(), 60000);
     QCOMPARE(w.simulator->url().toString(), updateAddress);
     // Only the content was hidden: selecting the tab again shows the simulator page, the
     // calculator page stays empty.
@@ -210,16 +221,12 @@ void TstHandshake::nonIntegerVersion() {
     QFETCH(QString, version);
     m_site.setCurrentVersion(version);
 
-    QString message;
-    try {
-        m_handshake->run();
-    } catch (const tavrel::ConversionError& e) {
-        message = QString::fromUtf8(e.what());
-    }
-    QCOMPARE(message, QStringLiteral("''%1'' is not a valid integer value").arg(version));
-    // Nothing is hidden or shown before the conversion fails.
+    QCOMPARE(run(*m_handshake), std::optional(Outcome::Failed));
+    // The conversion's error goes to the default handler; nothing is hidden or shown before it.
+    QCOMPARE(m_dialogs->errors,
+             QStringList{QStringLiteral("''%1'' is not a valid integer value").arg(version)});
     QCOMPARE(m_dialogs->messages, QStringList());
-    QCOMPARE(m_dialogs->terminations, 0);
+    QCOMPARE(m_dialogs->quitRequests, 0);
     QVERIFY(m_window->simulatorPage->isVisible());
     QVERIFY(!m_window->panel->isHidden());
     QCOMPARE(m_window->simulatorNavigations.size(), 1);
@@ -231,7 +238,7 @@ void TstHandshake::addressesAndPrefixes() {
     QRandomGenerator sameSeed(kSeed);
     const QString r = QString::number(sameSeed.bounded(99999999u));
 
-    QVERIFY(m_handshake->run());
+    QCOMPARE(run(*m_handshake), std::optional(Outcome::Passed));
 
     QCOMPARE(QString::number(m_handshake->random()), r);
     QCOMPARE(m_handshake->requestChecksum(),
@@ -248,35 +255,32 @@ void TstHandshake::addressesAndPrefixes() {
     QCOMPARE(served.at(0).at(1).toBool(), true);
 }
 
-void TstHandshake::cancelledNavigationDoesNotEndTheWait() {
-    // The handshake address is cancelled, as any before-navigate handler may do. Only once the
-    // cancelled load has reported its end is the page opened again, from the event loop: ending
+void TstHandshake::refusedNavigationDoesNotEndTheWait() {
+    // The page refuses the handshake address, as a page of the simulator may do. Only once the
+    // refused load has reported its end is the page opened again, from the event loop: ending
     // the wait on that report would read the reply of a page that is not there.
     WebBrowser* browser = m_window->simulator;
-    bool cancelled = false;
-    QString cancelledUrl;
-    QObject::connect(
-        browser, &WebBrowser::beforeNavigate2, browser,
-        [&](const QString& url, bool* cancel) {
-            if (cancelled)
-                return;
-            cancelled = true;
-            cancelledUrl = url;
-            *cancel = true;
-        },
-        Qt::DirectConnection);
-    bool cancelledLoadEnded = false;
+    bool refused = false;
+    QString refusedAddress;
+    m_window->simulatorDecisions->refuse = [&](const QString& address) {
+        if (refused)
+            return false;
+        refused = true;
+        refusedAddress = address;
+        return true;
+    };
+    bool refusedLoadEnded = false;
     QObject::connect(browser->page(), &QWebEnginePage::loadFinished, browser, [&](bool ok) {
-        if (ok || cancelledLoadEnded)
+        if (ok || refusedLoadEnded)
             return;
-        cancelledLoadEnded = true;
-        QTimer::singleShot(0, browser, [&] { browser->Navigate(cancelledUrl + u"again=1"_s); });
+        refusedLoadEnded = true;
+        QTimer::singleShot(0, browser, [&] { browser->open(refusedAddress + u"again=1"_s); });
     });
     QSignalSpy served(&m_site, &StandInSite::simOfflineServed);
 
-    QVERIFY(m_handshake->run());
+    QCOMPARE(run(*m_handshake), std::optional(Outcome::Passed));
 
-    QVERIFY(cancelledLoadEnded);
+    QVERIFY(refusedLoadEnded);
     QCOMPARE(m_dialogs->messages, QStringList());
     QCOMPARE(m_window->simulatorNavigations.size(), 2);
     QCOMPARE(served.count(), 1);
@@ -300,7 +304,8 @@ void TstHandshake::waitForASiteThatDoesNotAnswer() {
     Handshake handshake(m_window->targets(), *m_dialogs, QRandomGenerator(kSeed), settings,
                         m_prefixes);
     QStringList notices;
-    handshake.setStatusNotice([&](const QString& text) { notices << text; });
+    QObject::connect(&handshake, &Handshake::waitNotice,
+                     [&](const QString& text) { notices << text; });
 
     std::optional<qsizetype> noticesAfterOneSecond;
     // Timers of this scope only: nothing of this test may fire once it has returned.
@@ -308,7 +313,7 @@ void TstHandshake::waitForASiteThatDoesNotAnswer() {
     oneSecond.setSingleShot(true);
     QObject::connect(&oneSecond, &QTimer::timeout, [&] { noticesAfterOneSecond = notices.size(); });
     oneSecond.start(1000);
-    int stateWhenLeft = -1;
+    std::optional<bool> loadingWhenLeft;
     bool deadline = false;
     QTimer leave;
     leave.setInterval(20);
@@ -316,7 +321,7 @@ void TstHandshake::waitForASiteThatDoesNotAnswer() {
         if (notices.isEmpty())
             return;
         leave.stop();
-        stateWhenLeft = m_window->simulator->ReadyState();
+        loadingWhenLeft = m_window->simulator->isLoading();
         handshake.abandon();
     });
     leave.start();
@@ -328,20 +333,34 @@ void TstHandshake::waitForASiteThatDoesNotAnswer() {
     });
     giveUp.start(120000);
 
-    QVERIFY(!handshake.run());
+    QCOMPARE(run(handshake), std::optional(Outcome::Abandoned));
 
     QVERIFY(!deadline);
     QCOMPARE(noticesAfterOneSecond, std::optional<qsizetype>(0));
     QCOMPARE(notices, (QStringList{QStringLiteral("Ожидание сайта … ") + site.host(), QString()}));
-    QVERIFY(stateWhenLeft != WebBrowser::kComplete);
+    QCOMPARE(loadingWhenLeft, std::optional(true));
     QVERIFY(handshake.abandoned());
     QVERIFY(site.connections() >= 1);
     if (dribble)
         QVERIFY(site.bytesSent() >= 4);
     QCOMPARE(m_dialogs->messages, QStringList());
     QCOMPARE(m_dialogs->errors, QStringList());
-    QCOMPARE(m_dialogs->terminations, 1);
+    QCOMPARE(m_dialogs->quitRequests, 1);
     // Start-up stopped at the wait: the newspaper was never opened.
+    QCOMPARE(m_window->newspaperNavigations, QStringList());
+}
+
+// The window closed before start-up began: the handshake opens nothing and asks the program to
+// quit.
+void TstHandshake::abandonedBeforeItStarts() {
+    m_handshake->abandon();
+    QVERIFY(m_handshake->abandoned());
+
+    QCOMPARE(run(*m_handshake), std::optional(Outcome::Abandoned));
+
+    QCOMPARE(m_dialogs->quitRequests, 1);
+    QCOMPARE(m_dialogs->messages, QStringList());
+    QCOMPARE(m_window->simulatorNavigations, QStringList());
     QCOMPARE(m_window->newspaperNavigations, QStringList());
 }
 

@@ -1,21 +1,47 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
+#include <array>
+#include <csignal>
+#include <limits>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include "app/history.h"
+#include "app/historyfile.h"
 #include "simbridge/figures.h"
 #include "simbridge/page_query.h"
 
 using namespace tavrel;
+using Outcome = HistoryStore::Outcome;
 
 Q_DECLARE_METATYPE(QList<HistoryEntry>)
 
+namespace QTest {
+template <>
+char* toString(const Outcome& outcome) {
+    return qstrdup(qPrintable(QStringLiteral("{setAside \"%1\", unsaved \"%2\", saved %3}")
+                                  .arg(outcome.setAside, outcome.unsaved)
+                                  .arg(outcome.saved)));
+}
+}  // namespace QTest
+
 namespace {
+
+// Written, with nothing to report; read, with nothing to report.
+const Outcome kSaved{QString(), QString(), true};
+const Outcome kQuiet{};
 
 const QDateTime kTime = QDateTime(QDate(2026, 12, 20), QTime(13, 27, 29, 125), Qt::UTC);
 
@@ -45,10 +71,28 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Files this process writes stop at bytes while it lives; the limit before comes back after.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_before); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit m_before{};
+};
+
 // The aside files in the folder, by name.
 QStringList asideFiles(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("history-unreadable-*")},
-                                  QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+                                  QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 // A history file as this program writes it, with the given entry objects.
@@ -71,6 +115,17 @@ QJsonObject goodEntryObject() {
     return o;
 }
 
+// goodEntryObject() as the store reads it.
+HistoryEntry goodEntry() {
+    HistoryEntry e;
+    e.time = QDateTime(QDate(2026, 12, 20), QTime(13, 27, 29, 125), Qt::UTC);
+    e.summary = QStringLiteral("1 SH, — ур. 0/0/0 ↔ 0/0/0");
+    e.query = QStringLiteral("SH=1");
+    e.battles = 1;
+    e.winChance = 100;
+    return e;
+}
+
 QJsonObject goodEntryWith(const QString& key, const QJsonValue& value) {
     QJsonObject o = goodEntryObject();
     if (value.isUndefined())
@@ -82,7 +137,8 @@ QJsonObject goodEntryWith(const QString& key, const QJsonValue& value) {
 
 }  // namespace
 
-// The history file: written and read back, bad files set aside and reported, the cap, failures.
+// The history file: written and read back, bad files set aside with what can be read of them and
+// reported, the cap, several writers, failures.
 class HistoryTest : public QObject {
     Q_OBJECT
 
@@ -102,6 +158,17 @@ class HistoryTest : public QObject {
     void unreadableFileIsSetAside();
     void asideFilesAreNeverOverwritten();
     void fileThatCannotBeSetAsideIsNeverOverwritten();
+    void damagedHistoryKeepsWhatCanBeRead_data();
+    void damagedHistoryKeepsWhatCanBeRead();
+    void everyCutKeepsTheEntriesBeforeIt();
+    void onlyABoundedRegularFileIsRead_data();
+    void onlyABoundedRegularFileIsRead();
+    void limitHoldsAFullHistoryWithRoom();
+
+    void twoStoresOnOneFolderLoseNothing_data();
+    void twoStoresOnOneFolderLoseNothing();
+    void twoWritersAtOnceLoseNothing();
+    void clearTakesWhatItShowed();
 
     void saveFailureIsReported_data();
     void saveFailureIsReported();
@@ -145,15 +212,15 @@ void HistoryTest::writeAndReadBack_data() {
 void HistoryTest::writeAndReadBack() {
     QFETCH(QList<HistoryEntry>, added);
     HistoryStore store(m_folder);
-    QCOMPARE(store.load(), std::nullopt);
+    QCOMPARE(store.load(), kQuiet);
     for (const HistoryEntry& e : added)
-        QCOMPARE(store.add(e), std::nullopt);
+        QCOMPARE(store.add(e), kSaved);
 
     QList<HistoryEntry> newestFirst(added.rbegin(), added.rend());
     QCOMPARE(store.entries(), newestFirst);
 
     HistoryStore reread(m_folder);
-    QCOMPARE(reread.load(), std::nullopt);
+    QCOMPARE(reread.load(), kQuiet);
     QCOMPARE(reread.entries().size(), newestFirst.size());
     for (qsizetype i = 0; i < newestFirst.size(); ++i) {
         const HistoryEntry& got = reread.entries()[i];
@@ -171,9 +238,9 @@ void HistoryTest::writeAndReadBack() {
 
 void HistoryTest::missingFileIsAnEmptyHistory() {
     HistoryStore store(m_folder);
-    QVERIFY(store.add(entry(1)) == std::nullopt);
+    QCOMPARE(store.add(entry(1)), kSaved);
     QVERIFY(QFile::remove(store.filePath()));
-    QCOMPARE(store.load(), std::nullopt);
+    QCOMPARE(store.load(), kQuiet);
     QVERIFY(store.entries().isEmpty());
     QVERIFY(asideFiles(m_folder).isEmpty());
 }
@@ -181,12 +248,12 @@ void HistoryTest::missingFileIsAnEmptyHistory() {
 void HistoryTest::clearEmptiesTheFileToo() {
     HistoryStore store(m_folder);
     for (int n = 1; n <= 3; ++n)
-        QCOMPARE(store.add(entry(n)), std::nullopt);
-    QCOMPARE(store.clear(), std::nullopt);
+        QCOMPARE(store.add(entry(n)), kSaved);
+    QCOMPARE(store.clear(), kSaved);
     QVERIFY(store.entries().isEmpty());
 
     HistoryStore reread(m_folder);
-    QCOMPARE(reread.load(), std::nullopt);
+    QCOMPARE(reread.load(), kQuiet);
     QVERIFY(reread.entries().isEmpty());
     QVERIFY(QFile::exists(reread.filePath()));
 }
@@ -195,13 +262,13 @@ void HistoryTest::keepsTheNewestUpToTheCap() {
     HistoryStore store(m_folder);
     const int fought = HistoryStore::kCapacity + 5;
     for (int n = 1; n <= fought; ++n)
-        QCOMPARE(store.add(entry(n)), std::nullopt);
+        QCOMPARE(store.add(entry(n)), kSaved);
     QCOMPARE(store.entries().size(), HistoryStore::kCapacity);
     QCOMPARE(store.entries().front(), entry(fought));
     QCOMPARE(store.entries().back(), entry(6));
 
     HistoryStore reread(m_folder);
-    QCOMPARE(reread.load(), std::nullopt);
+    QCOMPARE(reread.load(), kQuiet);
     QCOMPARE(reread.entries(), store.entries());
 }
 
@@ -215,7 +282,7 @@ void HistoryTest::longerFileIsCutToTheNewest() {
     QVERIFY(QDir().mkpath(m_folder));
     HistoryStore store(m_folder);
     writeFile(store.filePath(), historyFile(list));
-    QCOMPARE(store.load(), std::nullopt);
+    QCOMPARE(store.load(), kQuiet);
     QCOMPARE(store.entries().size(), HistoryStore::kCapacity);
     QCOMPARE(store.entries().front().battles, 1);
     QCOMPARE(store.entries().back().battles, HistoryStore::kCapacity);
@@ -223,50 +290,69 @@ void HistoryTest::longerFileIsCutToTheNewest() {
 
 void HistoryTest::badFileIsSetAside_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kept");  // of goodEntryObject(), which comes first where it is there
 
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("cut short") << historyFile({goodEntryObject()}).chopped(3);
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\x01", 5);
-    QTest::newRow("array at the top") << QByteArray("[]");
-    QTest::newRow("no version") << QByteArray(R"({"entries": []})");
-    QTest::newRow("other version") << historyFile({goodEntryObject()}, 2);
-    QTest::newRow("entries not a list") << QByteArray(R"({"version": 1, "entries": {}})");
-    QTest::newRow("entry not an object") << historyFile({goodEntryObject(), 5});
+    QTest::newRow("empty file") << QByteArray() << 0;
+    QTest::newRow("cut short") << historyFile({goodEntryObject()}).chopped(3) << 1;
+    QTest::newRow("cut inside the second entry")
+        << historyFile({goodEntryObject(), goodEntryObject()}).chopped(60) << 1;
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\x01", 5) << 0;
+    QTest::newRow("array at the top") << QByteArray("[]") << 0;
+    QTest::newRow("no version") << QByteArray(R"({"entries": []})") << 0;
+    QTest::newRow("other version") << historyFile({goodEntryObject()}, 2) << 0;
+    QTest::newRow("other version, cut short")
+        << historyFile({goodEntryObject()}, 2).chopped(3) << 0;
+    QTest::newRow("entries not a list") << QByteArray(R"({"version": 1, "entries": {}})") << 0;
+    QTest::newRow("entry not an object") << historyFile({goodEntryObject(), 5}) << 1;
     const auto withField = [](const char* key, const QJsonValue& value) {
         return historyFile({goodEntryObject(), goodEntryWith(QString::fromLatin1(key), value)});
     };
-    QTest::newRow("time missing") << withField("time", QJsonValue::Undefined);
-    QTest::newRow("time not a time") << withField("time", QStringLiteral("yesterday"));
-    QTest::newRow("summary a number") << withField("summary", 5);
-    QTest::newRow("query missing") << withField("query", QJsonValue::Undefined);
-    QTest::newRow("battles fractional") << withField("battles", 1.5);
-    QTest::newRow("battles zero") << withField("battles", 0);
-    QTest::newRow("battles a text") << withField("battles", QStringLiteral("1000"));
-    QTest::newRow("win chance missing") << withField("winChance", QJsonValue::Undefined);
-    QTest::newRow("loss a text") << withField("defenderLoss", QStringLiteral("0"));
+    QTest::newRow("time missing") << withField("time", QJsonValue::Undefined) << 1;
+    QTest::newRow("time not a time") << withField("time", QStringLiteral("yesterday")) << 1;
+    QTest::newRow("summary a number") << withField("summary", 5) << 1;
+    QTest::newRow("query missing") << withField("query", QJsonValue::Undefined) << 1;
+    QTest::newRow("battles fractional") << withField("battles", 1.5) << 1;
+    QTest::newRow("battles zero") << withField("battles", 0) << 1;
+    QTest::newRow("battles a text") << withField("battles", QStringLiteral("1000")) << 1;
+    QTest::newRow("win chance missing") << withField("winChance", QJsonValue::Undefined) << 1;
+    QTest::newRow("loss a text") << withField("defenderLoss", QStringLiteral("0")) << 1;
+    // Not JSON at all in one entry: the scan past it finds the next.
+    QByteArray bare = historyFile({goodEntryWith(QStringLiteral("battles"), 7), goodEntryObject()});
+    bare.replace("\"battles\": 7", "\"battles\": abc");
+    QTest::newRow("entry not JSON") << bare << 1;
 }
 
 void HistoryTest::badFileIsSetAside() {
     QFETCH(QByteArray, bytes);
+    QFETCH(int, kept);
     QVERIFY(QDir().mkpath(m_folder));
     HistoryStore store(m_folder);
     writeFile(store.filePath(), bytes);
 
-    const std::optional<QString> status = store.load();
-    QVERIFY(status.has_value());
-    QVERIFY(store.entries().isEmpty());
+    const Outcome outcome = store.load();
+    const QList<HistoryEntry> keptEntries =
+        kept ? QList<HistoryEntry>{goodEntry()} : QList<HistoryEntry>{};
+    QCOMPARE(store.entries(), keptEntries);
     const QStringList aside = asideFiles(m_folder);
     QCOMPARE(aside.size(), 1);
-    QVERIFY2(status->contains(aside.front()), qPrintable(*status));
+    QVERIFY2(outcome.setAside.contains(aside.front()), qPrintable(outcome.setAside));
+    if (kept)
+        QVERIFY2(outcome.setAside.contains(QStringLiteral("восстановлено записей: 1")),
+                 qPrintable(outcome.setAside));
+    QCOMPARE(outcome.unsaved, QString());
     QCOMPARE(readAll(QDir(m_folder).filePath(aside.front())), bytes);
-    QVERIFY(!QFile::exists(store.filePath()));
+    // What was kept is in the history file again, and a new start reads it without a word.
+    QCOMPARE(QFile::exists(store.filePath()), kept > 0);
+    HistoryStore restarted(m_folder);
+    QCOMPARE(restarted.load(), kQuiet);
+    QCOMPARE(restarted.entries(), keptEntries);
 
     // The next fight is saved anew, the bad file stays as it was, and nothing more is reported.
-    QCOMPARE(store.add(entry(1)), std::nullopt);
+    QCOMPARE(store.add(entry(1)), kSaved);
     QCOMPARE(readAll(QDir(m_folder).filePath(aside.front())), bytes);
     HistoryStore reread(m_folder);
-    QCOMPARE(reread.load(), std::nullopt);
-    QCOMPARE(reread.entries(), QList<HistoryEntry>{entry(1)});
+    QCOMPARE(reread.load(), kQuiet);
+    QCOMPARE(reread.entries(), QList<HistoryEntry>{entry(1)} + keptEntries);
     QCOMPARE(asideFiles(m_folder), aside);
 }
 
@@ -276,14 +362,15 @@ void HistoryTest::unreadableFileIsSetAside() {
     QVERIFY(QDir().mkpath(store.filePath()));
     writeFile(QDir(store.filePath()).filePath(QStringLiteral("inside")), "kept");
 
-    const std::optional<QString> status = store.load();
-    QVERIFY(status.has_value());
+    const Outcome outcome = store.load();
+    QVERIFY2(outcome.setAside.contains(QStringLiteral("на месте файла папка")),
+             qPrintable(outcome.setAside));
     QVERIFY(store.entries().isEmpty());
     const QStringList aside = asideFiles(m_folder);
     QCOMPARE(aside.size(), 1);
     QCOMPARE(readAll(QDir(m_folder).filePath(aside.front() + QStringLiteral("/inside"))),
              QByteArray("kept"));
-    QCOMPARE(store.add(entry(1)), std::nullopt);
+    QCOMPARE(store.add(entry(1)), kSaved);
 }
 
 void HistoryTest::asideFilesAreNeverOverwritten() {
@@ -302,9 +389,9 @@ void HistoryTest::asideFilesAreNeverOverwritten() {
 
     HistoryStore store(m_folder);
     writeFile(store.filePath(), "first bad");
-    QVERIFY(store.load().has_value());
+    QVERIFY(!store.load().setAside.isEmpty());
     writeFile(store.filePath(), "second bad");
-    QVERIFY(store.load().has_value());
+    QVERIFY(!store.load().setAside.isEmpty());
 
     QList<QByteArray> contents;
     for (const QString& name : asideFiles(m_folder))
@@ -330,60 +417,293 @@ void HistoryTest::fileThatCannotBeSetAsideIsNeverOverwritten() {
                 "x");
     }
     HistoryStore store(m_folder);
-    const QByteArray bad = "{\"version\": 1, \"entries\": [";
+    // One entry can be read: it is shown, but the file stays the only copy of it.
+    const QByteArray bad = historyFile({goodEntryObject(), goodEntryObject()}).chopped(60);
     writeFile(store.filePath(), bad);
 
-    const std::optional<QString> status = store.load();
-    QVERIFY(status.has_value());
-    QVERIFY2(status->contains(QDir::toNativeSeparators(store.filePath())), qPrintable(*status));
-    QVERIFY(store.entries().isEmpty());
+    const Outcome outcome = store.load();
+    QVERIFY2(outcome.setAside.contains(QDir::toNativeSeparators(store.filePath())),
+             qPrintable(outcome.setAside));
+    QCOMPARE(store.entries(), QList<HistoryEntry>{goodEntry()});
     QCOMPARE(asideFiles(m_folder).size(), 200);
 
     // Saving would destroy the only copy: the store says so instead.
-    QVERIFY(store.add(entry(1)).has_value());
-    QVERIFY(store.clear().has_value());
+    QVERIFY(!store.add(entry(1)).unsaved.isEmpty());
+    QVERIFY(!store.clear().unsaved.isEmpty());
     QCOMPARE(readAll(store.filePath()), bad);
 
     // Once the file is dealt with, a new load starts a history that is saved again.
     QVERIFY(QFile::remove(store.filePath()));
-    QCOMPARE(store.load(), std::nullopt);
-    QCOMPARE(store.add(entry(2)), std::nullopt);
+    QCOMPARE(store.load(), kQuiet);
+    QCOMPARE(store.add(entry(2)), kSaved);
     HistoryStore reread(m_folder);
-    QCOMPARE(reread.load(), std::nullopt);
+    QCOMPARE(reread.load(), kQuiet);
     QCOMPARE(reread.entries(), QList<HistoryEntry>{entry(2)});
 }
 
+// The damaged files of a seven-entry history: every entry that can be read is kept.
+void HistoryTest::damagedHistoryKeepsWhatCanBeRead_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("told");  // in the message besides the aside file's name
+
+    QTest::newRow("cut at 700 bytes") << QStringLiteral("cut") << QStringLiteral("записей: ");
+    QTest::newRow("battles a text") << QStringLiteral("battles") << QStringLiteral("6 из 7");
+}
+
+void HistoryTest::damagedHistoryKeepsWhatCanBeRead() {
+    QFETCH(QString, damage);
+    QFETCH(QString, told);
+    HistoryStore writer(m_folder);
+    for (int n = 1; n <= 7; ++n)
+        QCOMPARE(writer.add(entry(n)), kSaved);
+    const QList<HistoryEntry> all = writer.entries();
+    QByteArray bytes = readAll(writer.filePath());
+
+    QList<HistoryEntry> expected;
+    if (damage == QStringLiteral("cut")) {
+        bytes.truncate(700);
+        // The entries whose objects close before the cut, at their indentation in the list.
+        const qsizetype complete = bytes.count("\n        }");
+        QVERIFY(complete >= 2);
+        expected = all.mid(0, complete);
+    } else {
+        const QByteArray fourth = "\"battles\": " + QByteArray::number(entry(4).battles);
+        QCOMPARE(bytes.count(fourth), 1);
+        bytes.replace(fourth, "\"battles\": \"abc\"");
+        expected = all;
+        expected.removeOne(entry(4));
+    }
+    writeFile(writer.filePath(), bytes);
+
+    HistoryStore store(m_folder);
+    const Outcome outcome = store.load();
+    QCOMPARE(store.entries(), expected);
+    const QStringList aside = asideFiles(m_folder);
+    QCOMPARE(aside.size(), 1);
+    for (const QString& part :
+         {QStringLiteral("восстановлено записей: %1").arg(expected.size()), told,
+          QDir::toNativeSeparators(QDir(m_folder).filePath(aside.front()))})
+        QVERIFY2(outcome.setAside.contains(part), qPrintable(outcome.setAside));
+    HistoryStore restarted(m_folder);
+    QCOMPARE(restarted.load(), kQuiet);
+    QCOMPARE(restarted.entries(), expected);
+}
+
+// Wherever a file of entries breaks off, the entries complete before the break are read, in
+// their order, and nothing else.
+void HistoryTest::everyCutKeepsTheEntriesBeforeIt() {
+    QList<HistoryEntry> all;
+    for (int n = 7; n >= 1; --n)
+        all << entry(n);
+    const QByteArray bytes = historyJson(all);
+    for (qsizetype cut = 0; cut < bytes.size(); ++cut) {
+        const QByteArray head = bytes.left(cut);
+        const ParsedHistory parsed = parseHistory(head);
+        QCOMPARE(parsed.entries, all.mid(0, head.count("\n        }")));
+        // Only the whole file, give or take its last line end, is sound.
+        QCOMPARE(parsed.damaged, cut < bytes.size() - 1);
+    }
+}
+
+// Anything but a regular file of bounded size is set aside without being read: the start can
+// neither wait for a writer nor read without end.
+void HistoryTest::onlyABoundedRegularFileIsRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("канал FIFO") << 0;
+    QTest::newRow("link to /dev/zero")
+        << QStringLiteral("zero") << QStringLiteral("устройство") << 0;
+    QTest::newRow("longer than the limit")
+        << QStringLiteral("long") << QStringLiteral("файл длиннее 2 МиБ")
+        << int{HistoryStore::kCapacity};
+}
+
+void HistoryTest::onlyABoundedRegularFileIsRead() {
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    QFETCH(int, kept);
+    QVERIFY(QDir().mkpath(m_folder));
+    HistoryStore store(m_folder);
+    const QByteArray path = QFile::encodeName(store.filePath());
+    QList<HistoryEntry> written;
+    if (kind == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == QStringLiteral("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), store.filePath()));
+    } else {
+        // A sound file of the program's own format, only far longer than it ever writes.
+        for (int n = 0; n < 12000; ++n)
+            written << entry(20000 - n);
+        const QByteArray bytes = historyJson(written);
+        QVERIFY(bytes.size() > HistoryStore::kMaxFileBytes);
+        writeFile(store.filePath(), bytes);
+    }
+
+    const Outcome outcome = store.load();
+    QCOMPARE(store.entries(), written.mid(0, kept));
+    QVERIFY2(outcome.setAside.contains(told), qPrintable(outcome.setAside));
+    const QStringList aside = asideFiles(m_folder);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY2(outcome.setAside.contains(aside.front()), qPrintable(outcome.setAside));
+    // Set aside as it was: the link itself, the FIFO itself.
+    const QFileInfo moved(QDir(m_folder).filePath(aside.front()));
+    QCOMPARE(moved.isSymLink(), kind == QStringLiteral("zero"));
+    QCOMPARE(moved.isFile() && !moved.isSymLink(), kind == QStringLiteral("long"));
+    QCOMPARE(store.add(entry(30000)), kSaved);
+}
+
+// The limit leaves room for the capacity of the longest entries the program can write: every
+// count and level at the longest a 32-bit field prints, the figures too.
+void HistoryTest::limitHoldsAFullHistoryWithRoom() {
+    BattleSetup setup;
+    for (int side = 1; side <= 2; ++side) {
+        Technology& tech = setup.tech.side(side);
+        tech.attack = tech.hull = tech.shield = tech.drive1 = tech.drive2 = tech.drive3 =
+            std::numeric_limits<std::int32_t>::min();
+    }
+    setup.attackerCounts.fill(std::numeric_limits<std::int32_t>::min());
+    setup.defenderCounts.fill(std::numeric_limits<std::int32_t>::min());
+    Tally tally;
+    tally.runs = 100'000;
+    tally.attackerWins = 33'333;
+    PageFigures figures;
+    figures.attackerLossTotal = figures.defenderLossTotal =
+        std::numeric_limits<std::int64_t>::min();
+    const HistoryEntry longest = HistoryEntry::fromRequest(setup, tally, figures, kTime);
+    const QList<HistoryEntry> full(HistoryStore::kCapacity, longest);
+    const qint64 fullBytes = historyJson(full).size();
+    QVERIFY2(4 * fullBytes <= HistoryStore::kMaxFileBytes, qPrintable(QString::number(fullBytes)));
+}
+
+// Two stores on one folder, as two windows would be, take turns: each save merges into what the
+// other wrote, newest first, up to the capacity.
+void HistoryTest::twoStoresOnOneFolderLoseNothing_data() {
+    QTest::addColumn<int>("each");
+
+    QTest::newRow("20 each") << 20;
+    QTest::newRow("past the capacity") << 150;
+}
+
+void HistoryTest::twoStoresOnOneFolderLoseNothing() {
+    QFETCH(int, each);
+    HistoryStore first(m_folder);
+    HistoryStore second(m_folder);
+    QCOMPARE(first.load(), kQuiet);
+    QCOMPARE(second.load(), kQuiet);
+    QList<HistoryEntry> fought;  // newest first
+    for (int n = 1; n <= 2 * each; ++n) {
+        QCOMPARE((n % 2 ? first : second).add(entry(n)), kSaved);
+        fought.prepend(entry(n));
+    }
+    const QList<HistoryEntry> kept = fought.mid(0, HistoryStore::kCapacity);
+    QCOMPARE(second.entries(), kept);
+    HistoryStore reread(m_folder);
+    QCOMPARE(reread.load(), kQuiet);
+    QCOMPARE(reread.entries(), kept);
+}
+
+// The same, at once, from two threads: the lock file keeps the saves apart.
+void HistoryTest::twoWritersAtOnceLoseNothing() {
+    constexpr int kEach = 20;
+    std::array<QStringList, 2> failures;
+    const auto write = [&](int writer) {
+        HistoryStore store(m_folder);
+        store.setLockWait(60'000);
+        for (int n = 0; n < kEach; ++n) {
+            const Outcome outcome = store.add(entry(writer * 1000 + n));
+            if (outcome != kSaved)
+                failures[writer] << outcome.setAside + outcome.unsaved;
+        }
+    };
+    std::thread other(write, 1);
+    write(0);
+    other.join();
+    QCOMPARE(failures[0], QStringList());
+    QCOMPARE(failures[1], QStringList());
+
+    HistoryStore reread(m_folder);
+    QCOMPARE(reread.load(), kQuiet);
+    QCOMPARE(reread.entries().size(), 2 * kEach);
+    for (int writer = 0; writer < 2; ++writer)
+        for (int n = 0; n < kEach; ++n)
+            QVERIFY2(reread.entries().contains(entry(writer * 1000 + n)),
+                     qPrintable(QString::number(writer * 1000 + n)));
+}
+
+// «Очистить историю» takes what this window showed; what another one added meanwhile stays.
+void HistoryTest::clearTakesWhatItShowed() {
+    HistoryStore first(m_folder);
+    HistoryStore second(m_folder);
+    QCOMPARE(first.add(entry(1)), kSaved);
+    QCOMPARE(first.add(entry(2)), kSaved);
+    QCOMPARE(second.load(), kQuiet);
+    QCOMPARE(first.add(entry(3)), kSaved);
+
+    QCOMPARE(second.clear(), kSaved);
+    QCOMPARE(second.entries(), QList<HistoryEntry>{entry(3)});
+    QCOMPARE(first.add(entry(4)), kSaved);
+    QCOMPARE(first.entries(), (QList<HistoryEntry>{entry(4), entry(3)}));
+}
+
 void HistoryTest::saveFailureIsReported_data() {
-    QTest::addColumn<QString>("blocker");  // relative to the temporary folder: file or folder
-    QTest::addColumn<bool>("blockerIsFolder");
+    QTest::addColumn<QString>("blocker");
 
     // The data folder cannot be made: a file has its name.
-    QTest::newRow("folder is a file") << QStringLiteral("data") << false;
-    // The file cannot replace a folder of its name.
-    QTest::newRow("file is a folder") << QStringLiteral("data/history.json") << true;
+    QTest::newRow("folder is a file") << QStringLiteral("folder");
+    // Another writer holds the lock for longer than a save waits.
+    QTest::newRow("lock held") << QStringLiteral("lock");
+    // The file system refuses the bytes: the file size limit stands in for a full disk, which a
+    // privileged user would still be let write to.
+    QTest::newRow("file too large") << QStringLiteral("size");
 }
 
 void HistoryTest::saveFailureIsReported() {
     QFETCH(QString, blocker);
-    QFETCH(bool, blockerIsFolder);
-    const QString path = m_dir->filePath(blocker);
-    if (blockerIsFolder)
-        QVERIFY(QDir().mkpath(path));
-    else
-        writeFile(path, "not a folder");
-
     HistoryStore store(m_folder);
-    const std::optional<QString> added = store.add(entry(1));
-    QVERIFY(added.has_value());
-    QVERIFY2(added->contains(QDir::toNativeSeparators(store.filePath())), qPrintable(*added));
+    store.setLockWait(50);
+    QLockFile lock(store.filePath() + QStringLiteral(".lock"));
+    std::optional<FileSizeLimit> sizeLimit;
+    if (blocker == QStringLiteral("folder")) {
+        writeFile(m_folder, "not a folder");
+    } else if (blocker == QStringLiteral("lock")) {
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(lock.tryLock(0));
+    } else {
+        // Past the limit a write fails with EFBIG once the signal is ignored.
+        std::signal(SIGXFSZ, SIG_IGN);
+        sizeLimit.emplace(200);
+    }
+
+    const Outcome added = store.add(entry(1));
+    QCOMPARE(added.saved, false);
+    QCOMPARE(added.setAside, QString());
+    const QString path = QDir::toNativeSeparators(store.filePath());
+    QVERIFY2(added.unsaved.contains(path), qPrintable(added.unsaved));
+    // Said in Russian: the system's and Qt's own texts are English.
+    QString words = added.unsaved;
+    words.remove(path);
+    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(words));
     // The entry is still listed for this session even though the file did not take it.
     QCOMPARE(store.entries(), QList<HistoryEntry>{entry(1)});
-    QVERIFY(store.clear().has_value());
+    // An empty history is short enough to pass a size limit: what the clear gives may vary.
+    store.clear();
+    QVERIFY(store.entries().isEmpty());
+    QVERIFY(!store.add(entry(2)).unsaved.isEmpty());
+    QCOMPARE(store.entries(), QList<HistoryEntry>{entry(2)});
 
-    if (!blockerIsFolder)
-        QCOMPARE(readAll(path), QByteArray("not a folder"));
+    // Once the way is clear, the next save writes what was not saved, less what was cleared.
+    if (blocker == QStringLiteral("folder"))
+        QVERIFY(QFile::remove(m_folder));
+    else if (blocker == QStringLiteral("lock"))
+        lock.unlock();
     else
-        QVERIFY(QFileInfo(path).isDir());
+        sizeLimit.reset();
+    QCOMPARE(store.add(entry(3)), kSaved);
+    HistoryStore reread(m_folder);
+    QCOMPARE(reread.load(), kQuiet);
+    QCOMPARE(reread.entries(), (QList<HistoryEntry>{entry(3), entry(2)}));
 }
 
 void HistoryTest::entryFromRequest() {

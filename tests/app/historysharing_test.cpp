@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -15,16 +17,20 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "app/battlereportwindow.h"
 #include "app/history.h"
+#include "app/mainwindow.h"
+#include "app/noticebar.h"
 #include "app/replayrunner.h"
 #include "app/settings.h"
 #include "app/setuphistory.h"
 #include "app/setupsharing.h"
 #include "app/simulationrunner.h"
 #include "app/statisticspanel.h"
-#include "app/tform1.h"
 #include "browser/webbrowser.h"
+#include "simbridge/figures.h"
 #include "simbridge/page_query.h"
 #include "simbridge/params.h"
 #include "simbridge/plain_text.h"
@@ -58,9 +64,9 @@ QString summaryOf(const char* query) {
     return QString::fromStdString(tavrel::setupSummary(setupOf(query)));
 }
 
-QStringList listedSummaries(TForm1& form) {
+QStringList listedSummaries(MainWindow& form) {
     QStringList summaries;
-    QTreeWidget* list = form.statisticsPanel->historyList;
+    QTreeWidget* list = form.statisticsPanel->historyList();
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         summaries << list->topLevelItem(i)->text(SetupHistory::kSummaryColumn);
     return summaries;
@@ -94,7 +100,9 @@ class TstHistorySharing : public fixtures::WindowHarness {
     void sharedLinkPastedBackOpensTheSameSetup();
     void resultsGoToTheClipboardAsText();
     void clearingAsksFirst();
-    void saveFailureIsShownInTheStatusBar();
+    void emptyFormIsFoughtButNotKept();
+    void saveFailureIsANoticeUntilASaveWorks();
+    void unreadableFileIsSetAsideAndReported_data();
     void unreadableFileIsSetAsideAndReported();
     void worstBattleReportEqualsTheCommandLine();
 
@@ -148,22 +156,22 @@ bool TstHistorySharing::fight(const char* query, int runs) {
 }
 
 void TstHistorySharing::expectPageHolds(const tavrel::BattleSetup& setup) {
-    WebBrowser* simulator = m_form->WebBrowser1;
+    WebBrowser* simulator = m_form->simulatorBrowser;
     const auto fields = expectedFields(setup);
     // Opening a set-up is a navigation that may not have begun when this is called, so the page
     // still complete is no sign of it: wait until its fields hold the set-up, then say which
     // field does not.
     waitFor([&] {
-        if (simulator->ReadyState() != WebBrowser::kComplete)
+        if (simulator->isLoading())
             return false;
         for (const auto& [key, value] : fields) {
-            if (simulator->getFieldValue(key) != value)
+            if (fieldValue(*simulator, key) != value)
                 return false;
         }
         return true;
     });
     for (const auto& [key, value] : fields) {
-        const QString shown = simulator->getFieldValue(key);
+        const QString shown = fieldValue(*simulator, key);
         QVERIFY2(shown == value, qPrintable(key + QStringLiteral(" shows ") + shown +
                                             QStringLiteral(", not ") + value));
     }
@@ -191,7 +199,7 @@ void TstHistorySharing::keepsFoughtRequestsAcrossARestart() {
     const HistoryEntry newest = m_form->history().store().entries().first();
     QCOMPARE(newest.battles, 40);
     QCOMPARE(newest.query, QString::fromStdString(tavrel::setupQuery(setupOf(kSecond))));
-    QTreeWidgetItem* row = m_form->statisticsPanel->historyList->topLevelItem(0);
+    QTreeWidgetItem* row = m_form->statisticsPanel->historyList()->topLevelItem(0);
     QCOMPARE(row->text(SetupHistory::kBattlesColumn), QStringLiteral("40"));
     QVERIFY2(row->text(SetupHistory::kWinColumn).endsWith(QStringLiteral(" %")),
              qPrintable(row->text(SetupHistory::kWinColumn)));
@@ -211,8 +219,8 @@ void TstHistorySharing::reopenedEntryFillsThePageUnfought() {
     QVERIFY(fight(kSecond, 1));
     const qsizetype served = m_served.size();
 
-    QTreeWidgetItem* older = m_form->statisticsPanel->historyList->topLevelItem(1);
-    emit m_form->statisticsPanel->historyList->itemDoubleClicked(older, 0);
+    QTreeWidgetItem* older = m_form->statisticsPanel->historyList()->topLevelItem(1);
+    emit m_form->statisticsPanel->historyList()->itemDoubleClicked(older, 0);
     WAIT_COMPARE(m_served.size(), served + 1);
     expectPageHolds(setupOf(kFirst));
     tavrel::ParamList params;
@@ -229,11 +237,12 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
     makeForm(m_folder->path());
     QVERIFY(start());
     QVERIFY(fight(kSecond, 1));
-    emit m_form->statisticsPanel->historyList->itemDoubleClicked(
-        m_form->statisticsPanel->historyList->topLevelItem(0), 0);
+    emit m_form->statisticsPanel->historyList()->itemDoubleClicked(
+        m_form->statisticsPanel->historyList()->topLevelItem(0), 0);
     expectPageHolds(setupOf(kSecond));
     // A change the player made on the page goes into the link too.
-    evaluate(m_form->WebBrowser1->page(), u"document.forms[0].elements['KLS'].value = '77'; 0"_s);
+    evaluate(m_form->simulatorBrowser->page(),
+             u"document.forms[0].elements['KLS'].value = '77'; 0"_s);
     tavrel::BattleSetup shown = setupOf(kSecond);
     shown.attackerCounts[13] = 77;
     const QString expected =
@@ -244,7 +253,7 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
         if (fromMenu)
             m_form->copyLinkAction->trigger();
         else
-            QTest::mouseClick(m_form->statisticsPanel->copyLinkButton, Qt::LeftButton);
+            QTest::mouseClick(panelButton("copyLinkButton"), Qt::LeftButton);
         WAIT_COMPARE(QApplication::clipboard()->text(), expected);
         QCOMPARE(status(), SetupSharing::kLinkCopied);
     }
@@ -254,7 +263,7 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
     expectPageHolds(setupOf(kSecond));
     const qsizetype served = m_served.size();
     m_dialogs->answer = QApplication::clipboard()->text();
-    m_form->N2->trigger();
+    m_form->pasteLinkAction->trigger();
     QCOMPARE(m_dialogs->queries.last().text, expected);
     WAIT_COMPARE(m_served.size(), served + 1);
     expectPageHolds(shown);
@@ -266,17 +275,17 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
 void TstHistorySharing::resultsGoToTheClipboardAsText() {
     makeForm(m_folder->path());
     QVERIFY(start());
-    QTest::mouseClick(m_form->statisticsPanel->copyResultsButton, Qt::LeftButton);
+    QTest::mouseClick(panelButton("copyResultsButton"), Qt::LeftButton);
     QCOMPARE(status(), SetupSharing::kNoResults);
 
     QVERIFY(fight(kSecond, 200));
     QApplication::clipboard()->setText(QString());
-    QTest::mouseClick(m_form->statisticsPanel->copyResultsButton, Qt::LeftButton);
+    QTest::mouseClick(panelButton("copyResultsButton"), Qt::LeftButton);
     QCOMPARE(status(), SetupSharing::kResultsCopied);
     const QString text = QApplication::clipboard()->text();
-    const QString steps =
-        evaluate(m_form->WebBrowser1->page(), u"document.getElementById('steps').textContent"_s)
-            .toString();
+    const QString steps = evaluate(m_form->simulatorBrowser->page(),
+                                   u"document.getElementById('steps').textContent"_s)
+                              .toString();
     QVERIFY2(text.startsWith(QStringLiteral("Раундов: ") + steps + QStringLiteral("\n")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("\nБоёв: 200, начальное число: ")), qPrintable(text));
@@ -284,9 +293,9 @@ void TstHistorySharing::resultsGoToTheClipboardAsText() {
     QCOMPARE(text.count(QLatin1Char('\n')), 15 + 12);
 
     m_form->history().reopen(0);
-    WAIT_COMPARE(m_form->WebBrowser1->ReadyState(), WebBrowser::kComplete);
+    WAIT_VERIFY(!m_form->simulatorBrowser->isLoading());
     QApplication::clipboard()->setText(QStringLiteral("kept"));
-    QTest::mouseClick(m_form->statisticsPanel->copyResultsButton, Qt::LeftButton);
+    QTest::mouseClick(panelButton("copyResultsButton"), Qt::LeftButton);
     QCOMPARE(status(), SetupSharing::kNoResults);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }
@@ -298,21 +307,46 @@ void TstHistorySharing::clearingAsksFirst() {
     QVERIFY(fight(kFirst, 1));
 
     m_dialogs->confirmAnswer = false;
-    QTest::mouseClick(m_form->statisticsPanel->clearHistoryButton, Qt::LeftButton);
+    QTest::mouseClick(panelButton("clearHistoryButton"), Qt::LeftButton);
     QCOMPARE(m_dialogs->questions, QStringList{SetupHistory::kClearQuestion});
     QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
 
     m_dialogs->confirmAnswer = true;
-    QTest::mouseClick(m_form->statisticsPanel->clearHistoryButton, Qt::LeftButton);
+    QTest::mouseClick(panelButton("clearHistoryButton"), Qt::LeftButton);
     QCOMPARE(m_dialogs->questions.size(), 2);
     QCOMPARE(listedSummaries(*m_form), QStringList());
     makeForm(m_folder->path());
     QCOMPARE(listedSummaries(*m_form), QStringList());
 }
 
-// A history that cannot be written says so where the player looks, and the list still shows the
-// request.
-void TstHistorySharing::saveFailureIsShownInTheStatusBar() {
+// An empty form is fought as the page asks, its figures written, but it is no set-up to find
+// again in the history.
+void TstHistorySharing::emptyFormIsFoughtButNotKept() {
+    makeForm(m_folder->path());
+    QVERIFY(start());
+    QVERIFY(fight(kFirst, 1));
+    QObject receiver;
+    std::shared_ptr<const FoughtRequest> empty;
+    connect(&m_form->runner(), &SimulationRunner::fought, &receiver,
+            [&](std::shared_ptr<const FoughtRequest> fought) { empty = std::move(fought); });
+    m_form->runsSpinBox->setValue(100);
+    request("");
+    WAIT_VERIFY(empty != nullptr);
+    QCOMPARE(empty->tally.runs, 100);
+    const QString steps = QString::fromStdString(
+        formatDecimal(empty->figures.meanRounds, QLocale::system().decimalPoint().toStdString()));
+    WAIT_COMPARE(evaluate(m_form->simulatorBrowser->page(),
+                          u"document.getElementById('steps').textContent"_s)
+                     .toString(),
+                 steps);
+    QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
+    QCOMPARE(m_form->history().store().entries().size(), 1);
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// A history that cannot be written says so above the pages until a save works again; the list
+// shows the requests meanwhile, and the later save writes them all.
+void TstHistorySharing::saveFailureIsANoticeUntilASaveWorks() {
     // The folder is a file, so neither it nor the history in it can be made.
     const QString blocked = m_folder->filePath(QStringLiteral("not-a-folder"));
     QFile file(blocked);
@@ -321,30 +355,100 @@ void TstHistorySharing::saveFailureIsShownInTheStatusBar() {
     makeForm(blocked);
     QVERIFY(start());
     QVERIFY(fight(kFirst, 1));
-    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось сохранить")),
-             qPrintable(status()));
+    const QStringList notices = m_form->noticeBar->texts();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.front().startsWith(QStringLiteral("Историю не удалось сохранить")),
+             qPrintable(notices.front()));
+    QVERIFY(m_form->noticeBar->isVisible());
     QCOMPARE(listedSummaries(*m_form), QStringList{summaryOf(kFirst)});
+
+    QVERIFY(QFile::remove(blocked));
+    QVERIFY(fight(kSecond, 1));
+    QCOMPARE(m_form->noticeBar->texts(), QStringList());
+    QVERIFY(m_form->noticeBar->isHidden());
+    HistoryStore reread(blocked);
+    QCOMPARE(reread.load(), HistoryStore::Outcome{});
+    QCOMPARE(reread.entries().size(), 2);
     QCOMPARE(m_dialogs->errors, QStringList());
 }
 
-// A file that is not a history is moved aside and named in the status bar at start.
+void TstHistorySharing::unreadableFileIsSetAsideAndReported_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("not JSON") << QStringLiteral("cut") << 0;
+    // Opening it without care would wait for a writer for ever.
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << 0;
+    QTest::newRow("cut after one entry") << QStringLiteral("entry") << 1;
+}
+
+// A file that is not a sound history is moved aside, with what can be read of it kept, and
+// named above the pages at start. The notice stays through the start-up and the menu's status
+// tips, shows the whole path, and goes when closed.
 void TstHistorySharing::unreadableFileIsSetAsideAndReported() {
-    QFile file(QDir(m_folder->path()).filePath(HistoryStore::kFileName));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"version\": 1, \"entries\": [");
-    file.close();
+    QFETCH(QString, kind);
+    QFETCH(int, kept);
+    const QString path = QDir(m_folder->path()).filePath(HistoryStore::kFileName);
+    if (kind == QStringLiteral("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QByteArray bytes = "{\"version\": 1, \"entries\": [";
+        if (kind == QStringLiteral("entry")) {
+            HistoryStore writer(m_folder->filePath(QStringLiteral("writer")));
+            HistoryEntry entry;
+            entry.time = QDateTime::currentDateTimeUtc();
+            entry.summary = summaryOf(kFirst);
+            entry.query = QString::fromLatin1(kFirst);
+            entry.battles = 1;
+            QCOMPARE(writer.add(entry).saved, true);
+            QFile written(writer.filePath());
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            bytes = written.readAll();
+            bytes.chop(20);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+    }
     makeForm(m_folder->path());
-    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось прочитать")),
-             qPrintable(status()));
-    QCOMPARE(listedSummaries(*m_form), QStringList());
-    const QStringList aside =
-        QDir(m_folder->path()).entryList({QStringLiteral("history-unreadable-*.json")});
+    QCOMPARE(listedSummaries(*m_form).size(), kept);
+    const QStringList aside = QDir(m_folder->path())
+                                  .entryList({QStringLiteral("history-unreadable-*.json")},
+                                             QDir::AllEntries | QDir::System);
     QCOMPARE(aside.size(), 1);
-    QVERIFY2(status().contains(aside.first()), qPrintable(status()));
-    // The message stays through the start-up.
+    const QString asidePath =
+        QDir::toNativeSeparators(QDir(m_folder->path()).filePath(aside.front()));
+    const auto expectNotice = [&] {
+        QCOMPARE(m_form->noticeBar->texts().size(), 1);
+        const QString notice = m_form->noticeBar->texts().front();
+        QVERIFY2(notice.contains(asidePath), qPrintable(notice));
+        QVERIFY2(notice.startsWith(kept ? QStringLiteral("История прочитана не полностью")
+                                        : QStringLiteral("Историю не удалось прочитать")),
+                 qPrintable(notice));
+    };
+    expectNotice();
+    QCOMPARE(status(), QString());
     QVERIFY(start());
-    QVERIFY2(status().startsWith(QStringLiteral("Историю не удалось прочитать")),
-             qPrintable(status()));
+    expectNotice();
+
+    // The mouse passing over the menu sends an empty status tip, which clears the status bar.
+    m_form->statusBar()->showMessage(QStringLiteral("Подсказка"));
+    QStatusTipEvent emptyTip{QString()};
+    QApplication::sendEvent(m_form->menuBar(), &emptyTip);
+    QCOMPARE(status(), QString());
+    expectNotice();
+    QLabel* label = m_form->noticeBar->shownLabels().front();
+    QVERIFY(label->isVisible());
+    for (const QString& word : label->text().split(QLatin1Char(' ')))
+        QVERIFY2(label->fontMetrics().horizontalAdvance(word) <= label->contentsRect().width(),
+                 qPrintable(word));
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(m_form->noticeBar->geometry().bottom() < m_form->pageTabs->geometry().top());
+
+    QTest::mouseClick(m_form->noticeBar->shownCloseButtons().front(), Qt::LeftButton);
+    QCOMPARE(m_form->noticeBar->texts(), QStringList());
+    QVERIFY(m_form->noticeBar->isHidden());
 }
 
 // What tavrel-battle prints for args; empty when it fails.
@@ -367,9 +471,9 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     options.seed = kSeed;
     m_form->setLaunchOptions(options);
     QVERIFY(start());
-    QVERIFY(!m_form->statisticsPanel->showWorstButton->isEnabled());
+    QVERIFY(!panelButton("showWorstButton")->isEnabled());
     QVERIFY(fight(kBalanced, 1000));
-    QVERIFY(m_form->statisticsPanel->showWorstButton->isEnabled());
+    QVERIFY(panelButton("showWorstButton")->isEnabled());
 
     const QString query = QStringLiteral("sim=1&") + QString::fromLatin1(kBalanced);
     const QString json =
@@ -379,10 +483,10 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     QVERIFY2(at >= 0, qPrintable(json));
     const QString worst =
         json.mid(at + 15).section(QLatin1Char(','), 0, 0).section(QLatin1Char('}'), 0, 0);
-    QVERIFY2(m_form->statisticsPanel->worstLabel->text().contains(QStringLiteral("№") + worst),
-             qPrintable(m_form->statisticsPanel->worstLabel->text() + u" / "_s + worst));
+    QVERIFY2(m_form->statisticsPanel->worstLabel()->text().contains(QStringLiteral("№") + worst),
+             qPrintable(m_form->statisticsPanel->worstLabel()->text() + u" / "_s + worst));
 
-    QTest::mouseClick(m_form->statisticsPanel->showWorstButton, Qt::LeftButton);
+    QTest::mouseClick(panelButton("showWorstButton"), Qt::LeftButton);
     // Fought in the background: the click returns before the report is there.
     QVERIFY(m_form->replays().running());
     QVERIFY(m_form->findChildren<BattleReportWindow*>().isEmpty());

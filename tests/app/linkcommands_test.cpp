@@ -1,8 +1,10 @@
 #include "app/linkcommands.h"
 
+#include "app/gamebrowserpage.h"
 #include "app/linkredirect.h"
 #include "browser/webbrowser.h"
 #include "site/standinsite.h"
+#include "tests/browser/webtesting.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -20,42 +22,55 @@ using namespace tavrel;
 
 namespace {
 
-// The simulator page with its browser and hidden edit, the game page and one more page.
+// The game browser's page, with the engine's question about a navigation open to the test, and
+// counting the new windows it is asked for.
+class GameBrowserProbe : public GameBrowserPage {
+  public:
+    using GameBrowserPage::acceptNavigationRequest;
+    using GameBrowserPage::GameBrowserPage;
+    int windowsAsked = 0;
+
+  protected:
+    bool allowsNewWindow(WebWindowType type) override {
+        ++windowsAsked;
+        return GameBrowserPage::allowsNewWindow(type);
+    }
+};
+
+bool askAbout(GameBrowserProbe& page, const QString& url) {
+    return page.acceptNavigationRequest(QUrl(url), QWebEnginePage::NavigationTypeLinkClicked, true);
+}
+
+// The simulator page with its browser, the game page and one more page.
 struct Harness {
     QTabWidget pages;
     QWidget* simulatorPage = new QWidget;
     QWidget* gamePage = new QWidget;
     QWidget* newsPage = new QWidget;
-    WebBrowser* simulator = new WebBrowser(simulatorPage, QStringLiteral("WebBrowser1"));
-    WebBrowser* game = new WebBrowser(gamePage, QStringLiteral("WebBrowser2"));
-    QLineEdit* edit = new QLineEdit(simulatorPage);
-    // Navigations of the simulator browser; they are refused, so nothing has to load there.
-    QStringList simulatorNavigations;
+    // Records the simulator's navigations and refuses them, so nothing has to load there.
+    ScriptedPage* simulatorDecisions = new ScriptedPage;
+    WebBrowser* simulator =
+        new WebBrowser(simulatorPage, QStringLiteral("simulatorBrowser"), simulatorDecisions);
+    GameBrowserProbe* gameDecisions;
+    WebBrowser* game;
+    const QStringList& simulatorNavigations = simulatorDecisions->navigations;
 
-    // Navigate() returns before the browser asks about the navigation, but the browser leaves
-    // its uninitialised state at once; a browser still in it has been given no address.
-    bool simulatorUntouched() const {
-        return simulator->ReadyState() == WebBrowser::kUninitialized;
-    }
+    // open() makes the browser loading at once, until its page has refused the navigation; a
+    // browser that is not loading right after a command has been given no address.
+    bool simulatorUntouched() const { return !simulator->isLoading(); }
 
-    Harness() {
+    explicit Harness(const LinkPrefixes& prefixes)
+        : gameDecisions(new GameBrowserProbe(prefixes)),
+          game(new WebBrowser(gamePage, QStringLiteral("gameBrowser"), gameDecisions)) {
+        simulatorDecisions->refuse = [](const QString&) { return true; };
         (new QVBoxLayout(simulatorPage))->addWidget(simulator);
         (new QVBoxLayout(gamePage))->addWidget(game);
-        edit->setObjectName(QStringLiteral("Edit29"));
-        edit->hide();
         pages.addTab(simulatorPage, QStringLiteral("Симулятор"));
         pages.addTab(gamePage, QStringLiteral("Игра"));
         pages.addTab(newsPage, QStringLiteral("Газета"));
         pages.setTabVisible(1, false);
         pages.resize(800, 600);
         pages.show();
-        QObject::connect(
-            simulator, &WebBrowser::beforeNavigate2, simulator,
-            [this](const QString& url, bool* cancel) {
-                simulatorNavigations << url;
-                *cancel = true;
-            },
-            Qt::DirectConnection);
     }
 };
 
@@ -101,20 +116,13 @@ void TstLinkCommands::initTestCase() {
 }
 
 void TstLinkCommands::init() {
-    m_window = std::make_unique<Harness>();
+    m_window = std::make_unique<Harness>(m_prefixes);
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_commands = std::make_unique<LinkCommands>(
-        LinkCommands::Targets{&m_window->pages, m_window->simulator, m_window->edit}, *m_dialogs,
-        m_prefixes);
-    Harness* w = m_window.get();
-    LinkCommands* commands = m_commands.get();
-    QObject::connect(
-        w->game, &WebBrowser::beforeNavigate2, w->game,
-        [commands](const QString& url, bool* cancel) { commands->decideNavigation(url, cancel); },
-        Qt::DirectConnection);
-    QObject::connect(
-        w->game, &WebBrowser::newWindow2, w->game,
-        [commands](bool* cancel) { commands->refuseNewWindow(cancel); }, Qt::DirectConnection);
+        LinkCommands::Targets{&m_window->pages, m_window->simulator}, *m_dialogs, m_prefixes);
+    QObject::connect(m_window->gameDecisions, &GameBrowserPage::battleLinkClicked,
+                     m_window->gameDecisions,
+                     [this](const QString& address) { m_commands->openClickedLink(address); });
 }
 
 void TstLinkCommands::cleanup() {
@@ -147,7 +155,7 @@ void TstLinkCommands::pasteLink_data() {
     const QString foreign = u"http://attacker.invalid/log?next="_s + m_prefixes.from + u"I=5"_s;
     QTest::newRow("foreign link holding the prefix")
         << foreign << std::optional(foreign) << QString();
-    // Past a line edit's default limit of 32767 characters, which cut such links short.
+    // Far past 32767 characters, a line edit's default limit: the link arrives whole.
     const QString query = u"pad="_s + QString(100000, u'7') + u"&I=100"_s;
     QTest::newRow("100 000-character link")
         << link(query) << std::optional(link(query)) << rewritten(query);
@@ -158,7 +166,6 @@ void TstLinkCommands::pasteLink() {
     QFETCH(std::optional<QString>, answer);
     QFETCH(QString, opened);
     QApplication::clipboard()->setText(clipboard);
-    m_window->edit->setText(QStringLiteral("left over from before"));
     m_window->pages.setCurrentIndex(2);
     m_dialogs->answer = answer;
 
@@ -192,11 +199,16 @@ void TstLinkCommands::gameBrowserNavigation() {
     QFETCH(QString, url);
     QFETCH(QString, opened);
     m_window->pages.setCurrentIndex(2);
-    bool cancel = false;
+    // A page of its own, so that the game browser's state stays out of it.
+    GameBrowserProbe page(m_prefixes);
+    QSignalSpy clicked(&page, &GameBrowserPage::battleLinkClicked);
+    QObject::connect(&page, &GameBrowserPage::battleLinkClicked, &page,
+                     [this](const QString& address) { m_commands->openClickedLink(address); });
 
-    m_commands->decideNavigation(url, &cancel);
+    const bool goesOn = askAbout(page, url);
 
-    QCOMPARE(cancel, !opened.isEmpty());
+    QCOMPARE(goesOn, opened.isEmpty());
+    QCOMPARE(clicked.count(), opened.isEmpty() ? 0 : 1);
     QCOMPARE(m_window->pages.currentIndex(), opened.isEmpty() ? 2 : 0);
     QCOMPARE(m_window->simulatorUntouched(), opened.isEmpty());
     if (!opened.isEmpty())
@@ -209,8 +221,8 @@ void TstLinkCommands::gameBrowserLinksInAPage() {
     Harness& w = *m_window;
     const QString gameUrl =
         QStringLiteral("http://") + m_site.host() + QStringLiteral("/galaxy/galaxy.php?gameid=1");
-    w.game->Navigate(gameUrl);
-    QTRY_COMPARE_WITH_TIMEOUT(w.game->ReadyState(), WebBrowser::kComplete, 60000);
+    w.game->open(gameUrl);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.game->isLoading(), 60000);
     w.pages.setCurrentIndex(2);
 
     w.game->page()->runJavaScript(
@@ -218,7 +230,7 @@ void TstLinkCommands::gameBrowserLinksInAPage() {
     QTRY_COMPARE_WITH_TIMEOUT(w.simulatorNavigations.size(), 1, 30000);
     QCOMPARE(w.simulatorNavigations[0], rewritten(QStringLiteral("KLS=1")));
     QCOMPARE(w.pages.currentIndex(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(w.game->ReadyState(), WebBrowser::kComplete, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.game->isLoading(), 30000);
     QCOMPARE(w.game->url().toString(), gameUrl);
 
     const QString news = QStringLiteral("http://") + m_site.host() + QStringLiteral("/");
@@ -230,34 +242,31 @@ void TstLinkCommands::gameBrowserLinksInAPage() {
 void TstLinkCommands::gameBrowserOpensNoWindow() {
     Harness& w = *m_window;
     w.game->page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    w.game->Navigate(QStringLiteral("http://") + m_site.host() + QStringLiteral("/"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.game->ReadyState(), WebBrowser::kComplete, 60000);
-    QList<bool> answers;
-    QObject::connect(
-        w.game, &WebBrowser::newWindow2, w.game, [&](bool* cancel) { answers << *cancel; },
-        Qt::DirectConnection);
+    w.game->open(QStringLiteral("http://") + m_site.host() + QStringLiteral("/"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.game->isLoading(), 60000);
     const auto windowsBefore = QApplication::topLevelWidgets().size();
 
     w.game->page()->runJavaScript(
         QStringLiteral("window.open('http://%1/galaxy/galaxy.php?gameid=9', '_blank');")
             .arg(m_site.host()));
-    QTRY_COMPARE_WITH_TIMEOUT(answers, QList<bool>{true}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.gameDecisions->windowsAsked, 1, 30000);
     // A refused window is refused on the spot, inside the request for it.
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
 }
 
 void TstLinkCommands::nothingIsRewrittenBeforeTheHandshake() {
     const LinkPrefixes empty;
-    LinkCommands commands({&m_window->pages, m_window->simulator, m_window->edit}, *m_dialogs,
-                          empty);
+    LinkCommands commands({&m_window->pages, m_window->simulator}, *m_dialogs, empty);
+    GameBrowserProbe page(empty);
+    QObject::connect(&page, &GameBrowserPage::battleLinkClicked, &page,
+                     [&](const QString& address) { commands.openClickedLink(address); });
     QApplication::clipboard()->setText(link(QStringLiteral("SH=1")));
     m_dialogs->answer = link(QStringLiteral("SH=1"));
-    bool cancel = false;
 
-    commands.decideNavigation(link(QStringLiteral("SH=1")), &cancel);
+    const bool goesOn = askAbout(page, link(QStringLiteral("SH=1")));
     commands.openLinkDialog();
 
-    QVERIFY(!cancel);
+    QVERIFY(goesOn);
     QVERIFY(m_window->simulatorUntouched());
 }
 

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -91,6 +92,7 @@ class RunnerTest : public QObject {
     void destroyedWhileRunning();
     void firstSeedIsUsedOnce();
     void statusShowsAndHidesTheRequestWidgets();
+    void stoppedMessageGoesAfterAWhile();
     void runsAreKeptBetweenStarts_data();
     void runsAreKeptBetweenStarts();
     void failureOfAJobIsReported_data();
@@ -347,6 +349,29 @@ void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
     bar.showMessage(QStringLiteral("Загрузка страницы"));
     runner.start(setupOf(QStringLiteral("sim=1&SH=1")), 1, 1, QStringLiteral("."));
     QCOMPARE(bar.currentMessage(), QStringLiteral("Загрузка страницы"));
+}
+
+// «Расчёт прерван» describes the moment of the stop: with no new request to take it away, it
+// goes by itself.
+void RunnerTest::stoppedMessageGoesAfterAWhile() {
+    QStatusBar bar;
+    auto* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
+    bar.show();
+    SimulationRunner runner;
+    runner.setThreads(2);
+    RunStatus status({&bar, new QProgressBar(&bar), new QLabel(&bar), new QLabel(&bar), stop,
+                      new QSpinBox(&bar)},
+                     runner);
+    runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    // The message shows during the stop, which may then wait a while for the workers.
+    QElapsedTimer shown;
+    shown.start();
+    runner.stop();
+    QCOMPARE(bar.currentMessage(), RunStatus::kStoppedMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(bar.currentMessage(), QString(), RunStatus::kStoppedShownMs + 5000);
+    // The status bar's timer is a coarse one, within 5 % of its time.
+    QVERIFY2(shown.elapsed() >= RunStatus::kStoppedShownMs * 19 / 20,
+             qPrintable(QString::number(shown.elapsed())));
 }
 
 void RunnerTest::runsAreKeptBetweenStarts_data() {

@@ -4,6 +4,7 @@
 #include "browser/webbrowser.h"
 #include "simbridge/page_query.h"
 #include "site/standinsite.h"
+#include "tests/browser/webtesting.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -21,17 +22,14 @@ Q_DECLARE_METATYPE(tavrel::BattleSetup)
 
 namespace {
 
-// The simulator page with its browser and the hidden edit that receives the clipboard.
+// The simulator page with its browser.
 struct Harness {
     QTabWidget pages;
     QWidget* simulatorPage = new QWidget;
-    WebBrowser* simulator = new WebBrowser(simulatorPage, QStringLiteral("WebBrowser1"));
-    QLineEdit* edit = new QLineEdit(simulatorPage);
+    WebBrowser* simulator = new WebBrowser(simulatorPage, QStringLiteral("simulatorBrowser"));
 
     Harness() {
         (new QVBoxLayout(simulatorPage))->addWidget(simulator);
-        edit->setObjectName(QStringLiteral("Edit29"));
-        edit->hide();
         pages.addTab(simulatorPage, QStringLiteral("Симулятор"));
         pages.resize(800, 600);
         pages.show();
@@ -128,19 +126,19 @@ void TstSharedSetup::opensTheSameSetup() {
             QString::fromStdString(tavrel::shareLink(m_site.host().toStdString(), setup));
         QApplication::clipboard()->setText(link);
         m_dialogs->answer = link;
-        LinkCommands commands({&w.pages, w.simulator, w.edit}, *m_dialogs, m_prefixes);
+        LinkCommands commands({&w.pages, w.simulator}, *m_dialogs, m_prefixes);
         commands.openLinkDialog();
         QCOMPARE(m_dialogs->queries.size(), 1);
         QCOMPARE(m_dialogs->queries[0].text, link);
     } else {
-        w.simulator->Navigate(
+        w.simulator->open(
             QString::fromStdString(tavrel::reopenAddress(m_prefixes.to.toStdString(), setup)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(served.size(), 1, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.simulator->ReadyState(), WebBrowser::kComplete, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.simulator->isLoading(), 60000);
 
     for (const auto& [key, value] : expectedFields(setup)) {
-        const QString shown = w.simulator->getFieldValue(key);
+        const QString shown = fieldValue(*w.simulator, key);
         QVERIFY2(shown == value, qPrintable(key + QStringLiteral(" shows ") + shown +
                                             QStringLiteral(", not ") + value));
     }

@@ -1,5 +1,5 @@
+#include "app/mainwindow.h"
 #include "app/settings.h"
-#include "app/tform1.h"
 
 #include "app/handshake.h"
 #include "silent_site.h"
@@ -46,7 +46,7 @@ void TstStartupWait::closingDuringTheWaitEndsTheProgram() {
         tavrel::fixtures::siteSettings(site.host(), "Req9Sec42", "Rep!y#10ch");
     auto dialogs = std::make_unique<RecordingDialogs>();
     RecordingDialogs* boxes = dialogs.get();
-    TForm1 form(settings, std::move(dialogs));
+    MainWindow form(settings, std::move(dialogs));
 
     // Once the window says what it waits for, the player closes it.
     QString notice;

@@ -20,7 +20,7 @@ using namespace tavrel;
 namespace {
 
 // Bar values of the chart's one series.
-QList<qreal> bars(QChart* chart) {
+QList<qreal> bars(const QChart* chart) {
     const auto series = chart->series();
     if (series.size() != 1) {
         return {};
@@ -36,7 +36,7 @@ QList<qreal> bars(QChart* chart) {
     return values;
 }
 
-QCategoryAxis* axisAt(QChart* chart, Qt::Alignment side) {
+QCategoryAxis* axisAt(const QChart* chart, Qt::Alignment side) {
     const auto axes = chart->axes(side == Qt::AlignLeft ? Qt::Vertical : Qt::Horizontal);
     return axes.size() == 1 ? qobject_cast<QCategoryAxis*>(axes.first()) : nullptr;
 }
@@ -48,17 +48,17 @@ qint64 valueOf(const QString& label) {
     return ok ? v : -1;
 }
 
-QBarSet* barSet(QChart* chart) {
+QBarSet* barSet(const QChart* chart) {
     const auto* bars = qobject_cast<QBarSeries*>(chart->series().value(0));
     return bars && bars->count() == 1 ? bars->barSets().first() : nullptr;
 }
 
-QString cell(QTableWidget* table, int row, int column) {
+QString cell(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text() : QStringLiteral("<none>");
 }
 
-QString rowCaption(QTableWidget* table, int row) {
+QString rowCaption(const QTableWidget* table, int row) {
     const QTableWidgetItem* item = table->verticalHeaderItem(row);
     return item ? item->text() : QStringLiteral("<none>");
 }
@@ -129,61 +129,62 @@ void StatisticsPanelTest::showsEveryPart() {
     StatisticsPanel panel(QStringLiteral(","));
     panel.showStatistics(threeBattles());
 
-    QCOMPARE(panel.battlesLabel->text(), QStringLiteral("Боёв: 3"));
-    QVERIFY2(panel.seedLabel->text().contains(QStringLiteral("--runs 3 --seed 987654321")),
-             qPrintable(panel.seedLabel->text()));
+    QCOMPARE(panel.battlesLabel()->text(), QStringLiteral("Боёв: 3"));
+    QVERIFY2(panel.seedLabel()->text().contains(QStringLiteral("--runs 3 --seed 987654321")),
+             qPrintable(panel.seedLabel()->text()));
 
-    QCOMPARE(panel.outcomeTable->rowCount(), 3);
-    QCOMPARE(rowCaption(panel.outcomeTable, 0), QStringLiteral("Победа атакующего"));
-    QCOMPARE(cell(panel.outcomeTable, 0, 0), QStringLiteral("33,3 %"));
+    QCOMPARE(panel.outcomeTable()->rowCount(), 3);
+    QCOMPARE(rowCaption(panel.outcomeTable(), 0), QStringLiteral("Победа атакующего"));
+    QCOMPARE(cell(panel.outcomeTable(), 0, 0), QStringLiteral("33,3 %"));
     // Wilson bounds of 1 in 3: 6.149 ... 79.234 per cent.
-    QCOMPARE(cell(panel.outcomeTable, 0, 1), QStringLiteral("6,1 … 79,2 %"));
-    QCOMPARE(rowCaption(panel.outcomeTable, 2), QStringLiteral("Ничья"));
+    QCOMPARE(cell(panel.outcomeTable(), 0, 1), QStringLiteral("6,1 … 79,2 %"));
+    QCOMPARE(rowCaption(panel.outcomeTable(), 2), QStringLiteral("Ничья"));
 
     // The named battles by number, the first with no loss, the third with the most.
-    QCOMPARE(panel.bestLabel->text(), QStringLiteral("Лучший для атакующего: бой №1 (потери 0)"));
-    QCOMPARE(panel.worstLabel->text(),
+    QCOMPARE(panel.bestLabel()->text(), QStringLiteral("Лучший для атакующего: бой №1 (потери 0)"));
+    QCOMPARE(panel.worstLabel()->text(),
              QStringLiteral("Худший для атакующего: бой №3 (потери 10 800 000 000)"));
-    QCOMPARE(panel.medianLabel->text(),
+    QCOMPARE(panel.medianLabel()->text(),
              QStringLiteral("У медианы потерь атакующего: бой №2 (медиана 5 553 000 000)"));
 
-    QCOMPARE(panel.roundsLabel->text(), QStringLiteral("Раундов в среднем: 5,67"));
-    QCOMPARE(bars(panel.roundsChart), (QList<qreal>{1, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
+    QCOMPARE(panel.roundsLabel()->text(), QStringLiteral("Раундов в среднем: 5,67"));
+    QCOMPARE(bars(panel.roundsChart()), (QList<qreal>{1, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
 
     // The attacker's losses in both resources: 0, 617 x 9000000 and 1200 x 9000000.
     // A row per side and measure, a column per resource; both resources in the third.
-    QCOMPARE(panel.lossTable->rowCount(), 14);
-    QCOMPARE(rowCaption(panel.lossTable, 0), QStringLiteral("Атк: среднее"));
-    QCOMPARE(cell(panel.lossTable, 0, 2), QStringLiteral("5 451 000 000"));
-    QCOMPARE(rowCaption(panel.lossTable, 3), QStringLiteral("Атк: 50 %"));
-    QCOMPARE(cell(panel.lossTable, 3, 2), QStringLiteral("5 553 000 000"));
-    QCOMPARE(rowCaption(panel.lossTable, 5), QStringLiteral("Атк: мин."));
-    QCOMPARE(cell(panel.lossTable, 5, 2), QStringLiteral("0"));
-    QCOMPARE(cell(panel.lossTable, 6, 2), QStringLiteral("10 800 000 000"));
+    QCOMPARE(panel.lossTable()->rowCount(), 14);
+    QCOMPARE(rowCaption(panel.lossTable(), 0), QStringLiteral("Атк: среднее"));
+    QCOMPARE(cell(panel.lossTable(), 0, 2), QStringLiteral("5 451 000 000"));
+    QCOMPARE(rowCaption(panel.lossTable(), 3), QStringLiteral("Атк: 50 %"));
+    QCOMPARE(cell(panel.lossTable(), 3, 2), QStringLiteral("5 553 000 000"));
+    QCOMPARE(rowCaption(panel.lossTable(), 5), QStringLiteral("Атк: мин."));
+    QCOMPARE(cell(panel.lossTable(), 5, 2), QStringLiteral("0"));
+    QCOMPARE(cell(panel.lossTable(), 6, 2), QStringLiteral("10 800 000 000"));
     // The first resource alone: 5 000 000 a unit.
-    QCOMPARE(cell(panel.lossTable, 6, 0), QStringLiteral("6 000 000 000"));
+    QCOMPARE(cell(panel.lossTable(), 6, 0), QStringLiteral("6 000 000 000"));
     // The defender lost its one shuttle (2000 + 2000) in every battle: no spread.
-    QCOMPARE(rowCaption(panel.lossTable, 7), QStringLiteral("Обр: среднее"));
-    QCOMPARE(cell(panel.lossTable, 7, 2), QStringLiteral("4 000"));
-    QCOMPARE(cell(panel.lossTable, 8, 2), QStringLiteral("0"));
+    QCOMPARE(rowCaption(panel.lossTable(), 7), QStringLiteral("Обр: среднее"));
+    QCOMPARE(cell(panel.lossTable(), 7, 2), QStringLiteral("4 000"));
+    QCOMPARE(cell(panel.lossTable(), 8, 2), QStringLiteral("0"));
 
     // Debris is 30 % of both sides' losses, the defender's shuttle (4000) included: at most
     // 3 240 001 200, which needs 162 001 collectors; 95 % of three battles is all three.
-    QCOMPARE(rowCaption(panel.debrisTable, 2), QStringLiteral("Всего"));
-    QCOMPARE(cell(panel.debrisTable, 2, 1), QStringLiteral("3 082 591 200"));  // 95th, interpolated
-    QCOMPARE(panel.collectorsLabel->text(),
+    QCOMPARE(rowCaption(panel.debrisTable(), 2), QStringLiteral("Всего"));
+    QCOMPARE(cell(panel.debrisTable(), 2, 1),
+             QStringLiteral("3 082 591 200"));  // 95th, interpolated
+    QCOMPARE(panel.collectorsLabel()->text(),
              QStringLiteral("Коллекторов хватит в 95 % боёв: 162 001"));
 
     // Survivors of the types present: type 13 on the attacker's side, type 1 on the defender's.
-    QCOMPARE(panel.survivorTable->rowCount(), 2);
-    QCOMPARE(rowCaption(panel.survivorTable, 0), QStringLiteral("Атк: Колосс"));
-    QCOMPARE(cell(panel.survivorTable, 0, 0), QStringLiteral("594,3"));
-    QCOMPARE(cell(panel.survivorTable, 0, 3), QStringLiteral("1 200"));
-    QCOMPARE(rowCaption(panel.survivorTable, 1), QStringLiteral("Обр: Шатл"));
+    QCOMPARE(panel.survivorTable()->rowCount(), 2);
+    QCOMPARE(rowCaption(panel.survivorTable(), 0), QStringLiteral("Атк: Колосс"));
+    QCOMPARE(cell(panel.survivorTable(), 0, 0), QStringLiteral("594,3"));
+    QCOMPARE(cell(panel.survivorTable(), 0, 3), QStringLiteral("1 200"));
+    QCOMPARE(rowCaption(panel.survivorTable(), 1), QStringLiteral("Обр: Шатл"));
 
     // Every battle is in one bin of the loss histogram, the least in the first, the most in the
     // last.
-    const QList<qreal> histogram = bars(panel.lossChart);
+    const QList<qreal> histogram = bars(panel.lossChart());
     QVERIFY(histogram.size() > 1 && histogram.size() <= 20);
     QCOMPARE(histogram.first(), 1.0);
     QCOMPARE(histogram.last(), 1.0);
@@ -199,20 +200,20 @@ void StatisticsPanelTest::aNewBatchReplacesTheOldFigures() {
     one.record(0, 1, 1, attackerLeft, defenderLeft);
     panel.showStatistics(tavrel::summarize(one, 4));
 
-    QCOMPARE(panel.battlesLabel->text(), QStringLiteral("Боёв: 1"));
-    QCOMPARE(panel.survivorTable->rowCount(), 1);
-    QCOMPARE(rowCaption(panel.survivorTable, 0), QStringLiteral("Атк: Шатл"));
-    QCOMPARE(bars(panel.lossChart), QList<qreal>{1});
-    QCOMPARE(bars(panel.roundsChart).first(), 1.0);
-    QCOMPARE(cell(panel.outcomeTable, 0, 1), QStringLiteral("20.7 … 100 %"));
+    QCOMPARE(panel.battlesLabel()->text(), QStringLiteral("Боёв: 1"));
+    QCOMPARE(panel.survivorTable()->rowCount(), 1);
+    QCOMPARE(rowCaption(panel.survivorTable(), 0), QStringLiteral("Атк: Шатл"));
+    QCOMPARE(bars(panel.lossChart()), QList<qreal>{1});
+    QCOMPARE(bars(panel.roundsChart()).first(), 1.0);
+    QCOMPARE(cell(panel.outcomeTable(), 0, 1), QStringLiteral("20.7 … 100 %"));
 }
 
 void StatisticsPanelTest::outcomesUseThePageWords() {
     StatisticsPanel panel(QStringLiteral(","));
     panel.showStatistics(threeBattles());
-    QCOMPARE(rowCaption(panel.outcomeTable, 0), QStringLiteral("Победа атакующего"));
-    QCOMPARE(rowCaption(panel.outcomeTable, 1), QStringLiteral("Победа защитника"));
-    QCOMPARE(rowCaption(panel.outcomeTable, 2), QStringLiteral("Ничья"));
+    QCOMPARE(rowCaption(panel.outcomeTable(), 0), QStringLiteral("Победа атакующего"));
+    QCOMPARE(rowCaption(panel.outcomeTable(), 1), QStringLiteral("Победа защитника"));
+    QCOMPARE(rowCaption(panel.outcomeTable(), 2), QStringLiteral("Ничья"));
 }
 
 // A share or bound strictly between 0 and 100 % never reads as an end; exact ends and figures
@@ -263,9 +264,9 @@ void StatisticsPanelTest::sharesNearTheEnds() {
     QFETCH(QString, separator);
     StatisticsPanel panel(separator);
     panel.showStatistics(battlesWon(battles, wins));
-    QTEST(cell(panel.outcomeTable, 0, 0), "share");
-    QTEST(cell(panel.outcomeTable, 0, 1), "interval");
-    QTEST(cell(panel.outcomeTable, 1, 1), "defenderInterval");
+    QTEST(cell(panel.outcomeTable(), 0, 0), "share");
+    QTEST(cell(panel.outcomeTable(), 0, 1), "interval");
+    QTEST(cell(panel.outcomeTable(), 1, 1), "defenderInterval");
 }
 
 // The battles all end in round 1, so the rounds chart's tallest bar is the number of battles.
@@ -287,7 +288,7 @@ void StatisticsPanelTest::countAxisTicks() {
     QFETCH(QStringList, ticks);
     StatisticsPanel panel(QStringLiteral(","));
     panel.showStatistics(battlesWon(battles, battles));
-    QCategoryAxis* y = axisAt(panel.roundsChart, Qt::AlignLeft);
+    QCategoryAxis* y = axisAt(panel.roundsChart(), Qt::AlignLeft);
     QVERIFY(y);
     QCOMPARE(y->categoriesLabels(), ticks);
     QCOMPARE(y->labelsPosition(), QCategoryAxis::AxisLabelsPositionOnValue);
@@ -296,7 +297,7 @@ void StatisticsPanelTest::countAxisTicks() {
     }
     QCOMPARE(y->min(), 0.0);
     QCOMPARE(y->max(), static_cast<qreal>(valueOf(ticks.last())));
-    QCOMPARE(bars(panel.roundsChart).first(), static_cast<qreal>(battles));
+    QCOMPARE(bars(panel.roundsChart()).first(), static_cast<qreal>(battles));
 }
 
 // Twenty bins of 61 losses of 9 000 000 each: the labels are round losses where those losses
@@ -312,7 +313,7 @@ void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
     constexpr qint64 kFrom = 0;
     constexpr qint64 kStep = 9000000;
     constexpr qint64 kWidth = 61 * kStep;
-    QCategoryAxis* x = axisAt(panel.lossChart, Qt::AlignBottom);
+    QCategoryAxis* x = axisAt(panel.lossChart(), Qt::AlignBottom);
     QVERIFY(x);
     QCOMPARE(x->min(), -0.5);
     QCOMPARE(x->max(), 19.5);
@@ -328,13 +329,13 @@ void StatisticsPanelTest::lossAxisLabelsSitAtTheirValuesAndFit() {
              qPrintable(labels.join(u'|')));
 
     const QFontMetrics metrics(x->labelsFont());
-    const QRectF plot = panel.lossChart->plotArea();
+    const QRectF plot = panel.lossChart()->plotArea();
     const qreal pixelsPerBar = plot.width() / 20;
     QVERIFY(pixelsPerBar > 0);
     // The last label ends inside the chart, not cut off at its edge.
     const qreal lastCentre = plot.left() + (x->endValue(labels.last()) + 0.5) * pixelsPerBar;
     QVERIFY2(lastCentre + metrics.horizontalAdvance(labels.last()) / 2.0 <=
-                 panel.lossChart->size().width(),
+                 panel.lossChart()->size().width(),
              qPrintable(labels.join(u'|')));
     for (int i = 0; i < labels.size(); ++i) {
         const qint64 v = valueOf(labels[i]);
@@ -358,7 +359,7 @@ void StatisticsPanelTest::barTooltipsGiveTheBins() {
     panel.showStatistics(spreadBattles());
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
-    QBarSet* losses = barSet(panel.lossChart);
+    QBarSet* losses = barSet(panel.lossChart());
     QVERIFY(losses);
     emit losses->hovered(true, 0);
     QCOMPARE(QToolTip::text(), QStringLiteral("Потери 0 … 540 000 000\nбоёв: 2"));
@@ -367,7 +368,7 @@ void StatisticsPanelTest::barTooltipsGiveTheBins() {
     emit losses->hovered(true, 1);
     QCOMPARE(QToolTip::text(), QStringLiteral("Потери 549 000 000 … 1 089 000 000\nбоёв: 1"));
 
-    QBarSet* rounds = barSet(panel.roundsChart);
+    QBarSet* rounds = barSet(panel.roundsChart());
     QVERIFY(rounds);
     emit rounds->hovered(true, 5);
     QCOMPARE(QToolTip::text(), QStringLiteral("Раунд 6\nбоёв: 2"));
@@ -430,8 +431,8 @@ void StatisticsPanelTest::lossBarsOfOneStep() {
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QCoreApplication::processEvents();
 
-    QCOMPARE(bars(panel.lossChart), counts);
-    QCategoryAxis* x = axisAt(panel.lossChart, Qt::AlignBottom);
+    QCOMPARE(bars(panel.lossChart()), counts);
+    QCategoryAxis* x = axisAt(panel.lossChart(), Qt::AlignBottom);
     QVERIFY(x);
     QCOMPARE(x->min(), -0.5);
     QCOMPARE(x->max(), counts.size() - 0.5);
@@ -443,7 +444,8 @@ void StatisticsPanelTest::lossBarsOfOneStep() {
     QVERIFY(!shown.isEmpty());
     QCOMPARE(x->endValue(shown.first()), 0.0);
     const QFontMetrics metrics(x->labelsFont());
-    const qreal pixelsPerBar = panel.lossChart->plotArea().width() / counts.size();
+    const qreal pixelsPerBar =
+        panel.lossChart()->plotArea().width() / static_cast<qreal>(counts.size());
     for (int i = 0; i < shown.size(); ++i) {
         const qreal at = x->endValue(shown[i]);
         QCOMPARE(at, std::round(at));
@@ -455,7 +457,7 @@ void StatisticsPanelTest::lossBarsOfOneStep() {
                              2.0,
                      qPrintable(shown.join(u'|')));
     }
-    QBarSet* set = barSet(panel.lossChart);
+    QBarSet* set = barSet(panel.lossChart());
     QVERIFY(set);
     emit set->hovered(true, 0);
     QCOMPARE(QToolTip::text(), firstTip);

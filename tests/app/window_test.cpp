@@ -22,9 +22,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/mainwindow.h"
 #include "app/qttranslations.h"
 #include "app/settings.h"
-#include "app/tform1.h"
 #include "browser/webbrowser.h"
 #include "browser/webengine.h"
 #include "calc/panel/calcpanel.h"
@@ -112,7 +112,8 @@ class WindowTest : public fixtures::WindowHarness {
 
   private:
     QString figures() {
-        return evaluate(m_form->WebBrowser1->page(), QString::fromUtf8(kFiguresScript)).toString();
+        return evaluate(m_form->simulatorBrowser->page(), QString::fromUtf8(kFiguresScript))
+            .toString();
     }
 };
 
@@ -144,14 +145,14 @@ void WindowTest::stripAfterStartUp() {
         bool tab;
     };
     const Page pages[] = {
-        {m_form->cxTabSheet1, "Симулятор", true},
-        {m_form->cxTabSheet2, "Игра", false},
-        {m_form->cxTabSheet3, "Биржа(курсы)", false},
-        {m_form->cxTabSheet4, "Газета \"В Галактике\"", true},
-        {m_form->cxTabSheet5, "Калькулятор контратак", true},
-        {m_form->cxTabSheet6, "Добавить акк", false},
+        {m_form->simulatorTab, "Симулятор", true},
+        {m_form->gameTab, "Игра", false},
+        {m_form->ratesTab, "Биржа(курсы)", false},
+        {m_form->newspaperTab, "Газета \"В Галактике\"", true},
+        {m_form->calculatorTab, "Калькулятор контратак", true},
+        {m_form->addGameTab, "Добавить акк", false},
     };
-    QTabWidget* strip = m_form->cxPageControl1;
+    QTabWidget* strip = m_form->pageTabs;
     QCOMPARE(strip->count(), 6);
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(strip->widget(i), pages[i].widget);
@@ -163,28 +164,25 @@ void WindowTest::stripAfterStartUp() {
 
     // The browsers fill their pages; the newspaper was opened on the news site.
     // The simulator shares its page with the statistics, hidden until there are some.
-    QVERIFY(m_form->cxTabSheet1->isAncestorOf(m_form->WebBrowser1));
-    QCOMPARE(m_form->WebBrowser1->width(), m_form->cxTabSheet1->width());
-    QCOMPARE(m_form->WebBrowser4->parentWidget(), m_form->cxTabSheet4);
-    QVERIFY(m_form->WebBrowser1->url().toString().startsWith(siteUrl(u"/simoffline/"_s)));
+    QVERIFY(m_form->simulatorTab->isAncestorOf(m_form->simulatorBrowser));
+    QCOMPARE(m_form->simulatorBrowser->width(), m_form->simulatorTab->width());
+    QCOMPARE(m_form->newspaperBrowser->parentWidget(), m_form->newspaperTab);
+    QVERIFY(m_form->simulatorBrowser->url().toString().startsWith(siteUrl(u"/simoffline/"_s)));
     // A browser that never loaded shows the site pages' dark colour, not white or the window's
     // grey.
-    QCOMPARE(m_form->WebBrowser3->page()->backgroundColor(), TForm1::kSitePageColour);
+    QCOMPARE(m_form->ratesBrowser->page()->backgroundColor(), MainWindow::kSitePageColour);
     // The newspaper's load is not waited for by start-up.
-    WAIT_VERIFY(m_form->WebBrowser4->url().toString().startsWith(siteUrl(u"/"_s)));
+    WAIT_VERIFY(m_form->newspaperBrowser->url().toString().startsWith(siteUrl(u"/"_s)));
 
-    QCOMPARE(m_form->MainMenu1, m_form->menuBar());
-    QVERIFY(m_form->MainMenu1->actions().contains(m_form->N2));
-    QCOMPARE(m_form->N2->text(), QStringLiteral("Вставить ссылку на бой"));
-    QCOMPARE(m_form->Timer1->interval(), 1000);
-    QVERIFY(m_form->Timer1->isActive());
+    QCOMPARE(m_form->menuBar()->objectName(), QStringLiteral("mainMenu"));
+    QVERIFY(m_form->menuBar()->actions().contains(m_form->pasteLinkAction));
+    QCOMPARE(m_form->pasteLinkAction->text(), QStringLiteral("Вставить ссылку на бой"));
+    QCOMPARE(m_form->countdownTimer->interval(), 1000);
+    QVERIFY(m_form->countdownTimer->isActive());
 
-    QVERIFY(m_form->Edit29->isHidden());
-    QCOMPARE(m_form->Edit29->parentWidget(), m_form->cxTabSheet1);
-
-    QCOMPARE(m_form->Panel1->parentWidget(), m_form->cxTabSheet5);
-    QCOMPARE(m_form->Panel1->geometry(), QRect(147, 3, 745, 475));
-    QVERIFY(!m_form->Panel1->isHidden());
+    QCOMPARE(m_form->calculatorPanel->parentWidget(), m_form->calculatorTab);
+    QCOMPARE(m_form->calculatorPanel->geometry(), QRect(147, 3, 745, 475));
+    QVERIFY(!m_form->calculatorPanel->isHidden());
     QCOMPARE(m_form->gameCount(), 1);
     QVERIFY(m_dialogs->errors.isEmpty());
 }
@@ -198,16 +196,16 @@ void WindowTest::closeButtonRule() {
     constexpr Step steps[] = {{4, false}, {5, true},  {4, false}, {5, true},
                               {3, false}, {0, false}, {5, true},  {0, false}};
     for (const Step& step : steps) {
-        m_form->cxPageControl1->setCurrentIndex(step.index);
-        QCOMPARE(m_form->cxPageControl1->currentIndex(), step.index);
+        m_form->pageTabs->setCurrentIndex(step.index);
+        QCOMPARE(m_form->pageTabs->currentIndex(), step.index);
         QVERIFY2(m_form->closeButton->isHidden() != step.shown,
                  qPrintable(QStringLiteral("after page %1").arg(step.index)));
     }
 }
 
 void WindowTest::closeButtonClosesTheActivePage() {
-    QPointer<QWidget> addGame = m_form->cxTabSheet6;
-    QTabWidget* strip = m_form->cxPageControl1;
+    QPointer<QWidget> addGame = m_form->addGameTab;
+    QTabWidget* strip = m_form->pageTabs;
     strip->setCurrentIndex(5);
     QVERIFY(!m_form->closeButton->isHidden());
     // Shown, the add-game page became game page 2 in place, with a new add-game page behind it.
@@ -223,14 +221,14 @@ void WindowTest::closeButtonClosesTheActivePage() {
     QCOMPARE(m_form->gameCount(), 2);
     QVERIFY(m_form->closeButton->isHidden());
     // The five pages before it never close.
-    QCOMPARE(strip->widget(0), m_form->cxTabSheet1);
-    QCOMPARE(strip->widget(4), m_form->cxTabSheet5);
+    QCOMPARE(strip->widget(0), m_form->simulatorTab);
+    QCOMPARE(strip->widget(4), m_form->calculatorTab);
 }
 
 // Every way a player switches pages, in the real window: the pages without a tab never show, so
 // the add-game page never turns into a game page.
 void WindowTest::hiddenPagesStayOutOfReach() {
-    QTabWidget* strip = m_form->cxPageControl1;
+    QTabWidget* strip = m_form->pageTabs;
     QList<int> visited;
     const QMetaObject::Connection watch =
         connect(strip, &QTabWidget::currentChanged, this, [&](int index) { visited << index; });
@@ -282,7 +280,7 @@ void WindowTest::hiddenPagesStayOutOfReach() {
 }
 
 void WindowTest::submittingThePageFightsABattle() {
-    QWebEnginePage* page = m_form->WebBrowser1->page();
+    QWebEnginePage* page = m_form->simulatorBrowser->page();
     const QUrl before = page->url();
     evaluate(page,
              u"document.getElementById('KLS').value = '100';"
@@ -307,7 +305,7 @@ void WindowTest::submittingThePageFightsABattle() {
 
 void WindowTest::missingElementStopsAtItsStatement() {
     QVERIFY(loadPage(contractPage({u"scrap_k"_s})));
-    QWebEnginePage* page = m_form->WebBrowser1->page();
+    QWebEnginePage* page = m_form->simulatorBrowser->page();
     evaluate(page, QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0")
                        .arg(QString::fromLatin1(kOneSidedBattle)));
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
@@ -324,7 +322,7 @@ void WindowTest::missingElementStopsAtItsStatement() {
 
 void WindowTest::refusedRequestRunsNothing() {
     QVERIFY(loadPage(contractPage({})));
-    QWebEnginePage* page = m_form->WebBrowser1->page();
+    QWebEnginePage* page = m_form->simulatorBrowser->page();
     // Far more units than one battle may hold: the request is turned down before it is fought.
     evaluate(page, u"location.href = '/simoffline/?qqq=1&sim=1&SH=60000000&SH2=1'; 0"_s);
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
@@ -351,17 +349,17 @@ void WindowTest::otherNavigationsGoOn_data() {
 void WindowTest::otherNavigationsGoOn() {
     QFETCH(QString, address);
 
-    WebBrowser* simulator = m_form->WebBrowser1;
+    WebBrowser* simulator = m_form->simulatorBrowser;
     evaluate(simulator->page(), QStringLiteral("location.href = '%1'; 0").arg(address));
     WAIT_COMPARE(simulator->url().toString(), siteUrl(address));
-    WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
+    WAIT_VERIFY(!simulator->isLoading());
     QVERIFY(m_dialogs->errors.isEmpty());
 }
 
 void WindowTest::framesAreHandledLikeThePage() {
     QVERIFY(
         loadPage(contractPage({}, u"<iframe id=fr src='/galaxy/galaxy.php?gameid=1'></iframe>"_s)));
-    QWebEnginePage* page = m_form->WebBrowser1->page();
+    QWebEnginePage* page = m_form->simulatorBrowser->page();
     const QString framePath = u"document.getElementById('fr').contentWindow.location.pathname"_s;
     WAIT_COMPARE(evaluate(page, framePath).toString(), QStringLiteral("/galaxy/galaxy.php"));
     WAIT_COMPARE(
@@ -380,23 +378,23 @@ void WindowTest::framesAreHandledLikeThePage() {
 }
 
 void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
-    m_form->cxPageControl1->setCurrentIndex(4);
+    m_form->pageTabs->setCurrentIndex(4);
     m_dialogs->answer = siteUrl(u"/fleetsim/?x=1&SH=5&TR2=3"_s);
-    m_form->N2->trigger();
+    m_form->pasteLinkAction->trigger();
 
     QCOMPARE(m_dialogs->queries.size(), 1);
     QCOMPARE(m_dialogs->queries[0].caption, QStringLiteral("Введите ссылку на бой"));
-    WebBrowser* simulator = m_form->WebBrowser1;
+    WebBrowser* simulator = m_form->simulatorBrowser;
     const QString offline = siteUrl(u"/simoffline/?qqq=1&version=5&random="_s);
     WAIT_VERIFY(simulator->url().toString().startsWith(offline) &&
                 simulator->url().toString().endsWith(u"&x=1&SH=5&TR2=3"_s) &&
-                simulator->ReadyState() == WebBrowser::kComplete);
+                !simulator->isLoading());
     WAIT_COMPARE(evaluate(simulator->page(), u"document.getElementById('SH').value"_s).toString(),
                  QStringLiteral("5"));
     QCOMPARE(evaluate(simulator->page(), u"document.getElementById('TR2').value"_s).toString(),
              QStringLiteral("3"));
     // The menu command leaves the active page alone.
-    QCOMPARE(m_form->cxPageControl1->currentIndex(), 4);
+    QCOMPARE(m_form->pageTabs->currentIndex(), 4);
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
 }
 
@@ -442,25 +440,25 @@ void WindowTest::startUpAnswers() {
 
     QCOMPARE(m_dialogs->errors, errors);
     QCOMPARE(m_dialogs->messages, messages);
-    QCOMPARE(m_dialogs->terminations, closes ? 1 : 0);
+    QCOMPARE(m_dialogs->quitRequests, closes ? 1 : 0);
     QCOMPARE(m_form->gameCount(), gameCount);
-    QCOMPARE(m_form->cxTabSheet1->isHidden(), updates);
-    QCOMPARE(m_form->Panel1->isHidden(), updates);
-    QCOMPARE(m_form->cxPageControl1->isTabVisible(0), true);
-    QCOMPARE(m_form->cxPageControl1->isTabVisible(4), true);
-    WebBrowser* simulator = m_form->WebBrowser1;
-    WAIT_COMPARE(simulator->ReadyState(), WebBrowser::kComplete);
+    QCOMPARE(m_form->simulatorTab->isHidden(), updates);
+    QCOMPARE(m_form->calculatorPanel->isHidden(), updates);
+    QCOMPARE(m_form->pageTabs->isTabVisible(0), true);
+    QCOMPARE(m_form->pageTabs->isTabVisible(4), true);
+    WebBrowser* simulator = m_form->simulatorBrowser;
+    WAIT_VERIFY(!simulator->isLoading());
     const QString opened = simulator->url().toString();
     QVERIFY2(
         opened.startsWith(siteUrl(updates ? u"/update/"_s : u"/simoffline/?qqq=1&version=5&"_s)),
         qPrintable(opened));
 
     // Numbers follow the count start-up left, whether it got to its end or not.
-    QTabWidget* strip = m_form->cxPageControl1;
+    QTabWidget* strip = m_form->pageTabs;
     strip->setCurrentIndex(5);
     const QString game = QString::number(gameCount + 1);
     QCOMPARE(strip->tabText(5), QStringLiteral("Игра ") + game);
-    auto* browser = m_form->findChild<WebBrowser*>(QStringLiteral("Webbrowser7"));
+    auto* browser = m_form->findChild<WebBrowser*>(QStringLiteral("gameBrowser7"));
     QVERIFY(browser != nullptr);
     WAIT_COMPARE(browser->url().toString(), siteUrl(u"/galaxy/galaxy.php?gameid="_s) + game);
     QCOMPARE(m_dialogs->errors, errors);
@@ -545,7 +543,7 @@ void WindowTest::linkDialogTakesAWholeLink() {
     });
     poll.start();
     Dialogs dialogs;
-    const std::optional<QString> answer = dialogs.inputQuery(
+    const std::optional<QString> answer = dialogs.askForText(
         QStringLiteral("Введите ссылку на бой"), QStringLiteral("Введите ссылку на бой"), link);
     poll.stop();
 
@@ -628,11 +626,11 @@ void WindowTest::pageFailingFastOpensOneBox() {
 void WindowTest::calculatorComplainsInTheStatusBar() {
     // The calculator keeps its inputs; this test leaves none behind for the next start.
     const auto forget = qScopeGuard([] { QSettings().remove(QStringLiteral("calculator")); });
-    m_form->cxPageControl1->setCurrentIndex(4);
-    auto* drive = m_form->Panel1->findChild<QLineEdit*>(QStringLiteral("enemyDrive1"));
+    m_form->pageTabs->setCurrentIndex(4);
+    auto* drive = m_form->calculatorPanel->findChild<QLineEdit*>(QStringLiteral("enemyDrive1"));
     QVERIFY(drive != nullptr);
     // A fleet to compute for, so that the field typed into is all there is to complain about.
-    m_form->Panel1->findChild<QListWidget*>(QStringLiteral("enemyUnitTypes"))
+    m_form->calculatorPanel->findChild<QListWidget*>(QStringLiteral("enemyUnitTypes"))
         ->item(0)
         ->setCheckState(Qt::Checked);
     m_form->activateWindow();

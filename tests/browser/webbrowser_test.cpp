@@ -10,6 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include "browser/webbrowser.h"
 #include "browser/webengine.h"
 #include "tests/browser/webtesting.h"
@@ -118,11 +121,11 @@ class WebBrowserTest : public QObject {
     void init();
     void cleanup();
 
-    void readyStateFollowsRealLoads();
-    void readyStateIgnoresCancelledNavigations();
-    void handlerStartsAnotherNavigation();
-    void cancelledNavigationsKeepTheDocument_data();
-    void cancelledNavigationsKeepTheDocument();
+    void loadsEndWithRealLoads();
+    void refusedNavigationsEndNoLoad();
+    void decisionStartsAnotherNavigation();
+    void refusedNavigationsKeepTheDocument_data();
+    void refusedNavigationsKeepTheDocument();
     void acceptedNavigationsGoOn_data();
     void acceptedNavigationsGoOn();
     void addressArrivesFullyEncoded();
@@ -131,9 +134,11 @@ class WebBrowserTest : public QObject {
     void runScriptsStopsAtFirstFailure_data();
     void runScriptsStopsAtFirstFailure();
     void runScriptsRefusesNonHtmlDocument();
-    void runScriptsAnswersNothingOnceTheBrowserIsGone();
-    void getFieldValue_data();
-    void getFieldValue();
+    void answersNothingOnceTheBrowserIsGone();
+    void readFields_data();
+    void readFields();
+    void readFieldsAnswersEveryName();
+    void readFieldsWhenTheRendererDies();
     void withoutDocument();
     void pageColourUntilTheFirstLoad();
 
@@ -146,9 +151,10 @@ class WebBrowserTest : public QObject {
     HeldResponse m_heldImage;
     QString m_base;
     std::unique_ptr<WebBrowser> m_browser;
-    // Navigations whose address contains this text are cancelled; empty cancels none.
-    QString m_cancelWhen;
-    QStringList m_navigations;
+    // The browser's page, which records every navigation it is asked about.
+    ScriptedPage* m_page = nullptr;
+    // Navigations whose address contains this text are refused; empty refuses none.
+    QString m_refuseWhen;
 };
 
 void WebBrowserTest::initTestCase() {
@@ -169,24 +175,18 @@ void WebBrowserTest::initTestCase() {
 }
 
 void WebBrowserTest::init() {
-    m_cancelWhen.clear();
-    m_navigations.clear();
+    m_refuseWhen.clear();
     makeBrowser();
 }
 
 void WebBrowserTest::makeBrowser() {
-    m_browser = std::make_unique<WebBrowser>(nullptr, QStringLiteral("browserUnderTest"));
+    m_page = new ScriptedPage;
+    m_page->refuse = [this](const QString& address) {
+        return !m_refuseWhen.isEmpty() && address.contains(m_refuseWhen);
+    };
+    m_browser = std::make_unique<WebBrowser>(nullptr, QStringLiteral("browserUnderTest"), m_page);
     m_browser->resize(800, 600);
     m_browser->show();
-    connect(
-        m_browser.get(), &WebBrowser::beforeNavigate2, this,
-        [this](const QString& address, bool* cancel) {
-            m_navigations.append(address);
-            if (!m_cancelWhen.isEmpty() && address.contains(m_cancelWhen)) {
-                *cancel = true;
-            }
-        },
-        Qt::DirectConnection);
 }
 
 void WebBrowserTest::cleanup() {
@@ -194,12 +194,12 @@ void WebBrowserTest::cleanup() {
 }
 
 bool WebBrowserTest::load(const QString& name) {
-    m_browser->Navigate(url(name));
-    if (m_browser->ReadyState() == WebBrowser::kComplete) {
-        return false;  // the wait would have ended before the load began
+    QSignalSpy ended(m_browser.get(), &WebBrowser::loadEnded);
+    m_browser->open(url(name));
+    if (!m_browser->isLoading()) {
+        return false;  // a wait for the end would have ended before the load began
     }
-    return waitFor([&] { return m_browser->ReadyState() == WebBrowser::kComplete; },
-                   kLoadTimeoutMs);
+    return ended.wait(kLoadTimeoutMs) && ended.count() == 1 && !m_browser->isLoading();
 }
 
 void WebBrowserTest::pageColourUntilTheFirstLoad() {
@@ -215,9 +215,9 @@ void WebBrowserTest::pageColourUntilTheFirstLoad() {
     page.show();
     QCOMPARE(browser->page()->backgroundColor(), pageColour);
 
-    browser->Navigate(url(u"form"_s));
-    QVERIFY(
-        waitFor([&] { return browser->ReadyState() == WebBrowser::kComplete; }, kLoadTimeoutMs));
+    QSignalSpy ended(browser, &WebBrowser::loadEnded);
+    browser->open(url(u"form"_s));
+    QVERIFY(ended.wait(kLoadTimeoutMs));
     QCOMPARE(browser->page()->backgroundColor(), QColor(Qt::white));
 
     // Without a page around it, the browser takes its own window colour.
@@ -225,112 +225,120 @@ void WebBrowserTest::pageColourUntilTheFirstLoad() {
     QCOMPARE(alone.page()->backgroundColor(), alone.palette().color(alone.backgroundRole()));
 }
 
-void WebBrowserTest::readyStateFollowsRealLoads() {
+void WebBrowserTest::loadsEndWithRealLoads() {
     QVERIFY(load(u"plain"_s));
     QVERIFY(m_browser->hasDocument());
     QCOMPARE(markerText(*m_browser), QStringLiteral("plain"));
 
-    // A load that fails also ends: the wait of a caller must not hang on an unreachable site.
+    // A load that fails also ends: a caller waiting for the end must not hang on an unreachable
+    // site.
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 deadPort = closed.serverPort();
     closed.close();
-    m_browser->Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(deadPort));
-    QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
-    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QSignalSpy ended(m_browser.get(), &WebBrowser::loadEnded);
+    m_browser->open(QStringLiteral("http://127.0.0.1:%1/").arg(deadPort));
+    QVERIFY(m_browser->isLoading());
+    QVERIFY(ended.wait(kLoadTimeoutMs));
+    QVERIFY(!m_browser->isLoading());
 
     // An address with nothing after the scheme, as an update check with an empty update
     // address opens, ends as well.
-    m_browser->Navigate(QStringLiteral("http://"));
-    QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
-    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    ended.clear();
+    m_browser->open(QStringLiteral("http://"));
+    QVERIFY(m_browser->isLoading());
+    QVERIFY(ended.wait(kLoadTimeoutMs));
+    QVERIFY(!m_browser->isLoading());
     QVERIFY(
         evaluate(*m_browser, u"document.body.textContent"_s).toString().contains(u"«http://»"_s));
+    // One end for one load.
+    QCOMPARE(ended.count(), 1);
 }
 
-void WebBrowserTest::readyStateIgnoresCancelledNavigations() {
+void WebBrowserTest::refusedNavigationsEndNoLoad() {
     QVERIFY(load(u"plain"_s));
     QSignalSpy finished(m_browser->page(), &QWebEnginePage::loadFinished);
+    QSignalSpy ended(m_browser.get(), &WebBrowser::loadEnded);
 
-    // A cancelled Navigate() of a loaded browser leaves it complete on its document.
-    m_cancelWhen = u"other"_s;
-    m_browser->Navigate(url(u"other"_s));
+    // A refused open() of a loaded browser brings it back to rest on its document.
+    m_refuseWhen = u"other"_s;
+    m_browser->open(url(u"other"_s));
     QVERIFY(finished.wait(kLoadTimeoutMs));
     QCOMPARE(finished.first().first().toBool(), false);
-    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    WAIT_COMPARE(ended.count(), 1);
+    QVERIFY(!m_browser->isLoading());
     QCOMPARE(markerText(*m_browser), QStringLiteral("plain"));
 
     // A real load is still under way (an image the server holds back) when the page's own script
-    // makes a navigation that gets cancelled: its stopped-load report must not end the wait.
-    m_cancelWhen = u"sim=1"_s;
+    // makes a navigation that gets refused: its stopped-load report must not end the load.
+    m_refuseWhen = u"sim=1"_s;
     finished.clear();
-    m_browser->Navigate(url(u"held"_s));
-    QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
+    ended.clear();
+    m_browser->open(url(u"held"_s));
+    QVERIFY(m_browser->isLoading());
     WAIT_VERIFY(m_heldImage.isHeld());
-    WAIT_VERIFY(m_navigations.contains(url(u"other?&sim=1"_s)));
-    // A round trip to the page lets whatever the cancellation reports arrive first.
+    WAIT_VERIFY(m_page->navigations.contains(url(u"other?&sim=1"_s)));
+    // A round trip to the page lets whatever the refusal reports arrive first.
     QCOMPARE(markerText(*m_browser), QStringLiteral("held"));
-    QCOMPARE(m_browser->ReadyState(), WebBrowser::kLoading);
+    QVERIFY(m_browser->isLoading());
+    QCOMPARE(ended.count(), 0);
     m_heldImage.release();
-    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QVERIFY(ended.wait(kLoadTimeoutMs));
+    QVERIFY(!m_browser->isLoading());
     QCOMPARE(markerText(*m_browser), QStringLiteral("held"));
 
-    // A Navigate() that a second one overtakes before the page decided on it.
-    m_cancelWhen.clear();
-    m_browser->Navigate(url(u"other"_s));
-    m_browser->Navigate(url(u"form"_s));
-    QCOMPARE_NE(m_browser->ReadyState(), WebBrowser::kComplete);
-    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    // An open() that a second one overtakes before the page decided on it.
+    m_refuseWhen.clear();
+    ended.clear();
+    m_browser->open(url(u"other"_s));
+    m_browser->open(url(u"form"_s));
+    QVERIFY(m_browser->isLoading());
+    QVERIFY(ended.wait(kLoadTimeoutMs));
     QCOMPARE(markerText(*m_browser), QStringLiteral("form"));
+    QCOMPARE(ended.count(), 1);
 }
 
-void WebBrowserTest::handlerStartsAnotherNavigation() {
+void WebBrowserTest::decisionStartsAnotherNavigation() {
     QVERIFY(load(u"plain"_s));
-    // The handler cancels the page's navigation and starts one of its own instead; the
-    // cancellation must not count as the end of the new load.
-    const QMetaObject::Connection redirecting = connect(
-        m_browser.get(), &WebBrowser::beforeNavigate2, this,
-        [this](const QString& address, bool* cancel) {
-            if (address.contains(u"sim=1"_s)) {
-                m_browser->Navigate(url(u"form"_s));
-                *cancel = true;
-            }
-        },
-        Qt::DirectConnection);
+    // The page refuses its own navigation and opens another address instead; the refusal must
+    // not count as the end of the new load.
+    m_page->refuse = [this](const QString& address) {
+        if (!address.contains(u"sim=1"_s)) {
+            return false;
+        }
+        m_browser->open(url(u"form"_s));
+        return true;
+    };
     // The browser takes the page's verdict before any later receiver sees it.
-    std::optional<int> stateAfterVerdict;
-    const QMetaObject::Connection watching = connect(
-        m_browser->webPage(), &WebPage::mainFrameNavigation, this,
+    std::optional<bool> loadingAfterVerdict;
+    connect(
+        m_page, &WebPage::mainFrameNavigation, this,
         [&](const QUrl& address, bool accepted) {
             if (!accepted && address.toString().contains(u"sim=1"_s)) {
-                stateAfterVerdict = m_browser->ReadyState();
+                loadingAfterVerdict = m_browser->isLoading();
             }
         },
         Qt::DirectConnection);
-    const auto disconnectLater = qScopeGuard([&] {
-        disconnect(redirecting);
-        disconnect(watching);
-    });
     QList<QUrl> ended;
-    const QMetaObject::Connection recording =
-        connect(m_browser->page(), &QWebEnginePage::loadingChanged, this,
-                [&](const QWebEngineLoadingInfo& info) {
-                    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
-                        ended.append(info.url());
-                    }
-                });
-    const auto stopRecording = qScopeGuard([&] { disconnect(recording); });
+    connect(m_browser->page(), &QWebEnginePage::loadingChanged, this,
+            [&](const QWebEngineLoadingInfo& info) {
+                if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+                    ended.append(info.url());
+                }
+            });
+    QSignalSpy atRest(m_browser.get(), &WebBrowser::loadEnded);
     evaluate(*m_browser, u"location.href='/other?&sim=1'"_s);
-    WAIT_VERIFY(stateAfterVerdict.has_value());
-    QCOMPARE_NE(*stateAfterVerdict, WebBrowser::kComplete);
-    WAIT_COMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
-    // Complete means the handler's own load has ended. Whether it ends well is the engine's
-    // business: on a busy machine it now and then gives up such a load without an error.
+    WAIT_VERIFY(loadingAfterVerdict.has_value());
+    QVERIFY(*loadingAfterVerdict);
+    WAIT_COMPARE(atRest.count(), 1);
+    QVERIFY(!m_browser->isLoading());
+    // The end is the end of the page's own load. Whether it ends well is the engine's business:
+    // on a busy machine it now and then gives up such a load without an error.
     QVERIFY(!ended.isEmpty());
     QCOMPARE(ended.last(), QUrl(url(u"form"_s)));
 }
 
-void WebBrowserTest::cancelledNavigationsKeepTheDocument_data() {
+void WebBrowserTest::refusedNavigationsKeepTheDocument_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("target");
@@ -348,7 +356,7 @@ void WebBrowserTest::cancelledNavigationsKeepTheDocument_data() {
                                     << "/inner2?&sim=1" << true;
 }
 
-void WebBrowserTest::cancelledNavigationsKeepTheDocument() {
+void WebBrowserTest::refusedNavigationsKeepTheDocument() {
     QFETCH(QString, page);
     QFETCH(QString, script);
     QFETCH(QString, target);
@@ -358,15 +366,16 @@ void WebBrowserTest::cancelledNavigationsKeepTheDocument() {
     if (inFrame) {
         WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner"));
     }
-    m_cancelWhen = u"sim=1"_s;
-    m_navigations.clear();
+    m_refuseWhen = u"sim=1"_s;
+    m_page->navigations.clear();
     evaluate(*m_browser, script);
-    WAIT_VERIFY(!m_navigations.isEmpty());
-    QVERIFY2(m_navigations.first().startsWith(m_base + target), qPrintable(m_navigations.first()));
-    QVERIFY(m_navigations.first().contains(u"sim=1"_s));
+    WAIT_VERIFY(!m_page->navigations.isEmpty());
+    QVERIFY2(m_page->navigations.first().startsWith(m_base + target),
+             qPrintable(m_page->navigations.first()));
+    QVERIFY(m_page->navigations.first().contains(u"sim=1"_s));
 
     // The decision is synchronous: a navigation that slipped through would be loading by now.
-    QCOMPARE(m_browser->ReadyState(), WebBrowser::kComplete);
+    QVERIFY(!m_browser->isLoading());
     QCOMPARE(markerText(*m_browser), page);
     if (inFrame) {
         QCOMPARE(frameMarkerText(*m_browser), QStringLiteral("inner"));
@@ -393,7 +402,7 @@ void WebBrowserTest::acceptedNavigationsGoOn() {
     if (inFrame) {
         WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner"));
     }
-    m_cancelWhen = u"sim=1"_s;
+    m_refuseWhen = u"sim=1"_s;
     evaluate(*m_browser, script);
     if (inFrame) {
         WAIT_COMPARE(frameMarkerText(*m_browser), QStringLiteral("inner2"));
@@ -405,25 +414,16 @@ void WebBrowserTest::acceptedNavigationsGoOn() {
 
 void WebBrowserTest::addressArrivesFullyEncoded() {
     QVERIFY(load(u"plain"_s));
-    m_cancelWhen = u"sim=1"_s;
-    m_navigations.clear();
+    m_refuseWhen = u"sim=1"_s;
+    m_page->navigations.clear();
     evaluate(*m_browser, u"location.href='/other?n=\\u0416 x&sim=1'"_s);
-    WAIT_VERIFY(!m_navigations.isEmpty());
-    QCOMPARE(m_navigations.first(), m_base + u"/other?n=%D0%96%20x&sim=1"_s);
+    WAIT_VERIFY(!m_page->navigations.isEmpty());
+    QCOMPARE(m_page->navigations.first(), m_base + u"/other?n=%D0%96%20x&sim=1"_s);
 }
 
 void WebBrowserTest::newWindows() {
     QVERIFY(load(u"plain"_s));
-    int asked = 0;
-    bool refuse = true;
-    const QMetaObject::Connection asking = connect(
-        m_browser.get(), &WebBrowser::newWindow2, this,
-        [&](bool* cancel) {
-            ++asked;
-            *cancel = refuse;
-        },
-        Qt::DirectConnection);
-    const auto disconnectLater = qScopeGuard([&] { disconnect(asking); });
+    m_page->refuseWindows = true;
     const auto topLevelBrowsers = [] {
         int n = 0;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -435,13 +435,13 @@ void WebBrowserTest::newWindows() {
 
     // window.open still hands the script a window object; what counts is that none opened.
     evaluate(*m_browser, u"window.open('/other'); 0"_s);
-    QCOMPARE(asked, 1);
+    QCOMPARE(m_page->windowsAsked, 1);
     QCOMPARE(topLevelBrowsers(), before);
 
-    // Nobody refusing: the page gets a window of its own.
-    refuse = false;
+    // A page that allows it gets a window of its own.
+    m_page->refuseWindows = false;
     QCOMPARE(evaluate(*m_browser, u"window.open('/other') !== null"_s).toBool(), true);
-    QCOMPARE(asked, 2);
+    QCOMPARE(m_page->windowsAsked, 2);
     WAIT_COMPARE(topLevelBrowsers(), before + 1);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<WebBrowser*>(w) != nullptr && w != m_browser.get()) {
@@ -505,11 +505,12 @@ void WebBrowserTest::runScriptsStopsAtFirstFailure() {
     QCOMPARE(evaluate(*m_browser, u"trail.join('|')"_s).toString(), trail);
 }
 
-void WebBrowserTest::runScriptsAnswersNothingOnceTheBrowserIsGone() {
+void WebBrowserTest::answersNothingOnceTheBrowserIsGone() {
     QVERIFY(load(u"form"_s));
-    // The receiver of the answer goes away with the browser, as the window's handlers do.
+    // The receivers of the answers go away with the browser, as the window's handlers do.
     int answers = 0;
     m_browser->runScripts({QStringLiteral("1;")}, [&](const QString&) { ++answers; });
+    m_browser->readFields({QStringLiteral("f")}, [&](const QStringList&) { ++answers; });
     m_browser.reset();
     waitFor([] { return false; }, 500);
     QCOMPARE(answers, 0);
@@ -525,7 +526,7 @@ void WebBrowserTest::runScriptsRefusesNonHtmlDocument() {
              QStringLiteral("svg"));
 }
 
-void WebBrowserTest::getFieldValue_data() {
+void WebBrowserTest::readFields_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
@@ -556,26 +557,56 @@ void WebBrowserTest::getFieldValue_data() {
                              << "";
 }
 
-void WebBrowserTest::getFieldValue() {
+void WebBrowserTest::readFields() {
     QFETCH(QString, page);
     QFETCH(QString, name);
     QFETCH(QString, value);
 
     QVERIFY(load(page));
-    QCOMPARE(m_browser->getFieldValue(name), value);
+    QCOMPARE(fieldValue(*m_browser, name), value);
+}
+
+void WebBrowserTest::readFieldsAnswersEveryName() {
+    QVERIFY(load(u"fields"_s));
+    std::optional<QStringList> values;
+    m_browser->readFields({u"spaced"_s, u"dup"_s, u"none"_s, u"Dup"_s, u"dup"_s},
+                          [&](const QStringList& answer) { values = answer; });
+    QVERIFY(!values.has_value());  // never from inside the call
+    WAIT_VERIFY(values.has_value());
+    QCOMPARE(*values, (QStringList{u" x "_s, u"last"_s, QString(), u"upper"_s, u"last"_s}));
 }
 
 void WebBrowserTest::withoutDocument() {
     WebBrowser fresh(nullptr, QStringLiteral("fresh"));
-    QCOMPARE(fresh.ReadyState(), WebBrowser::kUninitialized);
+    QVERIFY(!fresh.isLoading());
     QVERIFY(!fresh.hasDocument());
-    QCOMPARE(fresh.getFieldValue(u"dup"_s), QString());
 
+    std::optional<QStringList> values;
+    fresh.readFields({u"dup"_s, u"f"_s}, [&](const QStringList& answer) { values = answer; });
     std::optional<QString> report;
     fresh.runScripts({u"throw 1;"_s}, [&](const QString& error) { report = error; });
-    QVERIFY(!report.has_value());  // never from inside the call
-    WAIT_VERIFY(report.has_value());
+    // Never from inside the calls.
+    QVERIFY(!values.has_value());
+    QVERIFY(!report.has_value());
+    WAIT_VERIFY(values.has_value() && report.has_value());
+    QCOMPARE(*values, (QStringList{QString(), QString()}));
     QCOMPARE(*report, QString());
+}
+
+void WebBrowserTest::readFieldsWhenTheRendererDies() {
+    QVERIFY(load(u"fields"_s));
+    const qint64 renderer = m_browser->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    QSignalSpy died(m_browser->page(), &QWebEnginePage::renderProcessTerminated);
+    // The renderer is kept busy, so the script that reads the fields can never answer.
+    m_browser->page()->runJavaScript(u"for (;;) {}"_s);
+    std::optional<QStringList> values;
+    m_browser->readFields({u"dup"_s, u"f"_s}, [&](const QStringList& answer) { values = answer; });
+    QVERIFY(::kill(static_cast<pid_t>(renderer), SIGKILL) == 0);
+
+    QVERIFY(died.wait(kLoadTimeoutMs));
+    WAIT_VERIFY(values.has_value());
+    QCOMPARE(*values, (QStringList{QString(), QString()}));
 }
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QStringList>
 #include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -8,6 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "browser/webbrowser.h"
+#include "browser/webpage.h"
 
 // Waits until the condition holds, running the event loop meanwhile. QTest's own waits sleep
 // between rounds of event processing, and the web engine, whose browser side runs its tasks
@@ -56,3 +60,38 @@ inline QVariant evaluate(QWebEnginePage* page, const QString& script, int timeou
     }
     return **result;
 }
+
+// The value of one field of the browser's first form, waited for; "<no answer>" when none came.
+inline QString fieldValue(tavrel::WebBrowser& browser, const QString& name, int timeoutMs = 60000) {
+    auto result = std::make_shared<std::optional<QString>>();
+    browser.readFields({name}, [result](const QStringList& values) { *result = values.value(0); });
+    if (!waitFor([&] { return result->has_value(); }, timeoutMs)) {
+        return QStringLiteral("<no answer>");
+    }
+    return **result;
+}
+
+// A page whose decisions a test scripts: it records the address of every navigation it is asked
+// about, of its frames too, refuses those that refuse says so of, and counts and answers the
+// requests for new windows.
+class ScriptedPage : public tavrel::WebPage {
+  public:
+    using WebPage::WebPage;
+
+    QStringList navigations;
+    // Runs first for every navigation; true refuses it. Null refuses none.
+    std::function<bool(const QString& address)> refuse;
+    int windowsAsked = 0;
+    bool refuseWindows = false;
+
+  protected:
+    bool decideNavigation(const QUrl& url, NavigationType, bool) override {
+        const QString address = addressText(url);
+        navigations << address;
+        return !(refuse && refuse(address));
+    }
+    bool allowsNewWindow(WebWindowType) override {
+        ++windowsAsked;
+        return !refuseWindows;
+    }
+};

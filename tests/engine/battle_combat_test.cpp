@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/battle.h"
+#include "engine/rules.h"
 #include "tests/engine/support/probes.h"
 #include "tests/support/levels.h"
 
@@ -166,6 +167,38 @@ TEST(BattleDomes, OnlyTheFirstTwoPlacesAreTested) {
               (std::vector<std::uint32_t>{2, 50, 2, 50, 2, 50, 101, 30, 101, 2}));
     EXPECT_EQ(broken.draws.shotLog()[4].target, 0u);
 }
+
+// The dome test's table of shields against the division the rules make: for full shields of
+// many sizes, whole and not, and none at all, every draw r and the shields at, just below and just
+// above each threshold, and the full and the worn-out shield, answer alike.
+class DomeTestTable : public ::testing::TestWithParam<double> {};
+
+TEST_P(DomeTestTable, AnswersAsTheDivision) {
+    const double full = GetParam();
+    DomeTest test;
+    test.setFull(full);
+    EXPECT_FALSE(test.divides);
+    std::vector<double> shields{0.0, full, full / 3, std::nextafter(full, 0.0)};
+    for (std::uint32_t r = 0; r <= 100; ++r) {
+        const double at = static_cast<double>(r) * full / 100.0;
+        for (double s = at, step = 0; step < 4; ++step, s = std::nextafter(s, -1.0))
+            shields.push_back(s);
+        for (double s = at, step = 0; step < 4; ++step, s = std::nextafter(s, 2 * full + 1))
+            shields.push_back(s);
+    }
+    for (const double shield : shields) {
+        if (!(shield >= 0))
+            continue;  // a shield never falls below 0
+        for (std::uint32_t r = 0; r <= 100; ++r) {
+            ASSERT_EQ(test.draws(shield, r), rules::domeDraws(shield, full, r))
+                << "full " << full << ", shield " << shield << ", r " << r;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fulls, DomeTestTable,
+                         ::testing::Values(2000.0, 10000.0, 3600.0, 4200.0, 1.8, 3.7, 0.0, -20.0,
+                                           1e-300, 7e15, 123456.789));
 
 struct ExplosionCase {
     const char* name;

@@ -228,26 +228,26 @@ TEST(BattleMemory, SmallBuffersStayForTheNextBattle) {
     EXPECT_EQ(BattleProbe::unitStorage(b, 2), units2);
 }
 
-// Once the holes are closed, a side's searches span its survivors alone, on the buffers it had:
-// a battle that goes on after heavy losses keeps its memory and searches fewer slots.
-TEST(BattleMemory, ClosedHolesShrinkTheSearchesNotTheBuffers) {
+// A battle that goes on after heavy losses keeps its buffers: the survivors stay packed in the
+// slots they had, and the next battle on the object starts on the same memory.
+TEST(BattleMemory, HeavyLossesKeepTheBuffers) {
     Battle b;
     b.attackerCounts[3] = 200000;
     b.defenderCounts[19] = 15000;  // each shot destroys a fighter
     BattleProbe::setLastRound(b, 1);
     fight(b, 3);
     const std::size_t bytes = BattleProbe::bufferBytes(b);
+    const void* units1 = BattleProbe::unitStorage(b, 1);
     BattleProbe::setLastRound(b, 10);
     const Fought f = fight(b, 3);
     std::int32_t left = 0;
     for (const std::int32_t n : f.left1)
         left += n;
     ASSERT_GT(left, 0);
-    ASSERT_LT(left, 200000 * 7 / 8);  // holes enough to be closed
-    const std::uint32_t slots = BattleProbe::slotsSearched(b, 1);
-    EXPECT_GE(slots, static_cast<std::uint32_t>(left));
-    EXPECT_LE(slots, static_cast<std::uint32_t>(left) + 64);
+    ASSERT_LT(left, 200000 * 7 / 8);
+    EXPECT_EQ(b.unitsAlive(1), static_cast<std::size_t>(left));
     EXPECT_EQ(BattleProbe::bufferBytes(b), bytes);
+    EXPECT_EQ(BattleProbe::unitStorage(b, 1), units1);
 }
 
 TEST(BattleMemory, ReuseAndTrimLeaveResultsUnchanged) {

@@ -174,16 +174,17 @@ std::string fightBoth(Battle& engine, const BattleSetup& s, std::uint64_t drawSe
                    engineDraws.draws(), model, modelDraws.draws());
 }
 
-// Odd seeds send every lean stretch through the look-ahead, which battles this small skip.
-void chooseLeanPath(Battle& engine, std::uint64_t seed) {
-    BattleProbe::setLookAheadFrom(engine, seed % 2 == 1 ? 0 : BattleProbe::kLookAheadFrom);
+// Odd seeds have a side firing alone fetch its coming targets early, which battles this small
+// skip.
+void choosePrefetch(Battle& engine, std::uint64_t seed) {
+    BattleProbe::setPrefetchFrom(engine, seed % 2 == 1 ? 0 : BattleProbe::prefetchFrom());
 }
 
 TEST(BattleDifferential, RandomBattlesMatchThePlainModel) {
     constexpr std::uint64_t kBattles = 10000;
     Battle engine;  // one object for all battles: nothing may leak from one battle to the next
     for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
-        chooseLeanPath(engine, seed);
+        choosePrefetch(engine, seed);
         const BattleSetup s = randomSetup(seed);
         const std::string diff = fightBoth(engine, s, seed * 7919);
         ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
@@ -206,7 +207,7 @@ TEST(BattleDifferential, WholeValueBattlesMatchThePlainModel) {
             t->hull = levels[pick.below(levels.size())];
             t->shield = levels[pick.below(levels.size())];
         }
-        chooseLeanPath(engine, seed);
+        choosePrefetch(engine, seed);
         const std::string diff = fightBoth(engine, s, seed * 104729);
         ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
     }
@@ -238,7 +239,7 @@ TEST_P(UnitsAroundTheFloatLimit, MatchThePlainModel) {
     s.ships2[13] = 5;
     Battle engine;
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-        chooseLeanPath(engine, seed);
+        choosePrefetch(engine, seed);
         const std::string diff = fightBoth(engine, s, seed * 31);
         ASSERT_EQ(diff, "") << "seed " << seed << ": " << describe(s);
         EXPECT_EQ(BattleProbe::unitsAsFloats(engine, 1), c.floats);
@@ -255,14 +256,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatLimitCase{"ShieldBeyond", 0, 0, 3346, false}),  // 16 780 000
     [](const testing::TestParamInfo<FloatLimitCase>& row) { return row.param.name; });
 
-// A look-ahead narrowed to a few words runs out all the time: forecasts that stop short,
-// batches with no forecast at all, shots the forecast did not expect. Every exit of both
-// look-ahead paths is taken many times, in extended precision and in double.
+// The generator's look-ahead narrowed to a few words, with every side firing alone fetching its
+// coming targets early from the words ahead: the words read ahead only move units into the
+// cache, so the battles end as the model's, in extended precision and in double.
 TEST(BattleDifferential, NarrowLookAheadMatchesThePlainModel) {
     constexpr std::array<std::uint32_t, 7> windows{1, 2, 3, 4, 6, 9, 17};
     constexpr std::uint64_t kBattles = 300;
     Battle engine;
-    BattleProbe::setLookAheadFrom(engine, 0);
+    BattleProbe::setPrefetchFrom(engine, 0);
     for (const std::uint32_t words : windows) {
         for (std::uint64_t seed = 1; seed <= kBattles; ++seed) {
             BattleSetup s = randomSetup(seed + 900000 + 1000 * words);
@@ -276,12 +277,11 @@ TEST(BattleDifferential, NarrowLookAheadMatchesThePlainModel) {
     }
 }
 
-// Battles whose defender lies just below and above the sizes where the count tree over the
-// living units gains a level (4 032 and 65 472 slots) or its root gets more than four children
-// (16 320), each fought with the switch to looking ahead just above its size and at it, so by
-// both ways of each lean stretch and at both sides of the switch: the corvettes' rapid fire on
-// the rocket batteries takes the general path, the fighters' shots the lean one.
-TEST(BattleDifferential, SidesAroundTheSizeSwitchesMatchThePlainModel) {
+// Battles of 4 000 to 65 000 defenders, each fought with the switch to fetching the coming targets
+// early just above the defenders' number and at it, so on both sides of the switch: the first
+// stretch of the corvettes' rapid fire on the rocket batteries and of the fighters' plain shots
+// fetches early at the switch, the later ones, with fewer targets left, do not.
+TEST(BattleDifferential, SidesAroundThePrefetchSwitchMatchThePlainModel) {
     constexpr std::array<std::int32_t, 6> sizes{4032, 4033, 16320, 16321, 65472, 65473};
     Battle engine;
     for (const std::int32_t n : sizes) {
@@ -290,9 +290,9 @@ TEST(BattleDifferential, SidesAroundTheSizeSwitchesMatchThePlainModel) {
         s.ships1[3] = n / 4;
         s.ships2[16] = n;
         for (const std::int32_t from : {n + 1, n}) {
-            BattleProbe::setLookAheadFrom(engine, static_cast<std::uint32_t>(from));
+            BattleProbe::setPrefetchFrom(engine, static_cast<std::uint32_t>(from));
             const std::string diff = fightBoth(engine, s, static_cast<std::uint64_t>(n));
-            ASSERT_EQ(diff, "") << n << " units, looking ahead from " << from << ": "
+            ASSERT_EQ(diff, "") << n << " units, fetching early from " << from << ": "
                                 << describe(s);
         }
     }

@@ -1,9 +1,9 @@
-// The look-ahead paths' rare turns, each forced by setting the generator's words by hand: a
-// look-ahead that runs out, a forecast that misses its shot, a kill nobody foresaw, foreseen kills
-// that use up the targets or lie before a later candidate, target groups that react differently,
-// shooters that run out. Each battle is small enough to follow shot by shot, and ends as the plain
-// model ends it on the same words, whether its lean stretches look ahead or find each next target
-// during the shot before.
+// A side firing alone, in battles whose every draw is set by hand through the generator's words:
+// runs of rejected words longer than the generator's look-ahead (which the early fetch of coming
+// targets reads), sure kills that empty the target side before the shooters are done, explosions
+// of damaged units, rapid fire that outlasts its targets, target groups that react differently.
+// Each battle is small enough to follow shot by shot, and ends as scripted and as the plain model
+// ends it on the same words, whether the units of its coming targets are fetched early or not.
 
 #include <gtest/gtest.h>
 
@@ -84,123 +84,110 @@ constexpr std::uint32_t kLongRun = Random::kLookAheadWords + 4;
 // living targets, an explosion draw below 50 (on ships), a rapid-fire draw below the entry (5).
 // clang-format off
 const std::vector<ExitCase> kExits = {
-    // Lean: each RR surely destroys a KOL. The first shot's forecast for the second foresees
-    // both kills, so the next forecast finds no target left; the side is gone before the
-    // shooters are.
-    {"LeanForeseenKillsLeaveNoTarget", {{kRR, 4}}, {{kKOL, 2}},
+    // Each RR surely destroys a KOL; the side is gone before the shooters are.
+    {"SureKillsEmptyTheTargetsFirst", {{kRR, 4}}, {{kKOL, 2}},
      {{1, 2}, {0, 1}},
      1, Outcome::AttackerWins, 2, {{kRR, 4}}, {}},
-    // Lean: the second shot's target draw lies past a run of rejected words longer than the
-    // look-ahead, so no forecast is made and the shot searches on its own. Two KOL are left to
-    // fire (no harm to RR's shield) and fall in round 2.
-    {"LeanLookAheadRunsOut", {{kRR, 2}}, {{kKOL, 4}},
+    // The second shot's target draw lies past a run of rejected words longer than the
+    // generator's look-ahead. Two KOL are left to fire (no harm to RR's shield) and fall in
+    // round 2.
+    {"RejectedRunBeyondTheLookAhead", {{kRR, 2}}, {{kKOL, 4}},
      {{3, 4}, {0, 3, kLongRun},
       {0, 2}, {0, 50}, {1, 2}, {0, 50},
       {1, 2}, {0, 1}},
      2, Outcome::AttackerWins, 6, {{kRR, 2}}, {}},
-    // Lean: RR leaves a PP at 1100 of 3000 hull, destroyed when the explosion draw is 36 or
-    // more. The first explosion draw rejects a word, the second shot's forecast is read one
-    // word too early and misses; in round 2 the damaged PP dies without an explosion draw, and
-    // the forecast misses again.
-    {"LeanForecastMissesItsShot", {{kRR, 2}}, {{kPP, 3}},
+    // RR leaves a PP at 1100 of 3000 hull, destroyed when the explosion draw is 36 or more. The
+    // first explosion draw rejects a word; in round 2 the damaged PP dies without an explosion
+    // draw.
+    {"ExplosionDrawRejectsAWord", {{kRR, 2}}, {{kPP, 3}},
      {{0, 3}, {10, 50, 1}, {1, 3}, {49, 50},
       {0, 2}, {0, 50}, {1, 2}, {0, 50},
       {0, 2}, {0, 1}, {49, 50}},
      2, Outcome::AttackerWins, 6, {{kRR, 2}}, {}},
-    // Lean: the first shot's explosion destroys PP 0 while the forecasts of the next two wait;
-    // their target draws were read with three targets, the real ones have two, and the second
-    // shot's target is found past the kill made since its forecast.
-    {"LeanKillWithinTheWindow", {{kRR, 3}}, {{kPP, 3}},
+    // The first shot's explosion destroys PP 0, and the next two target draws are below two.
+    {"ExplosionShrinksTheTargets", {{kRR, 3}}, {{kPP, 3}},
      {{0, 3}, {49, 50}, {1, 2}, {0, 50}, {0, 2}, {0, 50},
       {0, 3}, {0, 50}, {1, 3}, {0, 50},
       {0, 2}, {0, 1}},
      2, Outcome::AttackerWins, 7, {{kRR, 3}}, {}},
-    // Lean: every shot destroys the first living KOL; each forecast's candidate lies on a unit
-    // that an earlier foreseen shot destroys, and steps past it.
-    {"LeanForeseenKillBeforeTheCandidate", {{kRR, 3}}, {{kKOL, 4}},
+    // Every shot destroys the first living KOL, whose place the group's last unit takes.
+    {"EveryShotTakesTheFirstTarget", {{kRR, 3}}, {{kKOL, 4}},
      {{0, 4}, {0, 3}, {0, 2},
       {0, 3}, {0, 50},
       {0, 1}},
      2, Outcome::AttackerWins, 5, {{kRR, 3}}, {}},
-    // Lean: each RR surely destroys a KOL. The word after the first shot's target draw would be
-    // thrown away, so the second shot's target is not found during the first; the plain draw
-    // rejects it and takes the next.
-    {"LeanNextTargetWordRejected", {{kRR, 3}}, {{kKOL, 4}},
+    // Each RR surely destroys a KOL. The word after the first shot's target draw is thrown
+    // away, and the second shot's target draw takes the next.
+    {"NextTargetWordRejected", {{kRR, 3}}, {{kKOL, 4}},
      {{0, 4}, {0, 3, 1}, {0, 2},
       {0, 3}, {0, 50},
       {0, 1}},
      2, Outcome::AttackerWins, 5, {{kRR, 3}}, {}},
-    // General: rapid fire on ED. The first target draw lies past a run of rejected words longer
-    // than the look-ahead, so the shot is fought without a forecast; rapid fire (draws 0 of 5)
-    // lets the one RR destroy all three ED.
-    {"AheadLookAheadRunsOut", {{kRR, 1}}, {{kED, 3}},
+    // Rapid fire on ED. The first target draw lies past a run of rejected words longer than the
+    // generator's look-ahead; rapid fire (draws 0 of 5) lets the one RR destroy all three ED.
+    {"RapidFireAfterARejectedRun", {{kRR, 1}}, {{kED, 3}},
      {{2, 3, kLongRun}, {0, 5}, {1, 2}, {0, 5}, {0, 1}, {0, 5}},
      1, Outcome::AttackerWins, 3, {{kRR, 1}}, {}},
-    // General: the same, with the run of rejected words inside the first shot's rapid-fire draw:
-    // the forecast has its target but not its next draws.
-    {"AheadLookAheadRunsOutInARapidFireDraw", {{kRR, 1}}, {{kED, 3}},
+    // The same, with the run of rejected words inside the first shot's rapid-fire draw.
+    {"RejectedRunInARapidFireDraw", {{kRR, 1}}, {{kED, 3}},
      {{2, 3}, {0, 5, kLongRun}, {1, 2}, {0, 5}, {0, 1}, {0, 5}},
      1, Outcome::AttackerWins, 3, {{kRR, 1}}, {}},
-    // General: SHT leaves ED 0 at hull 60 (an explosion draw of 30 or more destroys it), fires
-    // again, and destroys it without the explosion draw the forecast expected: its rapid-fire
-    // draw comes a word early, so the forecast's value is not taken, and the forecast made for
-    // the third shot is lost.
-    {"AheadForecastsLostToAnUnforeseenKill", {{kSHT, 1}}, {{kED, 2}},
+    // SHT leaves ED 0 at hull 60 (an explosion draw of 30 or more destroys it), fires again,
+    // and destroys it without an explosion draw, so its rapid-fire draw comes a word early.
+    {"RapidFireFinishesADamagedTarget", {{kSHT, 1}}, {{kED, 2}},
      {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {0, 1}, {49, 50}, {0, 5}},
      1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
-    // General: the same, but where the real rapid-fire draw gives 0 (fire again) the foreseen
-    // one, a word later, read 4 (stop); taking it over would end SHT's turn. The third shot's
-    // target draw, below 1, takes any word: this one is that 4 of 5.
-    {"AheadForeseenDrawTakenOnlyInItsPlace", {{kSHT, 1}}, {{kED, 2}},
+    // The same, but the word after the rapid-fire draw of 0 (fire again) would be a 4 of 5
+    // (stop); the third shot's target draw, below 1, takes it.
+    {"RapidFireDrawsInTheirPlace", {{kSHT, 1}}, {{kED, 2}},
      {{0, 2}, {10, 50}, {0, 5}, {0, 2}, {0, 5}, {4, 5}, {49, 50}, {0, 5}},
      1, Outcome::AttackerWins, 3, {{kSHT, 1}}, {}},
-    // General, targets unlike (as below): the first shot's explosion destroys PP 0 unforeseen.
-    // The second shot's forecast drew below 4 at the very word where the real draw is below 3:
-    // 2 (KOL) there, 1 (PP 2) here; PP 2 survives at hull 1100. Round 2 takes KOL and PP 2
-    // (no explosion draw once the hull is gone), round 3 PP 1.
-    {"AheadForeseenDrawTakenOnlyWithItsBound", {{kRR, 2}}, {{kPP, 3}, {kKOL, 1}},
+    // Targets unlike (as below): the first shot's explosion destroys PP 0, and the second
+    // shot's draw below 3 at a word that below 4 would give KOL gives PP 2, which survives at
+    // hull 1100. Round 2 takes KOL and PP 2 (no explosion draw once the hull is gone), round 3
+    // PP 1.
+    {"TwoTargetGroupsOverThreeRounds", {{kRR, 2}}, {{kPP, 3}, {kKOL, 1}},
      {{0, 4}, {49, 50}, {1, 3}, {0, 50},
       {0, 2}, {0, 50}, {0, 2}, {0, 50}, {0, 2}, {0, 50},
       {2, 3}, {1, 2},
       {0, 2}, {0, 50},
       {0, 1}, {49, 50}},
      3, Outcome::AttackerWins, 9, {{kRR, 2}}, {}},
-    // General: two foreseen kills take both ED; the third forecast has no target left.
-    {"AheadForeseenKillsLeaveNoTarget", {{kRR, 1}}, {{kED, 2}},
+    // Two kills take both ED; the third shot finds no target.
+    {"RapidFireEmptiesTheTargets", {{kRR, 1}}, {{kED, 2}},
      {{1, 2}, {0, 5}, {0, 1}, {0, 5}},
      1, Outcome::AttackerWins, 2, {{kRR, 1}}, {}},
-    // General: neither RR fires again (draw 4 of 5), the forecasts stop at the last shooter and
-    // three ED are left; in round 2 one RR destroys them with rapid fire.
-    {"AheadShootersRunOut", {{kRR, 2}}, {{kED, 5}},
+    // Neither RR fires again (draw 4 of 5) and three ED are left; in round 2 one RR destroys
+    // them with rapid fire.
+    {"ShootersRunOutFirst", {{kRR, 2}}, {{kED, 5}},
      {{0, 5}, {4, 5}, {0, 4}, {4, 5},
       {0, 2}, {0, 50}, {1, 2}, {0, 50}, {0, 2}, {0, 50},
       {0, 3}, {0, 5}, {0, 2}, {0, 5}, {0, 1}, {0, 5}},
      2, Outcome::AttackerWins, 8, {{kRR, 2}}, {}},
-    // General: RR fires again on ED but not on KOL, so each forecast looks its target up before
-    // its next draws: ED (the second target) first, then KOL with no rapid-fire draw.
-    {"AheadTargetGroupsDiffer", {{kRR, 1}}, {{kKOL, 1}, {kED, 1}},
+    // RR fires again on ED but not on KOL: ED (the second target) first, then KOL with no
+    // rapid-fire draw.
+    {"RapidFireOnOneGroupOnly", {{kRR, 1}}, {{kKOL, 1}, {kED, 1}},
      {{1, 2}, {0, 5}, {0, 1}},
      1, Outcome::AttackerWins, 2, {{kRR, 1}}, {}},
     // Without rapid fire, but RR surely destroys KOL and not PP (an explosion draw of 36 or more
-    // destroys one), so the stretch is not lean: the general path looks each target up. PP, the
-    // faster, comes first in the list.
-    {"AheadTargetsReactUnlike", {{kRR, 2}}, {{kPP, 1}, {kKOL, 1}},
+    // destroys one). PP, the faster, comes first in the list.
+    {"TargetsReactUnlike", {{kRR, 2}}, {{kPP, 1}, {kKOL, 1}},
      {{0, 2}, {49, 50}, {0, 1}},
      1, Outcome::AttackerWins, 2, {{kRR, 2}}, {}},
 };
 // clang-format on
 
-// Each battle is fought twice: with lean stretches looking ahead however few their targets, and
-// with the targets of these small battles found shot by shot, as usual.
+// Each battle is fought twice: with the units of the coming targets fetched early however few they
+// are, and without, as battles this small are fought.
 class BattleFastExits : public testing::TestWithParam<std::tuple<ExitCase, bool>> {};
 
 TEST_P(BattleFastExits, EndsAsScriptedAndAsThePlainModel) {
-    const auto& [c, forecasts] = GetParam();
+    const auto& [c, fetchEarly] = GetParam();
     Battle battle;
     battle.attackerCounts = countsOf(c.side1);
     battle.defenderCounts = countsOf(c.side2);
-    if (forecasts)
-        BattleProbe::setLookAheadFrom(battle, 0);
+    if (fetchEarly)
+        BattleProbe::setPrefetchFrom(battle, 0);
     Random engineDraws = scripted(c);
     const BattleResult fought = battle.simulate(engineDraws);
 
@@ -240,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Exits, BattleFastExits,
                          testing::Combine(testing::ValuesIn(kExits), testing::Bool()),
                          [](const auto& param) {
                              return std::get<0>(param.param).name +
-                                    (std::get<1>(param.param) ? "Forecasts" : "ShotByShot");
+                                    (std::get<1>(param.param) ? "FetchedEarly" : "Plain");
                          });
 
 // The words set by hand are the ones the draws take, rejected words included, and the

@@ -176,7 +176,7 @@ struct TooMany {
 TEST(BattleSetup, SidesBeyondTwoToTheThirtyOneSlotsAreRefused) {
     const std::vector<TooMany> cases = {
         {"TwoHugeGroups", 1, {{1, 1100000000}, {2, 1100000000}}},
-        {"PaddingPassesTheLimit", 2, {{1, 2147483548}, {2, 70}}},
+        {"OneUnitPastTheLimit", 2, {{1, 2147483578}, {2, 70}}},
         {"DefenderToo", 2, {{16, 2000000000}, {17, 200000000}}},
         {"OneSpeedOverBothSides", 0, {{3, 1100000000}}},  // fits each side, not the pair
     };

@@ -261,9 +261,9 @@ struct HistogramCase {
 
 // Value after value from first, apart apart, count of them.
 std::vector<std::int64_t> series(std::int64_t first, std::int64_t apart, int count) {
-    std::vector<std::int64_t> values;
+    std::vector<std::int64_t> values(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        values.push_back(first + i * apart);
+        values[static_cast<std::size_t>(i)] = first + i * apart;
     return values;
 }
 

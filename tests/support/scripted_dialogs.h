@@ -26,14 +26,14 @@ class ScriptedDialogs : public Dialogs {
     QStringList errors;
     QStringList messages;
     QList<Query> queries;
-    int terminations = 0;
+    int quitRequests = 0;
     // The answer to the next input query: the edited text, or nullopt for Cancel.
     std::optional<QString> answer;
     // The questions asked for a confirmation, and the answer to each: true for Yes.
     QStringList questions;
     bool confirmAnswer = false;
     void message(const QString& text) override { messages << text; }
-    std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
+    std::optional<QString> askForText(const QString& caption, const QString& prompt,
                                       const QString& text) override {
         queries.append({caption, prompt, text});
         return answer;
@@ -42,7 +42,7 @@ class ScriptedDialogs : public Dialogs {
         questions << question;
         return confirmAnswer;
     }
-    void terminate() override { ++terminations; }
+    void requestQuit() override { ++quitRequests; }
 
   protected:
     void openErrorBox(const QString& text) override {

@@ -2,6 +2,8 @@
 
 #include <QWebEnginePage>
 
+#include "app/statisticspanel.h"
+
 #include <utility>
 
 #include "browser/webbrowser.h"
@@ -41,7 +43,7 @@ void WindowHarness::buildWindow(const Settings& settings, std::unique_ptr<Dialog
         m_dialogs = dialogs.get();
         boxes = std::move(dialogs);
     }
-    m_form = std::make_unique<TForm1>(settings, std::move(boxes));
+    m_form = std::make_unique<MainWindow>(settings, std::move(boxes));
 }
 
 void WindowHarness::closeWindow() {
@@ -53,15 +55,15 @@ bool WindowHarness::start() {
     m_form->show();
     if (!waitFor([&] { return m_form->startupDone(); }))
         return false;
-    WebBrowser* simulator = m_form->WebBrowser1;
+    WebBrowser* simulator = m_form->simulatorBrowser;
     return waitFor([&] {
-        return simulator->ReadyState() == WebBrowser::kComplete &&
+        return !simulator->isLoading() &&
                evaluate(simulator->page(), u"!!document.getElementById('fight')"_s).toBool();
     });
 }
 
 bool WindowHarness::loadPage(const QString& html) {
-    WebBrowser* simulator = m_form->WebBrowser1;
+    WebBrowser* simulator = m_form->simulatorBrowser;
     simulator->page()->setHtml(html, QUrl(siteUrl(QStringLiteral("/contract"))));
     return waitFor([&] {
         return evaluate(simulator->page(), u"document.getElementById('marker') ? 1 : 0"_s)
@@ -70,8 +72,12 @@ bool WindowHarness::loadPage(const QString& html) {
 }
 
 void WindowHarness::request(const QString& query) {
-    evaluate(m_form->WebBrowser1->page(),
+    evaluate(m_form->simulatorBrowser->page(),
              QStringLiteral("location.href = '/simoffline/?qqq=1&sim=1&%1'; 0").arg(query));
+}
+
+QPushButton* WindowHarness::panelButton(const char* name) const {
+    return m_form->statisticsPanel->findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
 }  // namespace tavrel::fixtures

@@ -2,14 +2,15 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
 
 #include "app/dialogs.h"
+#include "app/mainwindow.h"
 #include "app/settings.h"
-#include "app/tform1.h"
 #include "site/standinsite.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -48,11 +49,13 @@ class WindowHarness : public QObject {
     // Sends the simulator to the offline page with query, as the page's own form does.
     void request(const QString& query);
     void request(const char* query) { request(QString::fromLatin1(query)); }
+    // A button of the statistics panel by its object name, as the player finds it on the panel.
+    QPushButton* panelButton(const char* name) const;
 
     const QByteArray m_requestSecret;
     const QByteArray m_replySecret;
     StandInSite m_site;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
     ScriptedDialogs* m_dialogs = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "literal_battle.h"
 
+#include <algorithm>
+
 #include "engine/battle.h"
 #include "engine/random.h"
 #include "tests/engine/support/probes.h"
@@ -16,7 +18,8 @@ struct CombatGroup {
 template <class Draws>
 class LiteralBattle {
   public:
-    LiteralBattle(const TechLevels& tech, Draws& draws) : m_tech(tech), m_draws(draws) {}
+    LiteralBattle(const TechLevels& tech, Draws& draws, Removal removal, const TargetBias& bias)
+        : m_tech(tech), m_draws(draws), m_removal(removal), m_bias(bias) {}
 
     std::vector<CombatGroup> groupPlans;
     std::vector<SpeedGroup> speedGroups;
@@ -87,7 +90,23 @@ class LiteralBattle {
     }
 
     int randomTarget(int side) {
-        return static_cast<int>(m_draws.below(static_cast<std::uint32_t>(units(side).size())));
+        const std::vector<Unit>& l = units(side);
+        const int pos = static_cast<int>(m_draws.below(static_cast<std::uint32_t>(l.size())));
+        if (m_bias.extra == 0 || side != m_bias.side || l[pos].type == m_bias.type)
+            return pos;
+        // A shot at another unit goes to one of the favoured type instead with the chance that
+        // makes that type's share of the shots (1 + extra) times its share q of the units:
+        // extra x q / (1 - q).
+        std::vector<int> favoured;
+        for (int i = 0; i < static_cast<int>(l.size()); ++i) {
+            if (l[i].type == m_bias.type)
+                favoured.push_back(i);
+        }
+        const double q = static_cast<double>(favoured.size()) / static_cast<double>(l.size());
+        constexpr std::uint32_t kSteps = 1u << 30;
+        if (favoured.empty() || m_draws.below(kSteps) >= m_bias.extra * q / (1 - q) * kSteps)
+            return pos;
+        return favoured[m_draws.below(static_cast<std::uint32_t>(favoured.size()))];
     }
 
     // A dome without a positive full shield counts as worn down to 0 %.
@@ -137,7 +156,32 @@ class LiteralBattle {
         return r + 1 < static_cast<std::uint32_t>(v);
     }
 
-    void delItem(std::vector<Unit>& l, int pos) { l.erase(l.begin() + pos); }
+    // firedEnd: the end of the units that fired in this round, when the unit's group is in the
+    // speed group that fires now; otherwise 0.
+    void delItem(std::vector<Unit>& l, int pos, int firedEnd) {
+        const bool dome = l[pos].speed == 500000001 || l[pos].speed == 500000002;
+        if (m_removal == Removal::KeepOrder || dome) {
+            l.erase(l.begin() + pos);
+            return;
+        }
+        // The unit's group: the units of its type, which stand together.
+        int first = pos;
+        int end = pos + 1;
+        while (first > 0 && l[first - 1].type == l[pos].type)
+            --first;
+        while (end < static_cast<int>(l.size()) && l[end].type == l[pos].type)
+            ++end;
+        // The group's units that fired stand first: the last of them takes a fired unit's place,
+        // and the group's last unit the place left free.
+        const int fired = std::clamp(firedEnd, first, end);
+        if (pos < fired) {
+            l[pos] = l[fired - 1];
+            l[fired - 1] = l[end - 1];
+        } else {
+            l[pos] = l[end - 1];
+        }
+        l.erase(l.begin() + (end - 1));
+    }
 
     void decSpeedCount(std::int32_t speed, int side) {
         const int k = findSpeedGroup(speed);
@@ -192,6 +236,9 @@ class LiteralBattle {
                         }
                         const double hull = static_cast<double>(H);
                         if (isDestroyed(targetType, targetSide, hull)) {
+                            const int firedEnd = targetSpeed == G.speed
+                                                     ? groupStart[targetSide] + fired[targetSide]
+                                                     : 0;
                             decSpeedCount(targetSpeed, targetSide);
                             if (targetSpeed == G.speed) {
                                 if (pos < groupStart[targetSide] + fired[targetSide]) {
@@ -201,7 +248,7 @@ class LiteralBattle {
                             }
                             if (G.speed < targetSpeed)
                                 groupStart[targetSide] -= 1;
-                            delItem(units(targetSide), pos);
+                            delItem(units(targetSide), pos, firedEnd);
                         } else {
                             const double full = unitShield(targetType, targetSide, m_tech);
                             if (S > 0)
@@ -236,6 +283,8 @@ class LiteralBattle {
   private:
     const TechLevels& m_tech;
     Draws& m_draws;
+    Removal m_removal;
+    TargetBias m_bias;
 };
 
 }  // namespace
@@ -243,19 +292,20 @@ class LiteralBattle {
 template <class Draws>
 Result simulate(const TechLevels& tech,
                 const std::array<std::int32_t, kTypeCount + 1>& attackerCounts,
-                const std::array<std::int32_t, kTypeCount + 1>& defenderCounts, Draws& draws) {
-    LiteralBattle<Draws> b(tech, draws);
+                const std::array<std::int32_t, kTypeCount + 1>& defenderCounts, Draws& draws,
+                const Options& options) {
+    LiteralBattle<Draws> b(tech, draws, options.removal, options.bias);
     b.planGroups(attackerCounts, defenderCounts);
     b.buildUnits();
     Result r;
     std::int32_t round = 1;
-    for (; round <= 10; ++round) {
+    for (; round <= options.lastRound; ++round) {
         b.fightRound();
         r.outcome = b.regenShields();
         if (r.outcome != 0)
             break;
     }
-    r.rounds = round > 10 ? 10 : round;
+    r.rounds = round > options.lastRound ? options.lastRound : round;
     r.shots = b.shots;
     r.attackerUnits = std::move(b.attackerUnits);
     r.defenderUnits = std::move(b.defenderUnits);
@@ -264,9 +314,11 @@ Result simulate(const TechLevels& tech,
 }
 
 template Result simulate<Random>(const TechLevels&, const std::array<std::int32_t, kTypeCount + 1>&,
-                                 const std::array<std::int32_t, kTypeCount + 1>&, Random&);
+                                 const std::array<std::int32_t, kTypeCount + 1>&, Random&,
+                                 const Options&);
 template Result simulate<DrawScript>(const TechLevels&,
                                      const std::array<std::int32_t, kTypeCount + 1>&,
-                                     const std::array<std::int32_t, kTypeCount + 1>&, DrawScript&);
+                                     const std::array<std::int32_t, kTypeCount + 1>&, DrawScript&,
+                                     const Options&);
 
 }  // namespace tavrel::literal

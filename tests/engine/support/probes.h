@@ -65,30 +65,34 @@ struct BattleProbe {
     // The unit at a position among a side's (1 or 2) living units, in battle order.
     static LivingUnit unitAt(const Battle& b, int side, std::size_t pos) {
         const SideUnits& sd = b.side(side);
-        if (pos >= sd.alive.size())
+        if (pos >= sd.living.total())
             throw std::out_of_range("no unit at this position");
-        const std::uint32_t slot = sd.alive.select(static_cast<std::uint32_t>(pos));
-        const CombatGroup& g = sd.groups[sd.wordGroup[slot / 64]];
+        std::uint32_t group = 0;
+        const std::uint32_t slot = sd.slotOf(static_cast<std::uint32_t>(pos), group);
+        const CombatGroup& g = sd.groups[group];
         const UnitState<double> unit = sd.cells.at(slot);
         return LivingUnit{g.speed, g.type, g.attack, unit.shield, unit.hull};
     }
     // Bytes reserved by every per-battle buffer of both sides and the group lists.
     static std::size_t bufferBytes(const Battle& b) {
-        std::size_t bytes = b.m_groupPlans.capacity() * sizeof(CombatGroupPlan) +
-                            b.m_speedGroups.capacity() * sizeof(SpeedGroup);
-        for (const SideUnits& sd : b.m_sides) {
-            bytes += sd.groups.capacity() * sizeof(CombatGroup) + sd.cells.bufferBytes() +
-                     sd.wordGroup.capacity() + sd.alive.bufferBytes();
-        }
+        std::size_t bytes =
+            (b.m_groupPlans.capacity() + b.m_built.groupPlans.capacity()) *
+                sizeof(CombatGroupPlan) +
+            (b.m_speedGroups.capacity() + b.m_built.speedGroups.capacity()) * sizeof(SpeedGroup);
+        for (const SideUnits& sd : b.m_sides)
+            bytes += sd.groups.capacity() * sizeof(CombatGroup) + sd.cells.bufferBytes();
+        for (const auto& ranges : b.m_groupsBySpeed)
+            bytes += ranges.capacity() * sizeof(ranges[0]);
         return bytes;
     }
     // Calls `hook` with the shot count at every look at the control, until set back to null.
     static void onCheckpoint(Battle& b, std::function<void(std::uint64_t)>* hook) {
         b.m_onCheckpoint = hook;
     }
-    // Lean stretches look ahead from this many target slots on, unless set otherwise.
-    static constexpr std::uint32_t kLookAheadFrom = Battle::kLookAheadFrom;
-    static void setLookAheadFrom(Battle& b, std::uint32_t slots) { b.m_lookAheadFrom = slots; }
+    // A side firing alone fetches its coming targets early from this many target units on:
+    // prefetchFrom() unless set otherwise.
+    static std::uint32_t prefetchFrom() { return Battle::prefetchFromSlots(); }
+    static void setPrefetchFrom(Battle& b, std::uint32_t units) { b.m_prefetchFrom = units; }
     // Ends the coming battles after `rounds` rounds (1 .. kMaxRounds) at most, as a simulator that
     // fights fewer rounds would: a benchmark compares the same rounds of a battle with it.
     static void setLastRound(Battle& b, std::int32_t rounds) {
@@ -96,10 +100,6 @@ struct BattleProbe {
             throw std::out_of_range("a battle lasts 1 to " + std::to_string(kMaxRounds) +
                                     " rounds");
         b.m_lastRound = rounds;
-    }
-    // Slots that a side's searches span: every unit set up, until closing the holes shrinks it.
-    static std::uint32_t slotsSearched(const Battle& b, int side) {
-        return b.side(side).alive.slotCount();
     }
     // Whether a side keeps its units as floats rather than doubles.
     static bool unitsAsFloats(const Battle& b, int side) {

@@ -10,12 +10,11 @@
 
 #include "app/commandline.h"
 #include "app/dialogs.h"
+#include "app/handshake.h"
 #include "app/linkredirect.h"
 #include "app/settings.h"
 
-class QLineEdit;
 class QLabel;
-class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -26,9 +25,10 @@ class QToolButton;
 namespace tavrel {
 
 class WebBrowser;
+class GameBrowserPage;
 class GamePages;
-class Handshake;
 class LinkCommands;
+class NoticeBar;
 class TabbedPages;
 class ReplayRunner;
 class RunStatus;
@@ -36,6 +36,7 @@ class SetupHistory;
 class SetupSharing;
 class SidePanelPlacement;
 class SimulationRunner;
+class SimulatorPage;
 class StatisticsPanel;
 namespace calc {
 class CalcPanel;
@@ -44,7 +45,7 @@ class CalcPanel;
 // The program's one window: a strip of pages with the simulator, the newspaper and the
 // counter-attack calculator, and the hidden game and add-game pages. It builds the widgets and
 // wires their events to the subsystems; the logic lives in those.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -54,28 +55,30 @@ class TForm1 : public QMainWindow {
     // The background of the stand-in site's pages.
     static inline const QColor kSitePageColour = QColor(0x15, 0x18, 0x1d);
 
-    TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // The controls, by the names the rest of the program knows them by.
-    QTabWidget* cxPageControl1 = nullptr;
-    QWidget* cxTabSheet1 = nullptr;
-    QWidget* cxTabSheet2 = nullptr;
-    QWidget* cxTabSheet3 = nullptr;
-    QWidget* cxTabSheet4 = nullptr;
-    QWidget* cxTabSheet5 = nullptr;
-    QWidget* cxTabSheet6 = nullptr;
-    WebBrowser* WebBrowser1 = nullptr;
-    WebBrowser* WebBrowser2 = nullptr;
-    WebBrowser* WebBrowser3 = nullptr;
-    WebBrowser* WebBrowser4 = nullptr;
-    QLineEdit* Edit29 = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QAction* N2 = nullptr;
-    // «Копировать ссылку на бой», beside «Вставить ссылку на бой».
+    // The strip of pages and its pages in order, hidden tabs included: the simulator, the game
+    // (hidden), the exchange rates (hidden), the newspaper, the calculator and the add-game page
+    // (hidden).
+    QTabWidget* pageTabs = nullptr;
+    QWidget* simulatorTab = nullptr;
+    QWidget* gameTab = nullptr;
+    QWidget* ratesTab = nullptr;
+    QWidget* newspaperTab = nullptr;
+    QWidget* calculatorTab = nullptr;
+    QWidget* addGameTab = nullptr;
+    // The browsers that fill the first four pages.
+    WebBrowser* simulatorBrowser = nullptr;
+    WebBrowser* gameBrowser = nullptr;
+    WebBrowser* ratesBrowser = nullptr;
+    WebBrowser* newspaperBrowser = nullptr;
+    // «Вставить ссылку на бой» and «Копировать ссылку на бой», the main menu's commands.
+    QAction* pasteLinkAction = nullptr;
     QAction* copyLinkAction = nullptr;
-    QTimer* Timer1 = nullptr;
-    calc::CalcPanel* Panel1 = nullptr;
+    // Ticks every second: the calculator's countdowns.
+    QTimer* countdownTimer = nullptr;
+    calc::CalcPanel* calculatorPanel = nullptr;
     // The one close button of the strip; it closes the active page.
     QToolButton* closeButton = nullptr;
     // The status bar's request controls: progress, time, shots, «Прервать», «Боёв:».
@@ -87,6 +90,8 @@ class TForm1 : public QMainWindow {
     // «Статистика» shows and hides the statistics beside the simulator page.
     QPushButton* statisticsButton = nullptr;
     StatisticsPanel* statisticsPanel = nullptr;
+    // Above the pages: notices that stay until closed (history set aside or not saved).
+    NoticeBar* noticeBar = nullptr;
 
     Dialogs& dialogs() { return *m_dialogs; }
     const Settings& settings() const { return m_settings; }
@@ -100,7 +105,8 @@ class TForm1 : public QMainWindow {
     bool startupDone() const { return m_startupDone; }
 
   signals:
-    // FormShow has run to its end, or stopped at an error that was reported.
+    // Start-up is over: the handshake has finished, or start-up stopped at an error that was
+    // reported.
     void startupFinished();
 
   protected:
@@ -113,14 +119,16 @@ class TForm1 : public QMainWindow {
     void buildStatusBar();
     void buildSubsystems();
     void buildReplays();
-    void FormCreate();
-    void FormShow();
-    void cxPageControl1Change(int index);
-    void WebBrowser1BeforeNavigate2(const QString& url, bool* cancel);
-    // The game browser's and the menu command's handlers; the link commands do the work.
-    void WebBrowser2BeforeNavigate2(const QString& url, bool* cancel);
-    void WebBrowser2NewWindow2(bool* cancel);
-    void N2Click();
+    // Start-up, once the window is shown: the pages' first state, then the handshake.
+    void startUp();
+    void handshakeFinished(Handshake::Outcome outcome);
+    void endStartUp();
+    // The close button shows on the add-game page and the game pages, from index
+    // kFirstClosablePage on.
+    void showCloseButtonFor(int index);
+    void connectSimulatorPage();
+    // «Вставить ссылку на бой»; the link commands do the work.
+    void pasteBattleLink();
     // Hands an error to the failure boxes once the current event has returned, for handlers that
     // run inside the browser's navigation decision, where no box may open. However fast the
     // reports come, one box is open at a time (ReportQueue).
@@ -129,6 +137,9 @@ class TForm1 : public QMainWindow {
     Settings m_settings;
     std::unique_ptr<Dialogs> m_dialogs;
     LinkPrefixes m_prefixes;
+    // The web pages of the simulator's and the game's browsers, which the browsers own.
+    SimulatorPage* m_simulatorPage = nullptr;
+    GameBrowserPage* m_gameBrowserPage = nullptr;
     std::unique_ptr<Handshake> m_handshake;
     std::unique_ptr<LinkCommands> m_links;
     std::unique_ptr<GamePages> m_games;

@@ -1,15 +1,18 @@
-#include "app/tform1.h"
+#include "app/mainwindow.h"
 
 #include "app/battlereportwindow.h"
+#include "app/gamebrowserpage.h"
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/noticebar.h"
 #include "app/replayrunner.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
 #include "app/setupsharing.h"
 #include "app/sidepanelplacement.h"
 #include "app/simulationrunner.h"
+#include "app/simulatorpage.h"
 #include "app/statisticspanel.h"
 #include "app/tabbedpages.h"
 
@@ -37,7 +40,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <initializer_list>
 
 #include "browser/webbrowser.h"
@@ -57,12 +59,12 @@ struct PageRow {
 
 // clang-format off
 constexpr std::array<PageRow, 6> kPages{{
-    {"cxTabSheet1", "Симулятор",                   true},   // 0: simulator browser
-    {"cxTabSheet2", "Игра",                        false},  // 1: game browser
-    {"cxTabSheet3", "Биржа(курсы)",                false},  // 2: exchange rates browser
-    {"cxTabSheet4", "Газета \"В Галактике\"",      true},   // 3: newspaper browser
-    {"cxTabSheet5", "Калькулятор контратак",       true},   // 4: counter-attack calculator
-    {"cxTabSheet6", "Добавить акк",                false},  // 5: add-game page
+    {"simulatorTab",  "Симулятор",                   true},   // 0: simulator browser
+    {"gameTab",       "Игра",                        false},  // 1: game browser
+    {"ratesTab",      "Биржа(курсы)",                false},  // 2: exchange rates browser
+    {"newspaperTab",  "Газета \"В Галактике\"",      true},   // 3: newspaper browser
+    {"calculatorTab", "Калькулятор контратак",       true},   // 4: counter-attack calculator
+    {"addGameTab",    "Добавить акк",                false},  // 5: add-game page
 }};
 // clang-format on
 
@@ -72,7 +74,9 @@ constexpr int kPanelLeft = 147;
 constexpr int kPanelTop = 3;
 constexpr int kPanelWidth = 745;
 constexpr int kPanelHeight = 475;
-constexpr int kTimerIntervalMs = 1000;
+constexpr int kCountdownIntervalMs = 1000;
+// How long a passing status-bar message stays.
+constexpr int kStatusNoteMs = 10'000;
 // The offline simulator page's two sides fit side by side down to this width, its results going
 // under them; narrower, the sides go one under the other and the page needs sideways scrolling.
 constexpr int kSimulatorMinimumWidth = 680;
@@ -95,26 +99,22 @@ QTabBar::tab:hover:!selected {
 }
 )CSS";
 
-QString errorText(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
-WebBrowser* fillWithBrowser(QWidget* page, const QString& name) {
+WebBrowser* fillWithBrowser(QWidget* page, const QString& name, WebPage* webPage = nullptr) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* browser = new WebBrowser(page, name);
+    auto* browser = new WebBrowser(page, name, webPage);
     // The stand-in site's pages, the ones a new user sees first, are dark: until the first document
     // is there the browser shows their colour, not the window's light grey.
-    browser->page()->setBackgroundColor(TForm1::kSitePageColour);
+    browser->page()->setBackgroundColor(MainWindow::kSitePageColour);
     layout->addWidget(browser);
     return browser;
 }
 
 }  // namespace
 
-TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
+MainWindow::MainWindow(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), m_settings(std::move(settings)), m_dialogs(std::move(dialogs)) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/app/icons/tavrel.png")));
     m_dialogs->setParentWidget(this);
@@ -124,61 +124,64 @@ TForm1::TForm1(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* par
     buildMenu();
     buildStatusBar();
     resize(kClientWidth,
-           kClientHeight + MainMenu1->sizeHint().height() + statusBar()->sizeHint().height());
+           kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     buildSubsystems();
-    FormCreate();
 }
 
-std::int32_t TForm1::gameCount() const {
+std::int32_t MainWindow::gameCount() const {
     return m_games->gameCount();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     // Boxes opened while the window goes away must not get it as their parent.
     m_dialogs->setParentWidget(nullptr);
     m_dialogs->reports().setDroppedNote(nullptr);
 }
 
-void TForm1::buildPages() {
-    cxPageControl1 = new QTabWidget(this);
-    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    cxPageControl1->setDocumentMode(true);
-    cxPageControl1->tabBar()->setStyleSheet(QString::fromLatin1(kStripStyle));
-    setCentralWidget(cxPageControl1);
+void MainWindow::buildPages() {
+    // The notices that must not be missed sit above the strip.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    noticeBar = new NoticeBar(central);
+    column->addWidget(noticeBar);
+    pageTabs = new QTabWidget(central);
+    pageTabs->setObjectName(QStringLiteral("pageTabs"));
+    pageTabs->setDocumentMode(true);
+    pageTabs->tabBar()->setStyleSheet(QString::fromLatin1(kStripStyle));
+    column->addWidget(pageTabs);
+    setCentralWidget(central);
 
     std::array<QWidget*, kPages.size()> pages{};
     for (std::size_t i = 0; i < kPages.size(); ++i) {
-        auto* page = new QWidget(cxPageControl1);
+        auto* page = new QWidget(pageTabs);
         page->setObjectName(QString::fromLatin1(kPages[i].name));
-        cxPageControl1->addTab(page, QString::fromUtf8(kPages[i].caption));
+        pageTabs->addTab(page, QString::fromUtf8(kPages[i].caption));
         pages[i] = page;
     }
-    cxTabSheet1 = pages[0];
-    cxTabSheet2 = pages[1];
-    cxTabSheet3 = pages[2];
-    cxTabSheet4 = pages[3];
-    cxTabSheet5 = pages[4];
-    cxTabSheet6 = pages[5];
+    simulatorTab = pages[0];
+    gameTab = pages[1];
+    ratesTab = pages[2];
+    newspaperTab = pages[3];
+    calculatorTab = pages[4];
+    addGameTab = pages[5];
     // A hidden tab keeps its index, so page numbers stay those of the full list.
     for (std::size_t i = 0; i < kPages.size(); ++i) {
-        cxPageControl1->setTabVisible(static_cast<int>(i), kPages[i].tabShown);
+        pageTabs->setTabVisible(static_cast<int>(i), kPages[i].tabShown);
     }
 
-    WebBrowser1 = fillWithBrowser(cxTabSheet1, QStringLiteral("WebBrowser1"));
-    WebBrowser2 = fillWithBrowser(cxTabSheet2, QStringLiteral("WebBrowser2"));
-    WebBrowser3 = fillWithBrowser(cxTabSheet3, QStringLiteral("WebBrowser3"));
-    WebBrowser4 = fillWithBrowser(cxTabSheet4, QStringLiteral("WebBrowser4"));
-    connect(WebBrowser1, &WebBrowser::beforeNavigate2, this, &TForm1::WebBrowser1BeforeNavigate2,
-            Qt::DirectConnection);
+    m_simulatorPage = new SimulatorPage;
+    m_gameBrowserPage = new GameBrowserPage(m_prefixes);
+    simulatorBrowser =
+        fillWithBrowser(simulatorTab, QStringLiteral("simulatorBrowser"), m_simulatorPage);
+    gameBrowser = fillWithBrowser(gameTab, QStringLiteral("gameBrowser"), m_gameBrowserPage);
+    ratesBrowser = fillWithBrowser(ratesTab, QStringLiteral("ratesBrowser"));
+    newspaperBrowser = fillWithBrowser(newspaperTab, QStringLiteral("newspaperBrowser"));
 
-    // Receives the clipboard's text for the battle-link command; never shown.
-    Edit29 = new QLineEdit(cxTabSheet1);
-    Edit29->setObjectName(QStringLiteral("Edit29"));
-    Edit29->hide();
-
-    Panel1 = new calc::CalcPanel(calc::systemLocalTime, cxTabSheet5);
+    calculatorPanel = new calc::CalcPanel(calc::systemLocalTime, calculatorTab);
     // The calculator's complaint about an input shows until it is mended or replaced.
-    connect(Panel1, &calc::CalcPanel::complaintChanged, this,
+    connect(calculatorPanel, &calc::CalcPanel::complaintChanged, this,
             [this, shown = QString()](const QString& complaint) mutable {
                 if (!complaint.isEmpty())
                     statusBar()->showMessage(complaint);
@@ -186,12 +189,12 @@ void TForm1::buildPages() {
                     statusBar()->clearMessage();
                 shown = complaint;
             });
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, kPanelTop, kPanelWidth, kPanelHeight);
-    Panel1->hide();
+    calculatorPanel->setObjectName(QStringLiteral("calculatorPanel"));
+    calculatorPanel->setGeometry(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
+    calculatorPanel->hide();
 
     // The strip's corner: a button listing the pages that have a tab, and the one close button.
-    auto* corner = new QWidget(cxPageControl1);
+    auto* corner = new QWidget(pageTabs);
     auto* cornerLayout = new QHBoxLayout(corner);
     cornerLayout->setContentsMargins(0, 0, 2, 0);
     cornerLayout->setSpacing(2);
@@ -211,31 +214,32 @@ void TForm1::buildPages() {
     closeButton->setToolTip(tr("Закрыть страницу"));
     cornerLayout->addWidget(goButton);
     cornerLayout->addWidget(closeButton);
-    cxPageControl1->setCornerWidget(corner, Qt::TopRightCorner);
+    pageTabs->setCornerWidget(corner, Qt::TopRightCorner);
     connect(closeButton, &QToolButton::clicked, this,
             [this] { m_tabs->closeActive(kFirstClosablePage); });
     // The strip starts with its close button; the first change of page takes it away.
     closeButton->setVisible(true);
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, &TForm1::cxPageControl1Change);
+    connect(pageTabs, &QTabWidget::currentChanged, this, &MainWindow::showCloseButtonFor);
 }
 
-void TForm1::buildMenu() {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    N2 = MainMenu1->addAction(QStringLiteral("Вставить ссылку на бой"));
-    N2->setObjectName(QStringLiteral("N2"));
-    copyLinkAction = MainMenu1->addAction(StatisticsPanel::kCopyLinkCaption);
+void MainWindow::buildMenu() {
+    QMenuBar* mainMenu = menuBar();
+    mainMenu->setObjectName(QStringLiteral("mainMenu"));
+    pasteLinkAction = mainMenu->addAction(QStringLiteral("Вставить ссылку на бой"));
+    pasteLinkAction->setObjectName(QStringLiteral("pasteLinkAction"));
+    copyLinkAction = mainMenu->addAction(StatisticsPanel::kCopyLinkCaption);
     copyLinkAction->setObjectName(QStringLiteral("copyLinkAction"));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kTimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, Panel1, &calc::CalcPanel::refreshCountdowns);
+    countdownTimer = new QTimer(this);
+    countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
+    countdownTimer->setInterval(kCountdownIntervalMs);
+    connect(countdownTimer, &QTimer::timeout, calculatorPanel, &calc::CalcPanel::refreshCountdowns);
+    countdownTimer->start();
 }
 
 // Under every page: a request's progress, its time, its shots and «Прервать» while it runs, and
 // the number of battles per request at the right.
-void TForm1::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     progressBar = new QProgressBar(bar);
@@ -267,25 +271,25 @@ void TForm1::buildStatusBar() {
     m_runStatus->restoreRuns(std::nullopt);
     connect(m_runner.get(), &SimulationRunner::statementsReady, this,
             [this](const QStringList& statements) {
-                WebBrowser1->runScripts(statements, [this](const QString& error) {
+                simulatorBrowser->runScripts(statements, [this](const QString& error) {
                     if (!error.isEmpty()) {
                         reportLater(error);
                     }
                 });
             });
-    connect(m_runner.get(), &SimulationRunner::failed, this, &TForm1::reportLater);
+    connect(m_runner.get(), &SimulationRunner::failed, this, &MainWindow::reportLater);
 
     // The statistics sit at the right of the simulator page, hidden until asked for or until a
     // request of many battles has figures worth a look; the page keeps its width beside them.
-    statisticsPanel = new StatisticsPanel(QLocale::system().decimalPoint(), cxTabSheet1);
+    statisticsPanel = new StatisticsPanel(QLocale::system().decimalPoint(), simulatorTab);
     statisticsPanel->hide();
-    auto* simulatorSplitter = new QSplitter(Qt::Horizontal, cxTabSheet1);
+    auto* simulatorSplitter = new QSplitter(Qt::Horizontal, simulatorTab);
     simulatorSplitter->setObjectName(QStringLiteral("simulatorSplitter"));
-    cxTabSheet1->layout()->removeWidget(WebBrowser1);
-    simulatorSplitter->addWidget(WebBrowser1);
+    simulatorTab->layout()->removeWidget(simulatorBrowser);
+    simulatorSplitter->addWidget(simulatorBrowser);
     simulatorSplitter->addWidget(statisticsPanel);
-    cxTabSheet1->layout()->addWidget(simulatorSplitter);
-    WebBrowser1->setMinimumWidth(kSimulatorMinimumWidth);
+    simulatorTab->layout()->addWidget(simulatorSplitter);
+    simulatorBrowser->setMinimumWidth(kSimulatorMinimumWidth);
     m_statisticsPlacement =
         std::make_unique<SidePanelPlacement>(this, simulatorSplitter, StatisticsPanel::kWidth);
     connect(statisticsButton, &QPushButton::toggled, m_statisticsPlacement.get(),
@@ -299,7 +303,7 @@ void TForm1::buildStatusBar() {
             });
 }
 
-void TForm1::setLaunchOptions(const LaunchOptions& options) {
+void MainWindow::setLaunchOptions(const LaunchOptions& options) {
     if (options.runs) {
         m_runStatus->restoreRuns(options.runs);
     }
@@ -307,34 +311,39 @@ void TForm1::setLaunchOptions(const LaunchOptions& options) {
 }
 
 // The start-up handshake, the battle-link commands and the game pages, wired to their controls.
-void TForm1::buildSubsystems() {
+void MainWindow::buildSubsystems() {
     m_handshake = std::make_unique<Handshake>(
-        Handshake::Targets{WebBrowser1, WebBrowser4, cxTabSheet5, Panel1, cxTabSheet1}, *m_dialogs,
-        QRandomGenerator::securelySeeded(), m_settings, m_prefixes);
-    m_handshake->setStatusNotice([this](const QString& text) {
+        Handshake::Targets{simulatorBrowser, newspaperBrowser, calculatorTab, calculatorPanel,
+                           simulatorTab},
+        *m_dialogs, QRandomGenerator::securelySeeded(), m_settings, m_prefixes);
+    connect(m_handshake.get(), &Handshake::waitNotice, this, [this](const QString& text) {
         if (text.isEmpty())
             statusBar()->clearMessage();
         else
             statusBar()->showMessage(text);
     });
-    m_links = std::make_unique<LinkCommands>(
-        LinkCommands::Targets{cxPageControl1, WebBrowser1, Edit29}, *m_dialogs, m_prefixes);
-    m_games = std::make_unique<GamePages>(this, cxPageControl1, *m_dialogs, m_settings);
-    m_games->watch(cxTabSheet6);
+    connect(m_handshake.get(), &Handshake::finished, this, &MainWindow::handshakeFinished);
+    m_links = std::make_unique<LinkCommands>(LinkCommands::Targets{pageTabs, simulatorBrowser},
+                                             *m_dialogs, m_prefixes);
+    m_games = std::make_unique<GamePages>(this, pageTabs, *m_dialogs, m_settings);
+    m_games->watch(addGameTab);
     m_tabs = std::make_unique<TabbedPages>(
-        cxPageControl1, [this](QWidget* page) { return !m_games->isWatched(page); });
-    connect(WebBrowser2, &WebBrowser::beforeNavigate2, this, &TForm1::WebBrowser2BeforeNavigate2,
-            Qt::DirectConnection);
-    connect(WebBrowser2, &WebBrowser::newWindow2, this, &TForm1::WebBrowser2NewWindow2,
-            Qt::DirectConnection);
-    connect(N2, &QAction::triggered, this, &TForm1::N2Click);
+        pageTabs, [this](QWidget* page) { return !m_games->isWatched(page); });
+    connect(m_gameBrowserPage, &GameBrowserPage::battleLinkClicked, this,
+            [this](const QString& address) { m_links->openClickedLink(address); });
+    connect(pasteLinkAction, &QAction::triggered, this, &MainWindow::pasteBattleLink);
 
-    const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
+    // A confirmation or a passing hint: it goes by itself after a while.
+    const auto status = [this](const QString& text) {
+        statusBar()->showMessage(text, kStatusNoteMs);
+    };
     const QString separator = QLocale::system().decimalPoint();
     m_history = std::make_unique<SetupHistory>(
-        SetupHistory::Targets{statisticsPanel->historyList, WebBrowser1}, *m_dialogs, m_prefixes,
-        status, m_settings.historyFolder, separator);
-    m_sharing = std::make_unique<SetupSharing>(WebBrowser1, m_settings.siteHost, separator, status);
+        SetupHistory::Targets{statisticsPanel->historyList(), simulatorBrowser, noticeBar},
+        *m_dialogs, m_prefixes, status, m_settings.historyFolder, separator);
+    m_sharing =
+        std::make_unique<SetupSharing>(simulatorBrowser, m_settings.siteHost, separator, status);
+    connectSimulatorPage();
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
             [this](std::shared_ptr<const FoughtRequest> request) {
@@ -342,43 +351,42 @@ void TForm1::buildSubsystems() {
                 m_replays->setRequest(request);
                 m_sharing->setResults(std::move(request));
             });
-    connect(statisticsPanel->historyList, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) {
-                m_dialogs->guard([this, item] {
-                    m_history->reopen(statisticsPanel->historyList->indexOfTopLevelItem(item));
-                });
-            });
-    connect(statisticsPanel->clearHistoryButton, &QPushButton::clicked, this,
+    connect(statisticsPanel, &StatisticsPanel::historyEntryActivated, this,
+            [this](int row) { m_dialogs->guard([this, row] { m_history->reopen(row); }); });
+    connect(statisticsPanel, &StatisticsPanel::clearHistoryRequested, this,
             [this] { m_dialogs->guard([this] { m_history->clearAsked(); }); });
     connect(copyLinkAction, &QAction::triggered, m_sharing.get(), &SetupSharing::copyLink);
-    connect(statisticsPanel->copyLinkButton, &QPushButton::clicked, m_sharing.get(),
+    connect(statisticsPanel, &StatisticsPanel::copyLinkRequested, m_sharing.get(),
             &SetupSharing::copyLink);
-    connect(statisticsPanel->copyResultsButton, &QPushButton::clicked, m_sharing.get(),
+    connect(statisticsPanel, &StatisticsPanel::copyResultsRequested, m_sharing.get(),
             &SetupSharing::copyResults);
+    // The history is there from the start; a file it could not read is reported once.
+    m_history->load();
 }
 
 // «Показать бой» beside each named battle: the battle is fought again in the background and its
 // report opens in a window of its own.
-void TForm1::buildReplays() {
+void MainWindow::buildReplays() {
     m_replays = std::make_unique<ReplayRunner>();
     // clang-format off
-    const std::array<std::pair<QPushButton*, ReplayRunner::Named>, 3> buttons{{
-        {statisticsPanel->showBestButton,   ReplayRunner::Named::Best},
-        {statisticsPanel->showWorstButton,  ReplayRunner::Named::Worst},
-        {statisticsPanel->showMedianButton, ReplayRunner::Named::Median},
+    using Request = void (StatisticsPanel::*)();
+    const std::array<std::pair<Request, ReplayRunner::Named>, 3> requests{{
+        {&StatisticsPanel::bestBattleRequested,   ReplayRunner::Named::Best},
+        {&StatisticsPanel::worstBattleRequested,  ReplayRunner::Named::Worst},
+        {&StatisticsPanel::medianBattleRequested, ReplayRunner::Named::Median},
     }};
     // clang-format on
-    for (const auto& [button, named] : buttons) {
+    for (const auto& [request, named] : requests) {
         // A copy: clang before 16, which clang-tidy parses with, cannot capture a structured
         // binding.
         const ReplayRunner::Named which = named;
-        connect(button, &QPushButton::clicked, m_replays.get(),
+        connect(statisticsPanel, request, m_replays.get(),
                 [this, which] { m_replays->replayNamed(which); });
     }
-    connect(statisticsPanel->stopReplayButton, &QPushButton::clicked, m_replays.get(),
+    connect(statisticsPanel, &StatisticsPanel::replayStopRequested, m_replays.get(),
             &ReplayRunner::stop);
     connect(m_replays.get(), &ReplayRunner::started, this, [this](std::int64_t battle) {
-        statisticsPanel->stopReplayButton->show();
+        statisticsPanel->setReplayRunning(true);
         statusBar()->showMessage(tr("Бой №%1 пересчитывается…").arg(battle));
     });
     connect(m_replays.get(), &ReplayRunner::progressed, this,
@@ -387,108 +395,92 @@ void TForm1::buildReplays() {
                     tr("Бой №%1 пересчитывается: раунд %2").arg(battle).arg(round));
             });
     connect(m_replays.get(), &ReplayRunner::idle, this, [this] {
-        statisticsPanel->stopReplayButton->hide();
+        statisticsPanel->setReplayRunning(false);
         if (statusBar()->currentMessage().startsWith(tr("Бой №")))
             statusBar()->clearMessage();
     });
-    connect(m_replays.get(), &ReplayRunner::failed, this, &TForm1::reportLater);
+    connect(m_replays.get(), &ReplayRunner::failed, this, &MainWindow::reportLater);
     connect(m_replays.get(), &ReplayRunner::reported, this,
             [this](std::shared_ptr<const BattleReport> report) {
                 (new BattleReportWindow(*report, this))->show();
             });
 }
 
-void TForm1::FormCreate() {
-    // The calculator panel sits at its fixed place.
-    Panel1->move(kPanelLeft, Panel1->y());
-    Timer1->start();
-    // The history is there from the start; a file it could not read is reported once.
-    m_history->load();
-}
-
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
-        // Start-up waits for pages while running the event loop; it runs from the loop, not from
-        // inside show(), so that a request to quit during it reaches the main loop.
-        QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
+        // Start-up may open boxes; it runs from the event loop, not from inside show().
+        QMetaObject::invokeMethod(this, &MainWindow::startUp, Qt::QueuedConnection);
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    // A close during the start-up wait ends the program at once; the wait would otherwise keep
-    // the process running, its window gone, for as long as the site takes.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A close before the handshake is over ends the program at once; the handshake would
+    // otherwise go on, its window gone, for as long as the site takes, and then open its boxes.
     m_handshake->abandon();
     QMainWindow::closeEvent(event);
 }
 
-void TForm1::FormShow() {
-    m_dialogs->guard([this] {
-        Panel1->show();
+void MainWindow::startUp() {
+    bool started = false;
+    m_dialogs->guard([this, &started] {
+        calculatorPanel->show();
         // Each change runs the close-button rule, which takes the initial button away.
-        cxPageControl1->setCurrentIndex(1);
-        cxPageControl1->setCurrentIndex(0);
-        // A handshake that failed or was abandoned ends start-up without a game page.
-        if (!m_handshake->run())
-            return;
-        m_games->setGameCount(1);
+        pageTabs->setCurrentIndex(1);
+        pageTabs->setCurrentIndex(0);
+        m_handshake->start();
+        started = true;
     });
+    if (!started)
+        endStartUp();
+}
+
+void MainWindow::handshakeFinished(Handshake::Outcome outcome) {
+    // A handshake that failed or was abandoned ends start-up without a game page.
+    if (outcome == Handshake::Outcome::Passed)
+        m_games->setGameCount(1);
+    endStartUp();
+}
+
+void MainWindow::endStartUp() {
     m_startupDone = true;
     emit startupFinished();
 }
 
-void TForm1::cxPageControl1Change(int index) {
+void MainWindow::showCloseButtonFor(int index) {
     closeButton->setVisible(index >= kFirstClosablePage);
 }
 
-void TForm1::WebBrowser2BeforeNavigate2(const QString& url, bool* cancel) {
-    m_links->decideNavigation(url, cancel);
-}
-
-void TForm1::WebBrowser2NewWindow2(bool* cancel) {
-    m_links->refuseNewWindow(cancel);
-}
-
-void TForm1::N2Click() {
+void MainWindow::pasteBattleLink() {
     m_dialogs->guard([this] { m_links->openLinkDialog(); });
 }
 
-void TForm1::WebBrowser1BeforeNavigate2(const QString& url, bool* cancel) {
-    try {
-        const RequestReading request = readRequest(url.toStdString());
-        switch (request.kind) {
-            case RequestKind::NotARequest:
-                // The page is going elsewhere: a result on its way belongs to the old one, and
-                // the results to copy go with the page that showed them.
-                m_runner->drop();
+// What the simulator page makes of its navigations: a battle to fight in the background, a
+// refusal to show, or a page left, whose figures on their way belong to the document left.
+void MainWindow::connectSimulatorPage() {
+    connect(m_simulatorPage, &SimulatorPage::battleSubmitted, this,
+            [this](const BattleSetup& setup) {
                 m_sharing->setResults(nullptr);
-                return;
-            case RequestKind::Refused:
-                *cancel = true;
-                // The page now holds a set-up that is not fought; an older request's figures
-                // would pass for its own.
-                m_runner->drop();
-                m_sharing->setResults(nullptr);
-                reportLater(QString::fromStdString(request.refusal));
-                return;
-            case RequestKind::Accepted: {
-                *cancel = true;
-                m_sharing->setResults(nullptr);
-                m_runner->start(request.setup, runsSpinBox->value(), m_runner->nextSeed(),
+                m_runner->start(setup, runsSpinBox->value(), m_runner->nextSeed(),
                                 QLocale::system().decimalPoint());
-                return;
-            }
-        }
-    } catch (const std::exception& e) {
-        // The navigation goes on to the request's address; the player learns why.
-        reportLater(errorText(e));
-    } catch (...) {
-        reportLater(tr("Неизвестная ошибка"));
-    }
+            });
+    connect(m_simulatorPage, &SimulatorPage::refused, this, [this](const QString& message) {
+        // The page now holds a set-up that is not fought; an older request's figures would pass
+        // for its own.
+        m_runner->drop();
+        m_sharing->setResults(nullptr);
+        reportLater(message);
+    });
+    connect(m_simulatorPage, &SimulatorPage::leftPage, this, [this] {
+        // The results to copy go with the page that showed them.
+        m_runner->drop();
+        m_sharing->setResults(nullptr);
+    });
+    connect(m_simulatorPage, &SimulatorPage::readFailed, this, &MainWindow::reportLater);
 }
 
-void TForm1::reportLater(const QString& message) {
+void MainWindow::reportLater(const QString& message) {
     QMetaObject::invokeMethod(
         this, [this, message] { m_dialogs->error(message); }, Qt::QueuedConnection);
 }
