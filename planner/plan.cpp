@@ -77,6 +77,11 @@ class Search {
 
     PlanObjective objective() const { return m_question.objective; }
 
+    // Whether the chance holds, its loss known or not.
+    static bool chanceHolds(const Trial& trial, double winPercent) {
+        return judge(trial, winPercent, PlanObjective::Cost) == Verdict::Holds;
+    }
+
     bool holds(const Trial& trial, double winPercent) const {
         return judge(trial, winPercent, objective()) == Verdict::Holds;
     }
@@ -108,11 +113,17 @@ class Search {
     }
 
     // Along each mix, the smallest scale whose chance holds (doubling, then halving the gap),
-    // all mixes at once; for the least loss, then the best scale above it.
+    // all mixes at once; for the least loss, then the best scale above it along the best mix.
     const Trial* coarse(double winPercent, const std::vector<ShipCounts>& mixes) {
-        const Trial& least = m_book.judgeOne(m_least, winPercent);
-        if (m_free.empty() || (holds(least, winPercent) && objective() == PlanObjective::Cost))
+        // The scales are found by the chance alone; where the loss counts, the fleets to
+        // compare are fought for it afterwards.
+        const Trial& least = m_book.judgeOne(m_least, winPercent, true);
+        if (m_free.empty() ||
+            (chanceHolds(least, winPercent) && objective() == PlanObjective::Cost)) {
+            if (objective() == PlanObjective::Loss)
+                m_book.judgeOne(m_least, winPercent);
             return pick(&least, nullptr, winPercent);
+        }
 
         struct Scale {
             ShipCounts mix;
@@ -136,7 +147,7 @@ class Search {
             scales.push_back(s);
         }
         const Trial* best = pick(&least, nullptr, winPercent);
-        if (holds(least, winPercent)) {
+        if (chanceHolds(least, winPercent)) {
             for (Scale& s : scales)
                 s.above = 0;
         }
@@ -162,27 +173,47 @@ class Search {
             }
             if (probes.empty())
                 break;
-            const std::vector<const Trial*> judged = m_book.judgeAll(probes, winPercent);
+            const std::vector<const Trial*> judged = m_book.judgeAll(probes, winPercent, true);
             for (std::size_t i = 0; i < judged.size(); ++i) {
                 Scale& s = *probing[i];
-                if (holds(*judged[i], winPercent))
+                if (chanceHolds(*judged[i], winPercent))
                     s.above = s.probe;
                 else
                     s.below = s.probe;
                 best = pick(best, judged[i], winPercent);
             }
         }
-        if (objective() == PlanObjective::Loss) {
-            for (const Scale& s : scales) {
-                if (s.above < 0)
-                    continue;
-                best = pick(best,
-                            lineSearch(winPercent, s.above, s.above, s.top,
-                                       [&](std::int64_t m) { return along(s.mix, m, s.steps); }),
-                            winPercent);
+        if (objective() != PlanObjective::Loss)
+            return best;
+        // The loss along every mix at doubling steps from its smallest that holds; then the best
+        // of them sought along its own mix alone.
+        std::vector<ShipCounts> samples;
+        std::vector<std::pair<const Scale*, std::int64_t>> sampled;
+        for (const Scale& s : scales) {
+            if (s.above < 0)
+                continue;
+            for (std::int64_t m = s.above;; m = std::min(std::max<std::int64_t>(1, 2 * m), s.top)) {
+                samples.push_back(along(s.mix, m, s.steps));
+                sampled.emplace_back(&s, m);
+                if (m >= s.top)
+                    break;
             }
         }
-        return best;
+        const std::vector<const Trial*> judged = m_book.judgeAll(samples, winPercent);
+        std::size_t chosen = judged.size();
+        for (std::size_t i = 0; i < judged.size(); ++i) {
+            if (pick(best, judged[i], winPercent) != best) {
+                best = judged[i];
+                chosen = i;
+            }
+        }
+        if (chosen == judged.size())
+            return best;
+        const Scale& s = *sampled[chosen].first;
+        return pick(best,
+                    lineSearch(winPercent, sampled[chosen].second, s.above, s.top,
+                               [&](std::int64_t m) { return along(s.mix, m, s.steps); }),
+                    winPercent);
     }
 
     // The best count from first to last along a line of fleets, start among them, for the least

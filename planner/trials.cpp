@@ -154,8 +154,9 @@ void TrialBook::report(const Trial& trial, double winPercent) {
                          ruling.mark->loss / static_cast<double>(ruling.mark->battles)});
 }
 
-std::vector<const Trial*> TrialBook::judgeAll(std::span<const ShipCounts> fleets,
-                                              double winPercent) {
+std::vector<const Trial*> TrialBook::judgeAll(std::span<const ShipCounts> fleets, double winPercent,
+                                              bool chanceOnly) {
+    const PlanObjective objective = chanceOnly ? PlanObjective::Cost : m_question.objective;
     std::vector<Trial*> trials;
     trials.reserve(fleets.size());
     for (const ShipCounts& fleet : fleets)
@@ -165,7 +166,7 @@ std::vector<const Trial*> TrialBook::judgeAll(std::span<const ShipCounts> fleets
     for (;;) {
         std::vector<Trial*> open;
         for (Trial* trial : trials)
-            if (judge(*trial, winPercent, m_question.objective) == Verdict::Open &&
+            if (judge(*trial, winPercent, objective) == Verdict::Open &&
                 std::find(open.begin(), open.end(), trial) == open.end())
                 open.push_back(trial);
         if (open.empty())
@@ -177,8 +178,8 @@ std::vector<const Trial*> TrialBook::judgeAll(std::span<const ShipCounts> fleets
     return {trials.begin(), trials.end()};
 }
 
-const Trial& TrialBook::judgeOne(const ShipCounts& fleet, double winPercent) {
-    return *judgeAll(std::span(&fleet, 1), winPercent).front();
+const Trial& TrialBook::judgeOne(const ShipCounts& fleet, double winPercent, bool chanceOnly) {
+    return *judgeAll(std::span(&fleet, 1), winPercent, chanceOnly).front();
 }
 
 }  // namespace tavrel

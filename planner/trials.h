@@ -110,9 +110,12 @@ class TrialBook {
     TrialBook(const PlanQuestion& question, BatchControl* control, PlanProgress* progress);
 
     // The trials of fleets, each fought until its verdict against winPercent is no longer Open,
-    // in the order of fleets. A fleet tried before goes on from its battles so far.
-    std::vector<const Trial*> judgeAll(std::span<const ShipCounts> fleets, double winPercent);
-    const Trial& judgeOne(const ShipCounts& fleet, double winPercent);
+    // in the order of fleets. A fleet tried before goes on from its battles so far. With
+    // chanceOnly the verdict is of the chance alone, as where the cost is made least: a fleet
+    // whose chance holds is not fought on for its loss.
+    std::vector<const Trial*> judgeAll(std::span<const ShipCounts> fleets, double winPercent,
+                                       bool chanceOnly = false);
+    const Trial& judgeOne(const ShipCounts& fleet, double winPercent, bool chanceOnly = false);
 
     // Every fleet tried, in the order first tried.
     const std::deque<Trial>& trials() const { return m_trials; }
