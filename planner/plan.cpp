@@ -155,6 +155,12 @@ class Search {
             std::vector<ShipCounts> probes;
             std::vector<Scale*> probing;
             for (Scale& s : scales) {
+                // A mix still climbing whose next fleet is already dearer than the best that
+                // holds has nothing better to give where the cost counts: it stops, so that a
+                // mix that never wins does not climb to its maxima.
+                if (s.above < 0 && best && objective() == PlanObjective::Cost &&
+                    fleetCost(along(s.mix, s.below + 1, s.steps)).total() > best->cost.total())
+                    continue;
                 // Steps whose fleet is that of a step already judged share its verdict.
                 while (s.above < 0 ? s.below < s.top : s.above - s.below > 1) {
                     s.probe = s.above < 0 ? std::min(std::max<std::int64_t>(1, 2 * s.below), s.top)

@@ -194,8 +194,8 @@ void WindowTest::closeButtonRule() {
         int index;
         bool shown;
     };
-    constexpr Step steps[] = {{5, false}, {6, true},  {5, false}, {6, true},  {4, false},
-                              {0, false}, {6, true},  {1, false}, {0, false}};
+    constexpr Step steps[] = {{5, false}, {6, true}, {5, false}, {6, true}, {4, false},
+                              {0, false}, {6, true}, {1, false}, {0, false}};
     for (const Step& step : steps) {
         m_form->pageTabs->setCurrentIndex(step.index);
         QCOMPARE(m_form->pageTabs->currentIndex(), step.index);

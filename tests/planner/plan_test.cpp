@@ -250,6 +250,17 @@ TEST(FindPlan, TheLeastFleetHolds) {
     EXPECT_EQ(answer.candidates.size(), 1u);
 }
 
+// Spy probes never win, however many; a million of them may be sent. Once a fleet holds, a mix
+// whose next fleet is dearer stops climbing instead of fighting ever larger fleets of probes.
+TEST(FindPlan, MixesDearerThanTheBestStopClimbing) {
+    const PlanQuestion q = question("RB2=4&LP2=1", {{3, 0, 40}, {9, 0, 1'000'000}});
+    const PlanAnswer answer = findPlan(q);
+    ASSERT_TRUE(answer.reached);
+    EXPECT_EQ(answer.best.fleet[9], 0);
+    for (const PlanCandidate& c : answer.candidates)
+        EXPECT_LE(c.cost.total(), 2 * answer.best.cost.total()) << fleetQuery(c.fleet);
+}
+
 TEST(FindPlan, RefusesABadQuestion) {
     EXPECT_THROW(findPlan(question("RB2=1", {})), std::invalid_argument);
     EXPECT_THROW(findPlan(question("RB2=1", {{16, 0, 5}})), std::invalid_argument);
