@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -78,6 +80,7 @@ class PlannerPanelTest : public QObject {
     void aNewSearchReplacesTheRunningOne();
     void aBadQuestionSaysWhy();
     void theQuestionSurvivesARestart();
+    void fitsA1366By768Screen();
 
   private:
     std::unique_ptr<PlannerPanel> makePanel();
@@ -106,7 +109,6 @@ void PlannerPanelTest::searchRunsOffTheGuiThread() {
     auto panel = makePanel();
     askShort(*panel);
     QSignalSpy answered(&panel->runner(), &PlanRunner::answered);
-    QSignalSpy progressed(&panel->runner(), &PlanRunner::progressed);
     bool fired = false;
     bool runningWhenFired = false;
     QTimer::singleShot(0, panel.get(), [&] {
@@ -137,7 +139,6 @@ void PlannerPanelTest::searchRunsOffTheGuiThread() {
     QVERIFY(panel->recheckTable()->item(0, 0)->text().endsWith(u" %"_s));
     QCOMPARE(panel->frontierTable()->rowCount(), 5);
     QCOMPARE(panel->candidatesChart()->series().size(), 3);
-    QVERIFY(!progressed.isEmpty() || answered.count() == 1);
 
     // «Открыть в симуляторе»: the best fleet with the defender as it was.
     QSignalSpy opened(panel.get(), &PlannerPanel::openRequested);
@@ -170,6 +171,11 @@ void PlannerPanelTest::stopIsQuickAndKeepsTheAnswer() {
         !progressed.isEmpty() &&
             progressed.last().first().value<PlanRunner::Progress>().battles > 0,
         60000);
+    // The course of the search as it runs: candidates, battles, the time.
+    const QString course = panel->progressLabel()->text();
+    QVERIFY2(course.contains(u"Кандидатов: "_s) && course.contains(u"боёв: "_s) &&
+                 !course.contains(u"боёв: 0,"_s),
+             qPrintable(course));
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(panel->stopButton(), Qt::LeftButton);
@@ -260,6 +266,40 @@ void PlannerPanelTest::theQuestionSurvivesARestart() {
     QCOMPARE(after.objective, PlanObjective::Loss);
     // An unticked row keeps its counts, greyed.
     QVERIFY(!rowOf(*panel, 3).most->isEnabled());
+}
+
+// On a 1366 x 768 screen the tab's page has about 1366 x 600 once the title bar, the task bar,
+// the tab strip and the status bar are taken: with an answer shown, nothing lies out of reach
+// sideways, and the question, «Найти» and «Прервать» show without scrolling.
+void PlannerPanelTest::fitsA1366By768Screen() {
+    const QSize room(1366, 600);
+    auto panel = makePanel();
+    askShort(*panel);
+    QSignalSpy answered(&panel->runner(), &PlanRunner::answered);
+    QTest::mouseClick(panel->findButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(answered.count() == 1, 120000);
+    const QSize least = panel->minimumSizeHint();
+    QVERIFY2(least.width() <= room.width() && least.height() <= room.height(),
+             qPrintable(u"%1 x %2"_s.arg(least.width()).arg(least.height())));
+
+    panel->resize(room);
+    QTRY_COMPARE(panel->size(), room);
+    const QList<QScrollArea*> columns = panel->findChildren<QScrollArea*>();
+    QCOMPARE(columns.size(), 2);
+    for (const QScrollArea* column : columns)
+        QCOMPARE(column->horizontalScrollBar()->maximum(), 0);
+    for (const QWidget* button : {panel->findButton(), panel->stopButton()}) {
+        const QWidget* viewport = columns.first()->isAncestorOf(button)
+                                      ? columns.first()->viewport()
+                                      : columns.last()->viewport();
+        const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        QVERIFY2(viewport->rect().contains(shown),
+                 qPrintable(u"%1 at %2, %3 in %4 x %5"_s.arg(button->objectName())
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(viewport->width())
+                                .arg(viewport->height())));
+    }
 }
 
 QTEST_MAIN(PlannerPanelTest)

@@ -101,6 +101,11 @@ void PlannerWindowTest::opensTheAnswerAndFightsIt() {
     WAIT_VERIFY(answered.count() == 1);
     const ShipCounts fleet = panel->answer()->best.fleet;
     QVERIFY(fleet[3] > 0);
+    // With the answer shown the window still fits a 1366 x 768 screen below its title bar and
+    // above a task bar.
+    const QSize least = m_form->minimumSizeHint();
+    QVERIFY2(least.width() <= 1366 && least.height() <= 768 - 70,
+             qPrintable(u"%1 x %2"_s.arg(least.width()).arg(least.height())));
 
     QSignalSpy fought(&m_form->runner(), &SimulationRunner::fought);
     QTest::mouseClick(panel->openButton(), Qt::LeftButton);
