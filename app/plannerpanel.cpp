@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPen>
 #include <QPushButton>
@@ -26,6 +27,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/grouping.h"
 #include "engine/random.h"
@@ -63,6 +67,17 @@ QString typeName(int type) {
 QString codeOf(int type) {
     const std::string_view code = unitCode[static_cast<std::size_t>(type)];
     return QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()));
+}
+
+// tavrel-battle with the arguments, the last (the address, with its &) in double quotes.
+QString commandLine(const std::vector<std::string>& arguments) {
+    QString line = QStringLiteral("tavrel-battle");
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const QString argument = QString::fromStdString(arguments[i]);
+        line += i + 1 == arguments.size() ? QStringLiteral(" \"%1\"").arg(argument)
+                                          : QLatin1Char(' ') + argument;
+    }
+    return line;
 }
 
 QTableWidget* makeTable(const QString& name, const QStringList& columns, QWidget* parent) {
@@ -263,6 +278,26 @@ void PlannerPanel::buildAnswer(QWidget* column) {
     });
     layout->addWidget(m_openButton, 0, Qt::AlignLeft);
 
+    // Read-only lines rather than the label's text: an address has no spaces to wrap at, and
+    // a line is copied whole.
+    m_commands = new QWidget(column);
+    auto* commands = new QGridLayout(m_commands);
+    commands->setContentsMargins(0, 0, 0, 0);
+    m_searchCommand = new QLineEdit(m_commands);
+    m_searchCommand->setObjectName(QStringLiteral("searchCommand"));
+    m_recheckCommand = new QLineEdit(m_commands);
+    m_recheckCommand->setObjectName(QStringLiteral("recheckCommand"));
+    int line = 0;
+    for (const auto& [caption, box] :
+         {std::pair{QStringLiteral("Тот же поиск:"), m_searchCommand},
+          std::pair{QStringLiteral("Та же проверка:"), m_recheckCommand}}) {
+        box->setReadOnly(true);
+        commands->addWidget(new QLabel(caption, m_commands), line, 0);
+        commands->addWidget(box, line++, 1);
+    }
+    m_commands->hide();
+    layout->addWidget(m_commands);
+
     m_recheckTable = makeTable(QStringLiteral("recheckTable"),
                                {QStringLiteral("Среднее, доля"), QStringLiteral("95 %")}, column);
     layout->addWidget(m_recheckTable);
@@ -394,12 +429,16 @@ void PlannerPanel::showAnswer(std::shared_ptr<const PlanAnswer> answer) {
     text += QStringLiteral("<br>Кандидатов: %1, боёв: %2, начальное число поиска %3.")
                 .arg(groupThousands(static_cast<std::int64_t>(a.candidates.size())),
                      groupThousands(a.battles), QString::number(m_asked.seed));
-    text += QStringLiteral(
-                "<br>Проверка на новых боях: %1, начальное число %2 "
-                "(tavrel-battle --runs %3 --seed %2).")
-                .arg(groupThousands(a.recheck.tally.runs), QString::number(a.recheckSeed),
-                     QString::number(a.recheck.tally.runs));
+    text += QStringLiteral("<br>Проверка на новых боях: %1, начальное число %2.")
+                .arg(groupThousands(a.recheck.tally.runs), QString::number(a.recheckSeed));
     m_answerLabel->setText(text);
+    m_searchCommand->setText(commandLine(planArguments(m_asked)));
+    m_searchCommand->setCursorPosition(0);
+    m_recheckCommand->setText(
+        commandLine({"--runs", std::to_string(a.recheck.tally.runs), "--seed",
+                     std::to_string(a.recheckSeed), answerQuery(m_asked, a)}));
+    m_recheckCommand->setCursorPosition(0);
+    m_commands->show();
     m_openButton->setEnabled(true);
 
     if (const BattleStatistics* st = a.recheck.statistics.get()) {

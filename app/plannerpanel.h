@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -73,6 +74,9 @@ class PlannerPanel : public QWidget {
     const QTableWidget* recheckTable() const { return m_recheckTable; }
     const QTableWidget* frontierTable() const { return m_frontierTable; }
     const QChart* candidatesChart() const { return m_chart; }
+    // The command lines that repeat the search shown and its re-check.
+    const QLineEdit* searchCommandBox() const { return m_searchCommand; }
+    const QLineEdit* recheckCommandBox() const { return m_recheckCommand; }
 
   signals:
     // «Взять с симулятора»: the page's form is wanted, to come back through takeSetup().
@@ -110,6 +114,9 @@ class PlannerPanel : public QWidget {
     QPushButton* m_stopButton = nullptr;
     QLabel* m_progressLabel = nullptr;
     QLabel* m_answerLabel = nullptr;
+    QWidget* m_commands = nullptr;
+    QLineEdit* m_searchCommand = nullptr;
+    QLineEdit* m_recheckCommand = nullptr;
     QTableWidget* m_recheckTable = nullptr;
     QTableWidget* m_frontierTable = nullptr;
     QChart* m_chart = nullptr;

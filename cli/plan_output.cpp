@@ -70,12 +70,6 @@ std::string text(const std::string& value) {
 
 }  // namespace
 
-std::string answerQuery(const PlanQuestion& question, const PlanAnswer& answer) {
-    BattleSetup setup = question.setup;
-    setup.attackerCounts = answer.best.fleet;
-    return "sim=1&" + setupQuery(setup);
-}
-
 std::string planText(const PlanQuestion& question, const PlanAnswer& answer) {
     const std::string objective =
         question.objective == PlanObjective::Cost ? "the least cost" : "the least mean loss";

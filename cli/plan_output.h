@@ -15,7 +15,4 @@ std::string planText(const PlanQuestion& question, const PlanAnswer& answer);
 // The answer as one JSON object on one line, with the names that --help lists.
 std::string planJson(const PlanQuestion& question, const PlanAnswer& answer);
 
-// The whole set-up of the answer, as the page's query that tavrel-battle reads: "sim=1&...".
-std::string answerQuery(const PlanQuestion& question, const PlanAnswer& answer);
-
 }  // namespace tavrel::cli

@@ -6,6 +6,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "simbridge/page_query.h"
+
 namespace tavrel {
 
 namespace {
@@ -440,6 +442,12 @@ PlanCandidate candidateAt(const Trial& trial, const Ruling& ruling, PlanObjectiv
 }
 
 }  // namespace
+
+std::string answerQuery(const PlanQuestion& question, const PlanAnswer& answer) {
+    BattleSetup setup = question.setup;
+    setup.attackerCounts = answer.best.fleet;
+    return "sim=1&" + setupQuery(setup);
+}
 
 std::uint64_t recheckSeed(std::uint64_t seed) {
     return seed + 1;

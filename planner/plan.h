@@ -4,6 +4,7 @@
 // least cost or the least mean loss, found by fighting them, and fought again to show it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "planner/question.h"
@@ -45,6 +46,9 @@ struct PlanAnswer {
     std::vector<PlanCandidate> candidates;  // every fleet tried, in the order first tried
     std::int64_t battles = 0;               // fought by the search, the re-check's not counted
 };
+
+// The whole set-up of the answer, as the page's query that tavrel-battle reads: "sim=1&...".
+std::string answerQuery(const PlanQuestion& question, const PlanAnswer& answer);
 
 // The seed of the re-check of a search seeded with seed.
 std::uint64_t recheckSeed(std::uint64_t seed);

@@ -1,5 +1,6 @@
 #include "planner/question.h"
 
+#include <charconv>
 #include <set>
 
 #include "simbridge/page_query.h"
@@ -46,6 +47,31 @@ std::string fleetQuery(const ShipCounts& fleet) {
     BattleSetup attackerOnly;
     attackerOnly.attackerCounts = fleet;
     return setupQuery(attackerOnly);
+}
+
+std::vector<std::string> planArguments(const PlanQuestion& question) {
+    // The shortest digits that read back as the same chance.
+    char chance[32];
+    const auto written = std::to_chars(chance, chance + sizeof chance, question.winPercent);
+    std::string units;
+    for (const PlanUnit& unit : question.units) {
+        if (!units.empty())
+            units += ',';
+        units += std::string(unitCode[static_cast<std::size_t>(unit.type)]) + '=' +
+                 std::to_string(unit.least) + ':' + std::to_string(unit.most);
+    }
+    BattleSetup defender = question.setup;
+    defender.attackerCounts = {};
+    return {"--plan",
+            "--win",
+            std::string(chance, written.ptr),
+            "--minimize",
+            question.objective == PlanObjective::Cost ? "cost" : "loss",
+            "--use",
+            units,
+            "--seed",
+            std::to_string(question.seed),
+            "sim=1&" + setupQuery(defender)};
 }
 
 }  // namespace tavrel

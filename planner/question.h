@@ -76,4 +76,9 @@ FleetCost fleetCost(const ShipCounts& fleet);
 // for no units.
 std::string fleetQuery(const ShipCounts& fleet);
 
+// The arguments after tavrel-battle that ask it the same question on the same seed:
+// --plan --win P --minimize cost|loss --use CODE=LEAST:MOST,... --seed S ADDRESS. The command
+// line re-checks on 10 000 battles; the threads it picks for itself, as they change nothing.
+std::vector<std::string> planArguments(const PlanQuestion& question);
+
 }  // namespace tavrel

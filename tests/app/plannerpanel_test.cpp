@@ -4,7 +4,11 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,6 +61,21 @@ void askLong(PlannerPanel& panel) {
 
 void askShort(PlannerPanel& panel) {
     ask(panel, kShortDefence, {{3, 0, 30}, {4, 0, 15}});
+}
+
+// The command line shown, run through the built tavrel-battle with --json.
+QJsonObject runShown(const QLineEdit* box) {
+    QStringList arguments = QProcess::splitCommand(box->text());
+    if (arguments.isEmpty() || arguments.takeFirst() != u"tavrel-battle"_s)
+        return {};
+    arguments << u"--json"_s;
+    QProcess program;
+    program.start(QStringLiteral(TAVREL_BATTLE_EXE), arguments);
+    if (!program.waitForFinished(120000) || program.exitCode() != 0) {
+        qWarning() << box->text() << program.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(program.readAllStandardOutput()).object();
 }
 
 QStringList cells(const QTableWidget* table) {
@@ -139,6 +158,23 @@ void PlannerPanelTest::searchRunsOffTheGuiThread() {
     QVERIFY(panel->recheckTable()->item(0, 0)->text().endsWith(u" %"_s));
     QCOMPARE(panel->frontierTable()->rowCount(), 5);
     QCOMPARE(panel->candidatesChart()->series().size(), 3);
+
+    // The command lines shown ask tavrel-battle the same: the same answer from the same seed,
+    // and the re-check's figures from its seed.
+    QVERIFY(panel->searchCommandBox()->isVisible());
+    const QJsonObject search = runShown(panel->searchCommandBox());
+    QCOMPARE(search.value(u"fleet"_s).toString(),
+             QString::fromStdString(fleetQuery(answer->best.fleet)));
+    QCOMPARE(search.value(u"candidates"_s).toInteger(),
+             static_cast<qint64>(answer->candidates.size()));
+    QCOMPARE(search.value(u"battles"_s).toInteger(), answer->battles);
+    QCOMPARE(search.value(u"recheck_seed"_s).toInteger(), static_cast<qint64>(answer->recheckSeed));
+    const QJsonObject recheck = runShown(panel->recheckCommandBox());
+    const BattleStatistics& figures = *answer->recheck.statistics;
+    QCOMPARE(recheck.value(u"battles"_s).toInteger(), answer->recheck.tally.runs);
+    QCOMPARE(recheck.value(u"win_low"_s).toDouble(), figures.attackerWins.low);
+    QCOMPARE(recheck.value(u"att_lose_all_mean"_s).toDouble(), figures.losses[0].both.mean);
+    QCOMPARE(recheck.value(u"steps_mean"_s).toDouble(), figures.roundsMean);
 
     // «Открыть в симуляторе»: the best fleet with the defender as it was.
     QSignalSpy opened(panel.get(), &PlannerPanel::openRequested);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "planner/plan.h"
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
 #include "simbridge/page_query.h"
@@ -605,6 +606,42 @@ TEST(Program, PlanSameOutputWhateverTheThreads) {
     EXPECT_EQ(runProgram(args).out, one.out);
     args.back() = "--seed=6";
     EXPECT_NE(runProgram(args).out, one.out);
+}
+
+// planArguments() asks tavrel-battle the question findPlan() answered: the least counts, the
+// chance, the objective, the levels and the seed all reach it, so the answer is the same.
+TEST(Program, PlanArgumentsAskTheSameQuestion) {
+    struct Case {
+        const char* defender;
+        std::vector<PlanUnit> units;
+        double winPercent;
+        PlanObjective objective;
+        std::uint64_t seed;
+    };
+    const std::vector<Case> cases{
+        {"attack=2&shield2=1&RB2=4&LP2=1", {{3, 2, 20}, {4, 1, 10}}, 87.5, PlanObjective::Loss, 9},
+        {"attack2=3&IKL2=3&UFL2=1", {{1, 0, 14}, {3, 0, 14}}, 62.25, PlanObjective::Cost, 3},
+    };
+    for (const Case& c : cases) {
+        PlanQuestion q;
+        q.setup = setupFromAddress(c.defender);
+        q.units = c.units;
+        q.winPercent = c.winPercent;
+        q.objective = c.objective;
+        q.seed = c.seed;
+        const PlanAnswer answer = findPlan(q);
+        std::vector<std::string> args = planArguments(q);
+        args.push_back("--json");
+        const Outcome plan = runProgram(args);
+        SCOPED_TRACE(c.defender);
+        ASSERT_EQ(plan.status, 0) << plan.err;
+        EXPECT_EQ(textMember(plan.out, "fleet"), fleetQuery(answer.best.fleet)) << plan.out;
+        EXPECT_EQ(member(plan.out, "candidates"), static_cast<double>(answer.candidates.size()));
+        EXPECT_EQ(member(plan.out, "battles"), static_cast<double>(answer.battles));
+        EXPECT_EQ(member(plan.out, "target"), c.winPercent);
+        EXPECT_EQ(textMember(plan.out, "query"), answerQuery(q, answer));
+        EXPECT_EQ(member(plan.out, "win_low"), answer.recheck.statistics->attackerWins.low);
+    }
 }
 
 TEST(Program, PlanTextSaysWhetherItReached) {
