@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/figuretables.h"
 #include "app/grouping.h"
 #include "engine/random.h"
 #include "simbridge/page_query.h"
@@ -80,38 +81,14 @@ QString commandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
+using figuretables::fitHeight;
+using figuretables::setRow;
+
+// The last column takes the room left: the frontier's fleets are the widest figures.
 QTableWidget* makeTable(const QString& name, const QStringList& columns, QWidget* parent) {
-    auto* table = new QTableWidget(0, static_cast<int>(columns.size()), parent);
-    table->setObjectName(name);
-    table->setHorizontalHeaderLabels(columns);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QTableWidget* table = figuretables::makeTable(name, columns, parent);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     return table;
-}
-
-void setRow(QTableWidget* table, int row, const QString& caption, const QStringList& cells) {
-    if (table->rowCount() <= row)
-        table->setRowCount(row + 1);
-    table->setVerticalHeaderItem(row, new QTableWidgetItem(caption));
-    for (int c = 0; c < cells.size(); ++c) {
-        auto* item = new QTableWidgetItem(cells[c]);
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table->setItem(row, c, item);
-    }
-}
-
-// Grows the table to its rows, so that the column's scroll area is the only one.
-void fitHeight(QTableWidget* table) {
-    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
-    for (int r = 0; r < table->rowCount(); ++r)
-        height += table->rowHeight(r);
-    table->setFixedHeight(height);
 }
 
 // What a problem of the question says in the panel.
