@@ -561,7 +561,7 @@ const std::vector<std::string> kPlan{"--plan", "--use", "I=30,SHT=15",
 // every figure and statistic, under the same names but for the re-check's battles and seed.
 TEST(Program, PlanRecheckIsTheRunsOfItsSetUp) {
     std::vector<std::string> args = kPlan;
-    args.push_back("--json");
+    args.emplace_back("--json");
     const Outcome plan = runProgram(args);
     ASSERT_EQ(plan.status, 0) << plan.err;
     EXPECT_NE(plan.out.find("\"reached\":true"), std::string::npos) << plan.out;
@@ -598,8 +598,8 @@ TEST(Program, PlanRecheckIsTheRunsOfItsSetUp) {
 
 TEST(Program, PlanSameOutputWhateverTheThreads) {
     std::vector<std::string> args = kPlan;
-    args.push_back("--json");
-    args.push_back("--threads=1");
+    args.emplace_back("--json");
+    args.emplace_back("--threads=1");
     const Outcome one = runProgram(args);
     ASSERT_EQ(one.status, 0) << one.err;
     args.back() = "--threads=6";
@@ -631,7 +631,7 @@ TEST(Program, PlanArgumentsAskTheSameQuestion) {
         q.seed = c.seed;
         const PlanAnswer answer = findPlan(q);
         std::vector<std::string> args = planArguments(q);
-        args.push_back("--json");
+        args.emplace_back("--json");
         const Outcome plan = runProgram(args);
         SCOPED_TRACE(c.defender);
         ASSERT_EQ(plan.status, 0) << plan.err;
