@@ -1,5 +1,7 @@
 #include "app/battlereportwindow.h"
 
+#include "app/repeatcommand.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -35,15 +37,16 @@ BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* pare
     m_text = QString::fromStdString(tabSeparated(rows));
 
     auto* layout = new QVBoxLayout(this);
-    auto* summary = new QLabel(
-        QStringLiteral("Раундов: %1, %2. Повторить: tavrel-battle --seed %3 --battle %4 --report")
-            .arg(report.result.rounds)
-            .arg(outcomeText(report.result.outcome), QString::number(report.seed))
-            .arg(report.battle),
-        this);
+    auto* summary = new QLabel(QStringLiteral("Раундов: %1, %2. Повторить в терминале:")
+                                   .arg(report.result.rounds)
+                                   .arg(outcomeText(report.result.outcome)),
+                               this);
     summary->setObjectName(QStringLiteral("summaryLabel"));
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(summary);
+    repeatCommand = new RepeatCommandView(this);
+    repeatCommand->setCommand(replayCommand(report.setup, report.seed, report.battle));
+    layout->addWidget(repeatCommand);
 
     table = new QTableWidget(static_cast<int>(rows.rows.size()),
                              static_cast<int>(rows.header.size()) - 1, this);

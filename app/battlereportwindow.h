@@ -11,8 +11,11 @@ class QTableWidget;
 
 namespace tavrel {
 
-// One battle's round-by-round report in a window of its own: a row per round, columns per side
-// and unit type, and «Копировать», which puts the table on the clipboard as tab-separated text.
+class RepeatCommandView;
+
+// One battle's round-by-round report in a window of its own: the tavrel-battle command that prints
+// it, a row per round, columns per side and unit type, and «Копировать», which puts the table on
+// the clipboard as tab-separated text.
 class BattleReportWindow : public QWidget {
     Q_OBJECT
 
@@ -26,6 +29,7 @@ class BattleReportWindow : public QWidget {
     // The text «Копировать» puts on the clipboard.
     QString text() const { return m_text; }
 
+    RepeatCommandView* repeatCommand = nullptr;
     QTableWidget* table = nullptr;
     QPushButton* copyButton = nullptr;
 

@@ -51,6 +51,7 @@ void Handshake::start() {
     // The prefixes of battle-link redirection.
     m_prefixes.from = m_settings.siteHost + QStringLiteral("/fleetsim/?");
     m_prefixes.to = m_settings.siteHost + QStringLiteral("/simoffline/?qqq=1&");
+    m_prefixes.standIn = m_settings.siteIsStandIn;
 
     // One random number for the whole run, signed with the request secret; every rewritten
     // battle link carries the same three parameters.

@@ -79,15 +79,17 @@ int main(int argc, char** argv) {
                    stderr);
     }
 
-    // The sites the player's network cannot reach are served in-process on loopback.
+    // The sites the player's network cannot reach are served in-process on loopback, on the port
+    // of the last start where it is free: the battle links copied then still lead there.
     Settings settings = Settings::fromEnvironment(QString());
     std::unique_ptr<StandInSite> site;
     if (!settings.allHostsSet()) {
         site = std::make_unique<StandInSite>(settings.requestSecret, settings.replySecret);
-        if (!site->start()) {
+        if (!site->start(keptSitePort())) {
             Dialogs().error(QStringLiteral("Не удалось запустить локальный сайт."));
             return 1;
         }
+        keepSitePort(site->port());
         settings = Settings::fromEnvironment(site->host());
     }
 

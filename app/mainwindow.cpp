@@ -8,6 +8,7 @@
 #include "app/noticebar.h"
 #include "app/pagefight.h"
 #include "app/plannerpanel.h"
+#include "app/repeatcommand.h"
 #include "app/replayrunner.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
@@ -332,8 +333,12 @@ void MainWindow::buildSubsystems() {
             statusBar()->showMessage(text);
     });
     connect(m_handshake.get(), &Handshake::finished, this, &MainWindow::handshakeFinished);
+    // A confirmation or a passing hint: it goes by itself after a while.
+    const auto status = [this](const QString& text) {
+        statusBar()->showMessage(text, kStatusNoteMs);
+    };
     m_links = std::make_unique<LinkCommands>(LinkCommands::Targets{pageTabs, simulatorBrowser},
-                                             *m_dialogs, m_prefixes);
+                                             *m_dialogs, m_prefixes, status);
     m_games = std::make_unique<GamePages>(this, pageTabs, *m_dialogs, m_settings);
     m_games->watch(addGameTab);
     m_tabs = std::make_unique<TabbedPages>(
@@ -342,10 +347,6 @@ void MainWindow::buildSubsystems() {
             [this](const QString& address) { m_links->openClickedLink(address); });
     connect(pasteLinkAction, &QAction::triggered, this, &MainWindow::pasteBattleLink);
 
-    // A confirmation or a passing hint: it goes by itself after a while.
-    const auto status = [this](const QString& text) {
-        statusBar()->showMessage(text, kStatusNoteMs);
-    };
     const QString separator = QLocale::system().decimalPoint();
     m_history = std::make_unique<SetupHistory>(
         SetupHistory::Targets{statisticsPanel->historyList(), simulatorBrowser, noticeBar},
@@ -357,6 +358,8 @@ void MainWindow::buildSubsystems() {
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
             [this](std::shared_ptr<const FoughtRequest> request) {
+                statisticsPanel->repeatCommand()->setCommand(
+                    requestCommand(request->setup, request->tally.runs, request->seed));
                 m_history->add(*request, QDateTime::currentDateTimeUtc());
                 m_replays->setRequest(request);
                 m_sharing->setResults(std::move(request));

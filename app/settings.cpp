@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <QProcessEnvironment>
+#include <QSettings>
 
 namespace tavrel {
 
@@ -10,6 +11,8 @@ namespace {
 // environment.
 constexpr char kDefaultRequestSecret[] = "k7Qm2xR9d";
 constexpr char kDefaultReplySecret[] = "w#5Lp!z8Tq";
+
+const QString kSitePortKey = QStringLiteral("site/port");
 
 QString hostFrom(const QProcessEnvironment& env, const QString& name, const QString& fallback) {
     const QString value = env.value(name).trimmed();
@@ -29,6 +32,7 @@ Settings Settings::fromEnvironment(const QString& standInHost) {
     s.siteHost = hostFrom(env, QStringLiteral("TAVREL_SITE_HOST"), standInHost);
     s.newsHost = hostFrom(env, QStringLiteral("TAVREL_NEWS_HOST"), standInHost);
     s.gameHost = hostFrom(env, QStringLiteral("TAVREL_GAME_HOST"), standInHost);
+    s.siteIsStandIn = !standInHost.isEmpty() && s.siteHost == standInHost;
     s.requestSecret =
         secretFrom(env, QStringLiteral("TAVREL_REQUEST_SECRET"), kDefaultRequestSecret);
     s.replySecret = secretFrom(env, QStringLiteral("TAVREL_REPLY_SECRET"), kDefaultReplySecret);
@@ -37,6 +41,16 @@ Settings Settings::fromEnvironment(const QString& standInHost) {
 
 bool Settings::allHostsSet() const {
     return !siteHost.isEmpty() && !newsHost.isEmpty() && !gameHost.isEmpty();
+}
+
+quint16 keptSitePort() {
+    bool ok = false;
+    const int port = QSettings().value(kSitePortKey).toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : 0;
+}
+
+void keepSitePort(quint16 port) {
+    QSettings().setValue(kSitePortKey, port);
 }
 
 }  // namespace tavrel

@@ -17,6 +17,8 @@ struct Settings {
     // Where the history of fought set-ups lives; empty: the user's data folder. Not read from
     // the environment: tests give each window a folder of their own.
     QString historyFolder;
+    // The maker's site is the stand-in that this program serves on loopback: no site host was set.
+    bool siteIsStandIn = false;
 
     // Reads the environment; a host that is not set (or set empty) becomes standInHost, the
     // stand-in site's "127.0.0.1:PORT" (pass an empty text to learn which hosts are unset).
@@ -25,5 +27,11 @@ struct Settings {
     // True when every host has a value, so the stand-in site is not needed.
     bool allHostsSet() const;
 };
+
+// The stand-in site's port at the last start, kept in the program's settings ("site/port") so
+// that it listens there again where it can and the links copied then still lead to it; 0 when
+// none is kept.
+quint16 keptSitePort();
+void keepSitePort(quint16 port);
 
 }  // namespace tavrel

@@ -1,5 +1,7 @@
 #include "app/statisticspanel.h"
 
+#include "app/repeatcommand.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -262,6 +264,8 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     m_seedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_seedLabel->setWordWrap(true);
     layout->addWidget(m_seedLabel);
+    m_repeatCommand = new RepeatCommandView(content);
+    layout->addWidget(m_repeatCommand);
 
     m_outcomeTable = makeTable(QStringLiteral("outcomeTable"),
                                {QStringLiteral("Доля"), QStringLiteral("95 % интервал")}, content);
@@ -377,8 +381,7 @@ QString StatisticsPanel::number(double value, int decimals) const {
 void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
     m_battlesLabel->setText(QStringLiteral("Боёв: %1").arg(groupThousands(statistics.battles)));
     m_seedLabel->setText(
-        QStringLiteral("Начальное число: %1 (tavrel-battle --runs %2 --seed %1)")
-            .arg(QString::number(statistics.seed), QString::number(statistics.battles)));
+        QStringLiteral("Начальное число: %1").arg(QString::number(statistics.seed)));
 
     // clang-format off
     const std::array<std::pair<const char*, const Share*>, 3> shares{{

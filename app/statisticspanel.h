@@ -14,6 +14,8 @@ class QTreeWidget;
 
 namespace tavrel {
 
+class RepeatCommandView;
+
 // The figures of the last request's battles beside the simulator page: outcome shares with
 // their intervals, the battles worth a second look, rounds, losses, debris and collectors,
 // survivors, the seed, and two charts; then the copy commands and the history of set-ups.
@@ -37,6 +39,8 @@ class StatisticsPanel : public QWidget {
     // The shown figures, for whoever reads them back (tests, the screenshot tool).
     const QLabel* battlesLabel() const { return m_battlesLabel; }
     const QLabel* seedLabel() const { return m_seedLabel; }
+    // Under the seed: the tavrel-battle command that fights the request again; the window sets it.
+    RepeatCommandView* repeatCommand() const { return m_repeatCommand; }
     const QTableWidget* outcomeTable() const { return m_outcomeTable; }
     const QLabel* roundsLabel() const { return m_roundsLabel; }
     const QChart* roundsChart() const { return m_roundsChart; }
@@ -74,6 +78,7 @@ class StatisticsPanel : public QWidget {
     QString m_separator;
     QLabel* m_battlesLabel = nullptr;
     QLabel* m_seedLabel = nullptr;
+    RepeatCommandView* m_repeatCommand = nullptr;
     QTableWidget* m_outcomeTable = nullptr;
     QLabel* m_roundsLabel = nullptr;
     QChart* m_roundsChart = nullptr;

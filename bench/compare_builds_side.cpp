@@ -1,29 +1,35 @@
-// One side of bench/compare_builds: scenario A scaled through one build's engine, compiled with
-// that build's sources and its namespace renamed (-Dtavrel=...), so that two builds share one
-// program. SIDE_FN names the entry point.
+// One side of bench/compare_builds: a kind of battle of bench/battle_kinds.h through one build's
+// engine, compiled with that build's sources and its namespace renamed (-Dtavrel=...), so that
+// two builds share one program. SIDE_FN names the entry point.
 
 #include <chrono>
 #include <cstdint>
 
-#include "bench/scenario_a.h"
+#include "bench/battle_kinds.h"
 #include "engine/battle.h"
 
 namespace {
 
-tavrel::Technology combat(std::int32_t level) {
+tavrel::Technology combat(const tavrel::bench::KindLevels& level) {
     tavrel::Technology t;
-    t.attack = t.hull = t.shield = level;
+    t.attack = level.attack;
+    t.shield = level.shield;
+    t.hull = level.hull;
     return t;
 }
 
 }  // namespace
 
-// `battles` battles of scenario A x scale on one Battle, from consecutive seeds; ns per shot.
-extern "C" double SIDE_FN(double scale, int battles, std::uint64_t seed) {
+// `battles` battles of a kind at a scale on one Battle, from consecutive seeds, as a thread of a
+// many-battle run fights them; ns per shot, or a negative number for an unknown kind.
+extern "C" double SIDE_FN(const char* kind, double scale, int battles, std::uint64_t seed) {
     static tavrel::Battle battle;  // kept, as a thread of a many-battle run keeps its own
-    battle.tech.attacker = combat(10);
-    battle.tech.defender = combat(10);
-    tavrel::bench::scenarioACounts(scale, battle.attackerCounts, battle.defenderCounts);
+    tavrel::bench::KindLevels one, two;
+    if (!tavrel::bench::battleKind(kind, scale, one, two, battle.attackerCounts,
+                                   battle.defenderCounts))
+        return -1;
+    battle.tech.attacker = combat(one);
+    battle.tech.defender = combat(two);
     std::uint64_t shots = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < battles; ++i) {

@@ -171,7 +171,8 @@ DESCRIPTION
     MK2 BK2. The attacker has no drones, defences or domes: ED RB IKL UFL GRO FP
     LP MK BK without the 2 have no effect.
 
-    A request may hold at most 50000000 units, both sides together.
+    A request may hold at most 50000000 units, both sides together, and no
+    negative unit count.
 
 OPTIONS
     --runs N     Fight N battles (default 1) and print their averages: per cent
@@ -307,8 +308,8 @@ PLANNER
 EXIT STATUS
     0  The battle was fought and its results printed; with --plan, the
        question was answered, whether or not some fleet reached P.
-    1  ADDRESS is not a simulation request (no sim=1), it holds too many units,
-       or the battle could not be fought.
+    1  ADDRESS is not a simulation request (no sim=1), it holds too many units
+       or a negative unit count, or the battle could not be fought.
     2  Usage error: unknown option, bad number, missing or extra ADDRESS; for
        --plan also no --use, a type the attacker may not send, MIN above MAX,
        P not above 0 and below 100, or more units at the maxima, the

@@ -224,6 +224,12 @@ std::uint32_t Battle::buildSideGroups(int s) {
         g.shield = unitShield(plan.type, s, tech);
         g.hull = unitHull(plan.type, s, tech);
         g.shieldBonus = static_cast<Extended>(roundHalfEven(g.shield / 100.0L));
+        const auto wholeWithin = [](double v) {
+            return std::fabs(v) <= kWholeLimit && std::trunc(v) == v;
+        };
+        const auto bonus = static_cast<double>(g.shieldBonus);
+        g.wholeValues = wholeWithin(g.shield) && wholeWithin(g.hull) && wholeWithin(bonus) &&
+                        static_cast<Extended>(bonus) == g.shieldBonus;
         g.explodeBound = plan.type <= kLastShipType ? kShipExplosionShare : kOtherExplosionShare;
         // p = 100 x hull / full is at least the largest explosion draw above this hull, with a
         // margin far beyond the rounding error of the division.
@@ -285,8 +291,10 @@ bool Battle::freshUnits() {
         }
         if (!(m_doubleExact ? fillUnits<float>(sd, slotCount) : fillUnits<double>(sd, slotCount)))
             return false;
-        sd.living.reset(static_cast<std::uint32_t>(sd.groups.size()),
-                        [&sd](std::uint32_t g) { return sd.groups[g].count; });
+        sd.living.reset(
+            static_cast<std::uint32_t>(sd.groups.size()),
+            [&sd](std::uint32_t g) { return sd.groups[g].count; },
+            [&sd](std::uint32_t g) { return sd.groups[g].base; });
         sd.frontGroup = 0;
         sd.changed = false;
     }
@@ -311,6 +319,13 @@ void Battle::buildUnits() {
     m_doubleExact = exactInDouble();
     for (int s = 1; s <= 2; ++s) {
         SideUnits& sd = side(s);
+        const SideUnits& other = side(3 - s);
+        for (CombatGroup& g : sd.groups) {
+            g.rapidOn.fill(0);
+            for (std::size_t t = 0; t < other.groups.size(); ++t)
+                g.rapidOn[t] = static_cast<std::uint32_t>(
+                    g.rapid[static_cast<std::size_t>(other.groups[t].type)]);
+        }
         sd.smallDome.setFull(unitShield(kSmallDomeType, s, tech));
         sd.largeDome.setFull(unitShield(kLargeDomeType, s, tech));
         for (CombatGroup& g : sd.groups) {

@@ -61,7 +61,9 @@ class AloneStretch {
     using Unit = UnitOf<Real>;
     // `turns` turns of units of the shooter group; the turns fought, fewer when the other side
     // is gone or the battle is to stop (m_end says which).
-    template <bool Rapid, bool OneGroup, bool Prefetch, bool Domes>
+    // SureKill: every shot destroys its target outright, whatever its shield and hull, so no
+    // unit is read (rules::surelyDestroys at every target group's full values).
+    template <bool Rapid, bool OneGroup, bool Prefetch, bool Domes, bool SureKill = false>
     std::uint32_t fireTurns(Random::Cursor& draws, const CombatGroup& shooter, std::uint32_t turns);
     // The draws of `turns` turns of a group whose every shot goes to a dome that it leaves as it
     // is; false when the battle is to stop.
@@ -80,7 +82,7 @@ class AloneStretch {
 };
 
 template <class Real>
-template <bool Rapid, bool OneGroup, bool Prefetch, bool Domes>
+template <bool Rapid, bool OneGroup, bool Prefetch, bool Domes, bool SureKill>
 std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatGroup& shooter,
                                             std::uint32_t turns) {
     Battle& b = m_battle;
@@ -88,15 +90,17 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
     LivingIndex& living = m_def.living;
     const double attack = shooter.attack;
     std::uint64_t shots = b.m_shots;
+    std::uint64_t nextCheck = b.m_nextCheck;
     for (std::uint32_t turn = 0; turn < turns; ++turn) {
         for (;;) {
-            if (shots >= b.m_nextCheck) [[unlikely]] {
+            if (shots >= nextCheck) [[unlikely]] {
                 b.m_shots = shots;
                 draws.sync();
                 if (b.checkpoint()) {
                     m_stop = true;
                     return turn;
                 }
+                nextCheck = b.m_nextCheck;
             }
             const std::uint32_t units = living.total();
             if (units == 0) [[unlikely]] {
@@ -128,7 +132,7 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
             CombatGroup& tg = m_targets[g];
             ++shots;
             const auto explosionDraw = [&] { return draws.below(tg.explodeBound); };
-            if (rules::strike<Real>(attack, cells[slot], tg, explosionDraw)) {
+            if (SureKill || rules::strike<Real>(attack, cells[slot], tg, explosionDraw)) {
                 // Only this side fires, so the other's order of fire no longer matters: the
                 // group's last unit takes the slot, but in a dome group, which keeps its order.
                 if constexpr (Domes) {
@@ -142,8 +146,7 @@ std::uint32_t AloneStretch<Real>::fireTurns(Random::Cursor& draws, const CombatG
             if constexpr (!Rapid) {
                 break;
             } else {
-                const auto v =
-                    static_cast<std::uint32_t>(shooter.rapid[static_cast<std::size_t>(tg.type)]);
+                const std::uint32_t v = shooter.rapidOn[g];
                 if (v < 2 || draws.below(v) + 1 >= v)
                     break;
             }
@@ -193,12 +196,19 @@ bool AloneStretch<Real>::fight(std::uint32_t group, std::uint32_t groupEnd) {
         }
         m_def.changed = true;  // shots that leave the units as they were are rare here
         // What this group's shots can meet: rapid fire, and whether one group holds every target.
+        // And whether every shot destroys its target outright: a hit that passes a group's
+        // full shield and leaves no hull of its full one does the same to any of its units,
+        // whose shields and hulls lie between 0 and the full ones, and rounding keeps that order.
         bool rapid = false;
+        bool sureKill = !(shooter.attack < 0);
         std::uint32_t living = 0;
         for (std::uint32_t t = 0; t < m_def.groups.size(); ++t) {
-            if (m_targets[t].alive == 0)
+            const CombatGroup& target = m_targets[t];
+            if (target.alive == 0)
                 continue;
-            rapid = rapid || shooter.rapid[static_cast<std::size_t>(m_targets[t].type)] >= 2;
+            rapid = rapid || shooter.rapid[static_cast<std::size_t>(target.type)] >= 2;
+            sureKill = sureKill && target.shield >= 0 && target.hull > 0 &&
+                       rules::surelyDestroys(shooter.attack, target);
             ++living;
             m_oneGroup = t;
         }
@@ -210,6 +220,12 @@ bool AloneStretch<Real>::fight(std::uint32_t group, std::uint32_t groupEnd) {
                            : fireTurns<false, false, false, true>(draws, shooter, turns);
         } else {
             const auto run = [&]<bool Rapid, bool OneGroup>() {
+                if (sureKill) {
+                    return prefetch ? fireTurns<Rapid, OneGroup, true, false, true>(draws, shooter,
+                                                                                    turns)
+                                    : fireTurns<Rapid, OneGroup, false, false, true>(draws, shooter,
+                                                                                     turns);
+                }
                 return prefetch ? fireTurns<Rapid, OneGroup, true, false>(draws, shooter, turns)
                                 : fireTurns<Rapid, OneGroup, false, false>(draws, shooter, turns);
             };

@@ -18,25 +18,54 @@ class LivingIndex {
   public:
     static constexpr std::uint32_t kMaxGroups = 32;
 
-    // Groups 0 .. groups - 1 with these living counts.
-    template <class Count>
-    void reset(std::uint32_t groups, Count count) {
+    // Groups 0 .. groups - 1 with these living counts, their living units in the slots from
+    // first(g) on.
+    template <class Count, class First>
+    void reset(std::uint32_t groups, Count count, First first) {
         std::uint32_t run = 0;
         for (std::uint32_t g = 0; g < kMaxGroups; ++g) {
             m_before[g] = g < groups ? run : kAbove;
+            m_first[g] = g < groups ? first(g) : 0;
             if (g < groups)
                 run += count(g);
         }
         m_total = run;
+        m_groups = groups;
         m_lanes = groups <= 8 ? 8 : groups <= 16 ? 16 : 32;
+    }
+    // The same with the groups' slots one after another.
+    template <class Count>
+    void reset(std::uint32_t groups, Count count) {
+        std::uint32_t run = 0;
+        reset(groups, count, [&](std::uint32_t g) {
+            const std::uint32_t first = run;
+            run += count(g);
+            return first;
+        });
     }
 
     std::uint32_t total() const { return m_total; }
     std::uint32_t before(std::uint32_t g) const { return m_before[g]; }
 
+    // The slot of the k-th living unit (k < total()) and its group, from the group's first slot
+    // kept beside the counts, so that the slot waits for no group's record.
+    [[gnu::always_inline]] std::uint32_t slotOf(std::uint32_t k, std::uint32_t& group) const {
+        group = groupOf(k);
+        return m_first[group] + (k - m_before[group]);
+    }
+
     // The group that holds the k-th living unit (k < total()): the last whose units start at or
     // before it, so that empty groups are passed over.
     [[gnu::always_inline]] std::uint32_t groupOf(std::uint32_t k) const {
+        if (m_groups <= kComparedGroups) [[likely]] {
+            // A few compares side by side, then their sum, reach the group sooner than a
+            // vector's way to a count (not so for more groups); the first group starts at 0,
+            // and the entries past the last group lie above every rank.
+            std::uint32_t g = 0;
+            for (std::uint32_t i = 1; i < kComparedGroups; ++i)
+                g += m_before[i] <= k ? 1 : 0;
+            return g;
+        }
 #if defined(TAVREL_AVX2)
         // Counts stay below 2^31, so the signed comparison is exact; the entries above k are
         // counted, as they form a tail.
@@ -90,7 +119,12 @@ class LivingIndex {
     }();
 
     alignas(64) std::array<std::uint32_t, kMaxGroups> m_before{};
+    // Group g's first slot, where its living units start.
+    alignas(64) std::array<std::uint32_t, kMaxGroups> m_first{};
+    // Sides of up to this many groups find a rank's group by compares one by one.
+    static constexpr std::uint32_t kComparedGroups = 6;
     std::uint32_t m_total = 0;
+    std::uint32_t m_groups = 0;
     std::uint32_t m_lanes = 8;  // entries that can hold a group: 8, 16 or 32
 };
 

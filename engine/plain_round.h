@@ -137,7 +137,7 @@ template <std::size_t F>
     // Where both sides take turns, hardly a shot leaves its target as it was.
     def.changed = true;
     // Rapid fire on the type hit, destroyed or not.
-    const auto v = static_cast<std::uint32_t>(shooter.rapid[static_cast<std::size_t>(target.type)]);
+    const std::uint32_t v = shooter.rapidOn[group];
     return v >= 2 && m_draws.below(v) + 1 < v;
 }
 
@@ -213,15 +213,14 @@ void PlainRound<Real, Draws, Observed>::fight() {
         };
         // The sides take turns, side 1 first, each unit firing once; a unit destroyed before its
         // turn does not fire. Once a side has no unit left to fire in the group, the other
-        // side's remaining units fire one after another.
+        // side's remaining units fire one after another. Each side is asked for its next
+        // shooter at its own turn only: a turn taken alone, before the side that has none left
+        // is found out, is the first of those that follow, and a destroyed unit leaves its
+        // group alike either way, the group's last unit taking its slot (its side has fired
+        // all of the group, or none of it).
         for (;;) {
             if (!more(groups0, g0, end0)) {
                 if (more(groups1, g1, end1) && !rest<1>(g1, end1))
-                    return;
-                break;
-            }
-            if (!more(groups1, g1, end1)) {
-                if (!rest<0>(g0, end0))
                     return;
                 break;
             }
@@ -230,11 +229,6 @@ void PlainRound<Real, Draws, Observed>::fight() {
             ++groups0[g0].fired;
             if (!more(groups1, g1, end1)) {
                 if (more(groups0, g0, end0) && !rest<0>(g0, end0))
-                    return;
-                break;
-            }
-            if (!more(groups0, g0, end0)) {
-                if (!rest<1>(g1, end1))
                     return;
                 break;
             }

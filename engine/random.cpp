@@ -18,8 +18,11 @@ std::uint64_t splitmix64(std::uint64_t& x) {
 }  // namespace
 
 Random::Random(std::uint64_t seed) {
-    for (auto& word : m_s)
-        word = splitmix64(seed);
+    // Lane by lane, its four state words in order.
+    for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        for (auto& word : m_s)
+            word[lane] = splitmix64(seed);
+    }
 }
 
 std::uint64_t Random::clockSeed() {

@@ -14,8 +14,9 @@
 
 namespace tavrel {
 
-// The process's pseudo-random generator: xoshiro256** with unbiased bounded draws
-// (Lemire's multiply-and-reject). Seeded once; a seed repeats a battle exactly.
+// The process's pseudo-random generator: four xoshiro256** generators whose outputs take turns,
+// with unbiased bounded draws (Lemire's multiply-and-reject). Seeded once; a seed repeats a
+// battle exactly, on any x86-64 machine: the vector and the scalar steps give the same words.
 //
 // Each 64-bit output gives two 32-bit words, high half first, and the words wait in a small
 // buffer: a battle can read the words of draws it has not made yet (peekBelow) to find its
@@ -38,66 +39,43 @@ class Random {
 
     // Makes `count` pairs of draws, below(first) then below(second), whose values go unused.
     void skipPairs(std::uint32_t first, std::uint32_t second, std::uint64_t count) {
-        // Words already in the buffer are used one by one; after them each two draws take both
-        // halves of one output, worked out on a local copy of the state, unless a half could be
-        // rejected.
+        // Words already in the buffer are used one by one; after them each block's four outputs
+        // make four pairs, the high half of each the first draw, worked out on a local copy of
+        // the state, unless a half could be rejected: that block goes to the buffer for the
+        // usual draws.
         std::uint64_t left = 2 * count;
         std::uint32_t n = first, other = second;
         while (left > 0) {
-            if (m_pos == m_end && left >= 2) {
-                std::uint64_t s[4] = {m_s[0], m_s[1], m_s[2], m_s[3]};
+            if (m_pos == m_end && left >= kBlockWords) {
+                Lanes s = m_s;
                 std::uint64_t pairs = 0;
                 bool doubtful = false;
-                std::uint64_t x = 0;
-#if defined(TAVREL_AVX2)
-                // Four outputs at a time are checked in one vector; four that hold a doubtful
-                // half are made again one by one below.
-                const __m256i bias = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::min());
-                const __m256i bounds = _mm256_set_epi32(
-                    static_cast<int>(n), static_cast<int>(other), static_cast<int>(n),
-                    static_cast<int>(other), static_cast<int>(n), static_cast<int>(other),
-                    static_cast<int>(n), static_cast<int>(other));
-                const __m256i biasedBounds = _mm256_xor_si256(bounds, bias);
-                while (pairs + 4 <= left / 2) {
-                    std::uint64_t t[4] = {s[0], s[1], s[2], s[3]};
-                    const std::uint64_t x0 = step(t), x1 = step(t), x2 = step(t), x3 = step(t);
-                    // Each output's low half is the second draw, its high half the first.
-                    const __m256i words =
-                        _mm256_set_epi64x(static_cast<long long>(x3), static_cast<long long>(x2),
-                                          static_cast<long long>(x1), static_cast<long long>(x0));
-                    const __m256i low = _mm256_xor_si256(_mm256_mullo_epi32(words, bounds), bias);
-                    if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(biasedBounds, low)) != 0)
-                        break;
-                    for (int i = 0; i < 4; ++i)
-                        s[i] = t[i];
-                    pairs += 4;
-                }
-#endif
-                while (pairs < left / 2) {
-                    x = step(s);
-                    const auto a = static_cast<std::uint32_t>(x >> 32);
-                    const auto b = static_cast<std::uint32_t>(x);
-                    if (static_cast<std::uint32_t>(std::uint64_t{a} * n) < n ||
-                        static_cast<std::uint32_t>(std::uint64_t{b} * other) < other) {
+                std::array<std::uint64_t, kLanes> pending{};
+                while (pairs + kLanes <= left / 2) {
+                    Lanes t = s;
+                    std::array<std::uint64_t, kLanes> x{};
+                    step(t, x);
+                    if (anyDoubtful(x, n, other)) {
                         doubtful = true;
+                        pending = x;
+                        s = t;
                         break;
                     }
-                    ++pairs;
+                    s = t;
+                    pairs += kLanes;
                 }
-                for (int i = 0; i < 4; ++i)
-                    m_s[i] = s[i];
+                m_s = s;
                 m_pos += 2 * pairs;
                 m_end += 2 * pairs;
                 m_draws += 2 * pairs;
                 left -= 2 * pairs;
+                if (doubtful) {
+                    // A block that might hold a rejected word goes to the buffer.
+                    storeBlock(m_end, pending);
+                    m_end += kBlockWords;
+                }
                 if (left == 0)
                     break;
-                // An output that might be rejected goes to the buffer for the usual draws.
-                if (doubtful) {
-                    m_buf[m_end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
-                    m_buf[(m_end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
-                    m_end += 2;
-                }
             }
             below(n);
             std::swap(n, other);
@@ -106,14 +84,10 @@ class Random {
     }
 
     // Draws made so far (bounded draws, not raw words).
-    std::uint64_t draws() const {
-        return m_draws;
-    }
+    std::uint64_t draws() const { return m_draws; }
 
     // Words used so far; a draw uses one, or more when Lemire's method rejects a word.
-    std::uint64_t position() const {
-        return m_pos;
-    }
+    std::uint64_t position() const { return m_pos; }
 
     // Words that can be read ahead of position() without making a draw.
     static constexpr std::uint32_t kLookAheadWords = 96;
@@ -164,20 +138,99 @@ class Random {
         return static_cast<std::uint32_t>(m >> 32);
     }
 
-    static std::uint64_t rotl(std::uint64_t x, int k) {
-        return (x << k) | (x >> (64 - k));
+    // Four xoshiro256** generators side by side, one lane each: state word k of lane l is
+    // m_s[k][l]. A block is one output of each lane, in lane order, each giving two words, its
+    // high half first; with AVX2 the four lanes step in one vector.
+    static constexpr std::uint32_t kLanes = 4;
+    static constexpr std::uint32_t kBlockWords = 2 * kLanes;
+    static_assert(kBuffer % kBlockWords == 0);
+    using Lanes = std::array<std::array<std::uint64_t, kLanes>, 4>;
+
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+    // One step of every lane; x gets the lanes' outputs.
+    static void step(Lanes& s, std::array<std::uint64_t, kLanes>& x) {
+#if defined(TAVREL_AVX2)
+        const auto load = [](const std::array<std::uint64_t, kLanes>& a) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.data()));
+        };
+        const auto store = [](std::array<std::uint64_t, kLanes>& a, __m256i v) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(a.data()), v);
+        };
+        const auto rotlv = [](__m256i v, int k) {
+            return _mm256_or_si256(_mm256_slli_epi64(v, k), _mm256_srli_epi64(v, 64 - k));
+        };
+        __m256i s0 = load(s[0]), s1 = load(s[1]), s2 = load(s[2]), s3 = load(s[3]);
+        // rotl(s1 * 5, 7) * 9, the products as shifts and adds.
+        const __m256i times5 = _mm256_add_epi64(_mm256_slli_epi64(s1, 2), s1);
+        const __m256i rotated = rotlv(times5, 7);
+        store(x, _mm256_add_epi64(_mm256_slli_epi64(rotated, 3), rotated));
+        const __m256i t = _mm256_slli_epi64(s1, 17);
+        s2 = _mm256_xor_si256(s2, s0);
+        s3 = _mm256_xor_si256(s3, s1);
+        s1 = _mm256_xor_si256(s1, s2);
+        s0 = _mm256_xor_si256(s0, s3);
+        s2 = _mm256_xor_si256(s2, t);
+        s3 = rotlv(s3, 45);
+        store(s[0], s0);
+        store(s[1], s1);
+        store(s[2], s2);
+        store(s[3], s3);
+#else
+        for (std::uint32_t l = 0; l < kLanes; ++l) {
+            x[l] = rotl(s[1][l] * 5, 7) * 9;
+            const std::uint64_t t = s[1][l] << 17;
+            s[2][l] ^= s[0][l];
+            s[3][l] ^= s[1][l];
+            s[1][l] ^= s[2][l];
+            s[0][l] ^= s[3][l];
+            s[2][l] ^= t;
+            s[3][l] = rotl(s[3][l], 45);
+        }
+#endif
     }
 
-    static std::uint64_t step(std::uint64_t (&s)[4]) {
-        const std::uint64_t result = rotl(s[1] * 5, 7) * 9;
-        const std::uint64_t t = s[1] << 17;
-        s[2] ^= s[0];
-        s[3] ^= s[1];
-        s[1] ^= s[2];
-        s[0] ^= s[3];
-        s[2] ^= t;
-        s[3] = rotl(s[3], 45);
-        return result;
+    // Whether a draw below n of an output's high half, or below other of its low half, could
+    // reject its word, for any of a block's outputs.
+    static bool anyDoubtful(const std::array<std::uint64_t, kLanes>& x, std::uint32_t n,
+                            std::uint32_t other) {
+#if defined(TAVREL_AVX2)
+        // Each output's low half is the second draw, its high half the first.
+        const __m256i bias = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::min());
+        const __m256i bounds =
+            _mm256_set_epi32(static_cast<int>(n), static_cast<int>(other), static_cast<int>(n),
+                             static_cast<int>(other), static_cast<int>(n), static_cast<int>(other),
+                             static_cast<int>(n), static_cast<int>(other));
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x.data()));
+        const __m256i low = _mm256_xor_si256(_mm256_mullo_epi32(words, bounds), bias);
+        return _mm256_movemask_epi8(_mm256_cmpgt_epi32(_mm256_xor_si256(bounds, bias), low)) != 0;
+#else
+        bool doubtful = false;
+        for (const std::uint64_t out : x) {
+            const auto a = static_cast<std::uint32_t>(out >> 32);
+            const auto b = static_cast<std::uint32_t>(out);
+            doubtful = doubtful || static_cast<std::uint32_t>(std::uint64_t{a} * n) < n ||
+                       static_cast<std::uint32_t>(std::uint64_t{b} * other) < other;
+        }
+        return doubtful;
+#endif
+    }
+
+    // A block's words at the positions from `at` on, high half of each output first.
+    void storeBlock(std::uint64_t at, const std::array<std::uint64_t, kLanes>& x) {
+#if defined(TAVREL_AVX2)
+        if (at % kBlockWords == 0) {
+            // Both halves of every output exchanged, so that its high half comes first.
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x.data()));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&m_buf[at % kBuffer]),
+                                _mm256_shuffle_epi32(v, 0xB1));
+            return;
+        }
+#endif
+        for (std::uint32_t l = 0; l < kLanes; ++l) {
+            m_buf[(at + 2 * l) % kBuffer] = static_cast<std::uint32_t>(x[l] >> 32);
+            m_buf[(at + 2 * l + 1) % kBuffer] = static_cast<std::uint32_t>(x[l]);
+        }
     }
 
     // The word at an absolute position. Positions below m_pos are gone; the buffer holds
@@ -189,24 +242,17 @@ class Random {
     }
 
     // Out of line, on a local copy of the state: the callers stay small, and a refill fills
-    // most of the buffer at once.
+    // most of the buffer at once, a block at a time.
     [[gnu::noinline]] void refill() {
-        std::uint64_t s[4] = {m_s[0], m_s[1], m_s[2], m_s[3]};
+        Lanes s = m_s;
         std::uint64_t end = m_end;
-        for (const std::uint64_t stop = m_pos + kBuffer; end + 2 <= stop; end += 2) {
-            const std::uint64_t x = step(s);
-            // The words are generated two at a time from an even position, so a pair never
-            // wraps around the buffer and goes in with one store, high half first.
-            if constexpr (std::endian::native == std::endian::little) {
-                const std::uint64_t pair = std::rotl(x, 32);
-                std::memcpy(&m_buf[end % kBuffer], &pair, sizeof pair);
-            } else {
-                m_buf[end % kBuffer] = static_cast<std::uint32_t>(x >> 32);
-                m_buf[(end + 1) % kBuffer] = static_cast<std::uint32_t>(x);
-            }
+        for (const std::uint64_t stop = m_pos + kBuffer; end + kBlockWords <= stop;
+             end += kBlockWords) {
+            std::array<std::uint64_t, kLanes> x{};
+            step(s, x);
+            storeBlock(end, x);
         }
-        for (int i = 0; i < 4; ++i)
-            m_s[i] = s[i];
+        m_s = s;
         m_end = end;
     }
 
@@ -229,8 +275,8 @@ class Random {
         return w;
     }
 
-    std::uint64_t m_s[4] = {};
-    std::array<std::uint32_t, kBuffer> m_buf{};
+    Lanes m_s{};
+    alignas(32) std::array<std::uint32_t, kBuffer> m_buf{};
     std::uint64_t m_pos = 0;  // next word to use
     std::uint64_t m_end = 0;  // words generated
     std::uint64_t m_draws = 0;

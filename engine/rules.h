@@ -5,6 +5,7 @@
 // when a shooter fires again.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/catalogue.h"
 #include "engine/units.h"
@@ -65,16 +66,18 @@ Real restoredShield(Real shield, const CombatGroup& g) {
     return shield;
 }
 
-// One hit: damage, explosion test and, for a survivor, its new shield and hull; true when the
-// unit is destroyed. explosionDraw() makes the explosion draw, 0 .. explodeBound - 1, when the
-// test needs one.
-// A survivor's values fit the unit's Value: they lie between 0 and the full ones (see
-// Battle::exactInDouble for floats).
-template <class Real, class Value, class ExplosionDraw>
-bool strike(double attack, UnitState<Value>& unit, const CombatGroup& target,
-            ExplosionDraw explosionDraw) {
+// Whether a value within 2^51 is a whole number: adding kRound rounds it to one.
+inline bool whole(double v) {
+    constexpr double kRound = 0x1.8p52;
+    return (v + kRound) - kRound == v;
+}
+
+// One hit with its sums formed in Sum and the hull share in Share; see strike.
+template <class Sum, class Share, class Value, class ExplosionDraw>
+bool strikeIn(double attack, UnitState<Value>& unit, const CombatGroup& target,
+              ExplosionDraw explosionDraw) {
     // Damage.
-    Real shield = 0;
+    Sum shield = 0;
     double hull = 0;
     damage(attack, unit, shield, hull);
     // The explosion test, after every hit; no draw once the hull is gone. It is made for
@@ -84,12 +87,42 @@ bool strike(double attack, UnitState<Value>& unit, const CombatGroup& target,
         return true;
     const std::uint32_t r = explosionDraw() + 1;
     if (target.survivalKnown ? hull < target.survivalHulls[r]
-                             : r > hullShare<Real>(hull, target.hull))
+                             : r > hullShare<Share>(hull, target.hull))
         return true;
     // A survivor's shield gains a hundredth of its full value while it still stands.
     unit.shield = static_cast<Value>(restoredShield(shield, target));
     unit.hull = static_cast<Value>(hull);
     return false;
+}
+
+// Whether a hit of this attack on this unit of the group is exact in double: the attack, the
+// unit's shield and hull and the group's full values and shield gain are whole and within
+// kWholeLimit, so that every sum of the hit is whole and within 2^52. A hull that is not whole
+// may not be: 0.3 - 1000 needs more bits than double has, and so 0.3 - 1000 + 1000 in double
+// is not 0.3.
+inline bool wholeHit(double attack, double shield, double hull, const CombatGroup& target) {
+    return target.wholeValues && attack >= 0 && attack <= kWholeLimit && whole(attack) &&
+           whole(shield) && whole(hull);
+}
+
+// One hit: damage, explosion test and, for a survivor, its new shield and hull; true when the
+// unit is destroyed. explosionDraw() makes the explosion draw, 0 .. explodeBound - 1, when the
+// test needs one.
+// A survivor's values fit the unit's Value: they lie between 0 and the full ones (see
+// Battle::exactInDouble for floats).
+template <class Real, class Value, class ExplosionDraw>
+bool strike(double attack, UnitState<Value>& unit, const CombatGroup& target,
+            ExplosionDraw explosionDraw) {
+    if constexpr (!std::is_same_v<Real, double>) {
+        // A battle worked out in extended precision for a few values that are not whole, such
+        // as a dome's attack at most levels, still meets whole ones in most of its hits, which
+        // double then gives exactly. The hull share is left to the table, or to the battle's
+        // precision.
+        if (wholeHit(attack, static_cast<double>(unit.shield), static_cast<double>(unit.hull),
+                     target)) [[likely]]
+            return strikeIn<double, Real>(attack, unit, target, explosionDraw);
+    }
+    return strikeIn<Real, Real>(attack, unit, target, explosionDraw);
 }
 
 // Whether a hit of this attack destroys a unit of the group at its full values, whatever the

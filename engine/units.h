@@ -102,6 +102,9 @@ class UnitCells {
     bool m_floatsInUse = false;
 };
 
+// Whole values up to this bound add up, two or three of them, exactly in double.
+inline constexpr double kWholeLimit = 0x1p50;
+
 // survivalHulls has room for the largest explosion draw.
 static_assert(kOtherExplosionShare <= kShipExplosionShare);
 // The units of one type on one side, with the values they share and where they stand: the
@@ -123,10 +126,15 @@ struct CombatGroup {
     // uniformly and a shot does not depend on which unit of its group fires it.
     bool keepsOrder = false;
     std::array<std::int32_t, kTypeCount + 1> rapid{};  // rapid-fire entry by type hit
+    // The same by the other side's group hit, a load away from the group's index.
+    std::array<std::uint32_t, LivingIndex::kMaxGroups> rapidOn{};
     // survivalHulls[r]: the least hull that survives the explosion draw r (1 .. bound), when
     // known for this battle; else the test divides.
     std::array<double, kShipExplosionShare + 1> survivalHulls{};
     bool survivalKnown = false;
+    // Full shield, full hull and shield gain are whole numbers within kWholeLimit, so that a
+    // hit of a whole attack on a unit of whole values is exact in double (rules::strike).
+    bool wholeValues = false;
 
     template <class Real>
     void findSurvivalHulls();
@@ -170,8 +178,7 @@ struct SideUnits {
     }
     // The k-th living unit's group and slot.
     [[gnu::always_inline]] std::uint32_t slotOf(std::uint32_t k, std::uint32_t& group) const {
-        group = living.groupOf(k);
-        return groups[group].base + (k - living.before(group));
+        return living.slotOf(k, group);
     }
     // Restores every living unit's shield.
     void restoreShields();

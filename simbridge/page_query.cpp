@@ -89,10 +89,15 @@ std::string reopenAddress(std::string_view offlinePrefix, const BattleSetup& set
     return address + setupQuery(setup);
 }
 
+std::string requestAddress(const BattleSetup& setup) {
+    const std::string keys = setupQuery(setup);
+    return keys.empty() ? "sim=1" : "sim=1&" + keys;
+}
+
 std::string shareLink(std::string_view siteHost, const BattleSetup& setup) {
     std::string link = "http://";
     link += siteHost;
-    link += "/fleetsim/?";
+    link += "/fleetsim/?qqq=1&";
     return link + setupQuery(setup);
 }
 

@@ -53,8 +53,14 @@ std::string setupQuery(const BattleSetup& setup);
 // after "?" is never read. There is no "sim" key, so the navigation is no request.
 std::string reopenAddress(std::string_view offlinePrefix, const BattleSetup& setup);
 
+// The shortest address of a request for the set-up, as tavrel-battle takes it: "sim=1", then the
+// keys after an "&".
+std::string requestAddress(const BattleSetup& setup);
+
 // The link to the maker's online simulator for the set-up: "http://", the site host,
-// "/fleetsim/?" and the keys; the form that the battle-link command rewrites and opens.
+// "/fleetsim/?qqq=1&" and the keys; the form that the battle-link command rewrites and opens.
+// The neutral "qqq=1" goes first, as in the page's own addresses, so that a reader of the link as
+// it is, which never reads the first item after "?", loses no key.
 std::string shareLink(std::string_view siteHost, const BattleSetup& setup);
 
 }  // namespace tavrel

@@ -61,6 +61,7 @@ std::string countsJson(const std::array<std::int32_t, kTypeCount + 1>& counts,
 BattleReport reportBattle(const BattleSetup& setup, std::uint64_t seed, std::int64_t battle,
                           BatchControl* control) {
     BattleReport report;
+    report.setup = setup;
     report.seed = seed;
     report.battle = battle;
     Recorder recorder(report.rounds);

@@ -12,6 +12,7 @@ namespace tavrel {
 
 // One battle of a seeded batch fought again, round by round.
 struct BattleReport {
+    BattleSetup setup;  // of the batch
     std::uint64_t seed = 0;
     std::int64_t battle = 0;  // its number in the batch, from 1
     FoughtBattle result;

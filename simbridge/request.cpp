@@ -15,7 +15,7 @@ RequestReading readRequest(std::string_view address) {
     if (!isSimulationRequest(params))
         return reading;
     reading.setup = readSetup(params);
-    reading.refusal = sizeRefusal(reading.setup);
+    reading.refusal = setupRefusal(reading.setup);
     reading.kind = reading.refusal.empty() ? RequestKind::Accepted : RequestKind::Refused;
     return reading;
 }

@@ -22,4 +22,40 @@ std::string sizeRefusal(const BattleSetup& setup) {
            ". Уменьшите число кораблей или обороны и запустите расчёт снова.";
 }
 
+std::string negativeCountRefusal(const BattleSetup& setup) {
+    // A battle link may bring every field negative; the first few tell the player enough.
+    constexpr int kNamed = 5;
+    std::string fields;
+    int negative = 0;
+    for (int side = 1; side <= 2; ++side) {
+        const ShipCounts& counts = side == 1 ? setup.attackerCounts : setup.defenderCounts;
+        for (int t = 1; t <= kTypeCount; ++t) {
+            if (counts[t] >= 0)
+                continue;
+            if (++negative > kNamed)
+                continue;
+            if (!fields.empty())
+                fields += ", ";
+            // The page's field: the unit's name, where it has one, with the key beside it.
+            const std::string key = std::string(unitCode[t]) + (side == 1 ? "" : "2");
+            const std::string_view name = unitName[t];
+            fields += name.empty() ? key : std::string(name) + " (" + key + ")";
+            fields +=
+                " = " + std::to_string(counts[t]) + (side == 1 ? " у атакующего" : " у защитника");
+        }
+    }
+    if (negative == 0)
+        return {};
+    if (negative > kNamed)
+        fields += " и ещё " + std::to_string(negative - kNamed);
+    return "Число юнитов не может быть отрицательным: " + fields +
+           (negative == 1 ? ". Исправьте это поле" : ". Исправьте эти поля") +
+           " и запустите расчёт снова.";
+}
+
+std::string setupRefusal(const BattleSetup& setup) {
+    std::string refusal = negativeCountRefusal(setup);
+    return refusal.empty() ? sizeRefusal(setup) : refusal;
+}
+
 }  // namespace tavrel

@@ -29,4 +29,13 @@ std::int64_t unitTotal(const BattleSetup& setup);
 // The Russian message shown when a request is refused for its size; empty when it is accepted.
 std::string sizeRefusal(const BattleSetup& setup);
 
+// The Russian message shown when a request is refused for a negative unit count, naming the
+// fields that hold one; empty when no count is negative. A battle has no negative units: fought,
+// such a count would come out as negative losses and debris.
+std::string negativeCountRefusal(const BattleSetup& setup);
+
+// Why a request for the setup is not fought (a negative count first, then its size); empty when
+// it is fought.
+std::string setupRefusal(const BattleSetup& setup);
+
 }  // namespace tavrel

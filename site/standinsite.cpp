@@ -129,14 +129,17 @@ StandInSite::~StandInSite() {
     m_thread->wait();
 }
 
-bool StandInSite::start() {
+bool StandInSite::start(quint16 preferredPort) {
     if (m_thread != nullptr)
         return true;
     auto server = std::make_unique<http::Server>([this](const QUrl& url) { return respond(url); },
                                                  [this](int status) { return refusal(status); },
                                                  QByteArray(), m_limits);
     // Listening before the thread starts leaves nothing to hand over to it but the server.
-    if (!server->listen(QHostAddress::LocalHost, 0))
+    const bool listening =
+        (preferredPort != 0 && server->listen(QHostAddress::LocalHost, preferredPort)) ||
+        server->listen(QHostAddress::LocalHost, 0);
+    if (!listening)
         return false;
     const quint16 port = server->serverPort();
     server->setHost("127.0.0.1:" + QByteArray::number(port));

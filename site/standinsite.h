@@ -48,8 +48,10 @@ class StandInSite : public QObject {
                 QObject* parent = nullptr);
     ~StandInSite() override;
 
-    // Listens on 127.0.0.1 on a free port; false when no port could be had.
-    bool start();
+    // Listens on 127.0.0.1: on preferredPort when it is given and free, so that links to the site
+    // copied at an earlier start still lead to it, else on any free port; false when no port
+    // could be had.
+    bool start(quint16 preferredPort = 0);
     quint16 port() const { return m_port; }
     // "127.0.0.1:PORT", written as links to the site write their host.
     QString host() const;

@@ -31,13 +31,22 @@ function showRez(code, value) {
     markFresh(cell);
 }
 
-// Values go out as plain decimal integers; anything else is sent as 0, as the program reads it.
-// The form does not validate itself: a battle link may bring negative values, and the min and
-// step of the fields are there for the spin buttons, not to hold a battle back.
+// Values go out as plain decimal integers; an empty field is sent as 0, as the program reads it.
+// The min and step of the fields are there for the spin buttons, not to hold a battle back: a
+// battle link may bring negative values, and the program says why it does not fight them.
 function integerOf(text) {
     const trimmed = String(text).trim();
     if (!/^[+-]?\d+$/.test(trimmed)) return 0;
     return Math.max(-2147483648, Math.min(2147483647, parseInt(trimmed, 10)));
+}
+
+// A field that shows a fraction ("2.5"), an exponent ("1e3") or a text the browser cannot read as
+// a number ("1e", "-") would be fought as 0 while the player reads something else in it, so the
+// battle waits until it holds a whole number; an empty field counts as 0, as it looks.
+function holdsWholeNumber(input) {
+    if (input.validity && input.validity.badInput) return false;
+    const trimmed = String(input.value).trim();
+    return trimmed === "" || /^[+-]?\d+$/.test(trimmed);
 }
 
 (function () {
@@ -46,6 +55,16 @@ function integerOf(text) {
     const figures = Array.from(document.querySelectorAll(".results td[id]"));
     const resultCells = () => figures.concat(Array.from(document.querySelectorAll("td.rez")));
     const note = document.getElementById("stale");
+    const invalidNote = document.getElementById("invalid");
+
+    // A field marked for holding no whole number; the note under the buttons says what to do.
+    function setMarked(input, marked) {
+        input.classList.toggle("bad", marked);
+        if (marked) input.setAttribute("aria-invalid", "true");
+        else input.removeAttribute("aria-invalid");
+        input.title = marked ? "Здесь должно быть целое число" : "";
+        invalidNote.hidden = !form.querySelector("input.bad");
+    }
 
     // Results that no longer belong to the inputs beside them stay visible, greyed, until the
     // program writes new ones; a battle it turns down leaves them that way.
@@ -79,9 +98,25 @@ function integerOf(text) {
 
     form.addEventListener("input", markStale);
     form.addEventListener("change", markStale);
+    // While the player types, a mark only goes ("-" on the way to "-5" is no mistake); a field
+    // left with no whole number in it is marked.
+    form.addEventListener("input", function (event) {
+        const input = event.target;
+        if (input.matches("input[data-key].bad") && holdsWholeNumber(input)) setMarked(input, false);
+    });
+    form.addEventListener("change", function (event) {
+        const input = event.target;
+        if (input.matches("input[data-key]")) setMarked(input, !holdsWholeNumber(input));
+    });
 
     form.addEventListener("submit", function (event) {
         event.preventDefault();
+        const wrong = keyed().filter((input) => !holdsWholeNumber(input));
+        for (const input of keyed()) setMarked(input, wrong.includes(input));
+        if (wrong.length > 0) {
+            wrong[0].focus();
+            return;
+        }
         markStale();
         // "qqq=1" keeps every key after an "&": the program never reads the first item.
         const parts = ["qqq=1", "sim=1"];
@@ -90,7 +125,10 @@ function integerOf(text) {
     });
 
     document.getElementById("clear").addEventListener("click", function () {
-        for (const input of keyed()) input.value = "0";
+        for (const input of keyed()) {
+            input.value = "0";
+            setMarked(input, false);
+        }
         for (const cell of resultCells()) {
             cell.textContent = NO_RESULT;
             cell.classList.remove("lost", "stale");

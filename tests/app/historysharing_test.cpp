@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -23,6 +24,7 @@
 #include "app/history.h"
 #include "app/mainwindow.h"
 #include "app/noticebar.h"
+#include "app/repeatcommand.h"
 #include "app/replayrunner.h"
 #include "app/settings.h"
 #include "app/setuphistory.h"
@@ -47,12 +49,14 @@ namespace {
 const QByteArray kRequestSecret = "Hs7Kq2Wn";
 const QByteArray kReplySecret = "p$4Lm9#xT";
 
-// Two set-ups told apart by every part of their summary, and one the size check refuses.
+// Two set-ups told apart by every part of their summary, one the size check refuses and one with a
+// negative count.
 constexpr char kFirst[] =
     "KLS=500&RR=400&RB2=1000&attack=10&shield=10&br=10&attack2=8&shield2=8"
     "&br2=8";
 constexpr char kSecond[] = "I=25&SH=4&KORV=3&I2=25&SH2=4&LP2=2&MK2=1&B=5&P2=7&attack=3";
 constexpr char kRefused[] = "I=50000000&I2=1";
+constexpr char kNegative[] = "SHT=-50&I2=3";
 // Long enough to be stopped while it runs.
 constexpr char kLong[] = "I=3000&SH=300&I2=3000&LP2=30";
 
@@ -98,6 +102,7 @@ class TstHistorySharing : public fixtures::WindowHarness {
     void keepsFoughtRequestsAcrossARestart();
     void reopenedEntryFillsThePageUnfought();
     void sharedLinkPastedBackOpensTheSameSetup();
+    void linkOfAnotherStartOpensAndNoLinkSaysWhy();
     void resultsGoToTheClipboardAsText();
     void clearingAsksFirst();
     void emptyFormIsFoughtButNotKept();
@@ -177,7 +182,8 @@ void TstHistorySharing::expectPageHolds(const tavrel::BattleSetup& setup) {
     }
 }
 
-// Fought requests are kept newest first, with their figures; refused and stopped ones are not.
+// Fought requests are kept newest first, with their figures; refused (too large, or with a
+// negative count) and stopped ones are not.
 // A new window on the same folder finds them all again.
 void TstHistorySharing::keepsFoughtRequestsAcrossARestart() {
     makeForm(m_folder->path());
@@ -186,6 +192,11 @@ void TstHistorySharing::keepsFoughtRequestsAcrossARestart() {
 
     request(kRefused);
     WAIT_COMPARE(m_dialogs->errors.size(), 1);
+    request(kNegative);
+    WAIT_COMPARE(m_dialogs->errors.size(), 2);
+    QVERIFY2(m_dialogs->errors.last().contains(u"Штурмовик (SHT) = -50 у атакующего"_s),
+             qPrintable(m_dialogs->errors.last()));
+    QVERIFY(!m_form->runner().running());
     m_form->runsSpinBox->setValue(100000);
     request(kLong);
     WAIT_VERIFY(m_form->runner().running());
@@ -267,6 +278,41 @@ void TstHistorySharing::sharedLinkPastedBackOpensTheSameSetup() {
     QCOMPARE(m_dialogs->queries.last().text, expected);
     WAIT_COMPARE(m_served.size(), served + 1);
     expectPageHolds(shown);
+    QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// With the stand-in as the site, a battle link copied while it had another port opens the same
+// set-up; a text that is no battle link opens nothing and the status bar says why.
+void TstHistorySharing::linkOfAnotherStartOpensAndNoLinkSaysWhy() {
+    Settings settings = windowSettings();
+    settings.historyFolder = m_folder->path();
+    settings.siteIsStandIn = true;
+    buildWindow(settings);
+    QVERIFY(start());
+    const tavrel::BattleSetup setup = setupOf(kSecond);
+    const QString otherHost =
+        QStringLiteral("127.0.0.1:%1").arg(m_site.port() == 40000 ? 40001 : 40000);
+    const qsizetype served = m_served.size();
+    m_dialogs->answer = QString::fromStdString(tavrel::shareLink(otherHost.toStdString(), setup));
+    m_form->pasteLinkAction->trigger();
+    WAIT_COMPARE(m_served.size(), served + 1);
+    QCOMPARE(tavrel::setupQuery(tavrel::setupFromAddress(m_served.last().toStdString())),
+             tavrel::setupQuery(setup));
+    WAIT_VERIFY(!m_form->simulatorBrowser->isLoading());
+    QCOMPARE(fieldValue(*m_form->simulatorBrowser, u"KORV"_s), u"3"_s);
+    QVERIFY(!m_form->runner().running());
+
+    for (const auto& [text, said] :
+         {std::pair{u"Бой завтра в 12:30"_s, u"это не адрес"_s},
+          std::pair{u"https://forum.example.test/topic?id=5"_s, u"forum.example.test"_s}}) {
+        m_form->statusBar()->clearMessage();
+        m_dialogs->answer = text;
+        m_form->pasteLinkAction->trigger();
+        QVERIFY2(status().startsWith(u"Ссылка не открыта: "_s) && status().contains(said),
+                 qPrintable(status()));
+        QVERIFY(!m_form->simulatorBrowser->isLoading());
+    }
+    QCOMPARE(m_served.size(), served + 1);
     QCOMPARE(m_dialogs->errors, QStringList());
 }
 
@@ -460,9 +506,25 @@ QString commandLine(const QStringList& args) {
     return QString::fromUtf8(cli.readAllStandardOutput());
 }
 
+// What the shell prints for a command the window shows, run with the tavrel-battle built here;
+// empty when it fails.
+QString shownCommandPrints(const QString& command) {
+    const QString program = QStringLiteral("tavrel-battle ");
+    if (!command.startsWith(program))
+        return QString();
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("'" TAVREL_BATTLE_EXE "' ") + command.mid(program.size())});
+    if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(shell.readAllStandardOutput());
+}
+
 // From the statistics of a thousand battles, «Показать бой» beside the worst one opens its
 // report in a window of its own, and «Копировать» there gives what tavrel-battle --report prints
-// for that seed and battle; the battle is the one the command line names the worst, too.
+// for that seed and battle; the battle is the one the command line names the worst, too. The
+// commands the panel and the report show, copied and run in a shell, print the same.
 void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     constexpr char kBalanced[] = "I=30&SH=4&I2=25&SH2=4";
     constexpr std::uint64_t kSeed = 77;
@@ -486,6 +548,17 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     QVERIFY2(m_form->statisticsPanel->worstLabel()->text().contains(QStringLiteral("№") + worst),
              qPrintable(m_form->statisticsPanel->worstLabel()->text() + u" / "_s + worst));
 
+    RepeatCommandView* panelCommand = m_form->statisticsPanel->repeatCommand();
+    QVERIFY(panelCommand->isVisible());
+    QApplication::clipboard()->setText(QString());
+    QTest::mouseClick(panelCommand->copyButton, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), panelCommand->command());
+    const QString statements =
+        commandLine({QStringLiteral("--runs"), QStringLiteral("1000"), QStringLiteral("--seed"),
+                     QString::number(kSeed), query});
+    QVERIFY(!statements.isEmpty());
+    QCOMPARE(shownCommandPrints(QApplication::clipboard()->text()), statements);
+
     QTest::mouseClick(panelButton("showWorstButton"), Qt::LeftButton);
     // Fought in the background: the click returns before the report is there.
     QVERIFY(m_form->replays().running());
@@ -504,6 +577,10 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
                      worst, QStringLiteral("--report"), query});
     QVERIFY(!expected.isEmpty());
     QCOMPARE(QApplication::clipboard()->text(), expected);
+    QVERIFY(report->repeatCommand->isVisible());
+    QTest::mouseClick(report->repeatCommand->copyButton, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), report->repeatCommand->command());
+    QCOMPARE(shownCommandPrints(QApplication::clipboard()->text()), expected);
     QCOMPARE(m_dialogs->errors, QStringList());
 }
 

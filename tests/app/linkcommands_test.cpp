@@ -105,6 +105,7 @@ class TstLinkCommands : public QObject {
     std::unique_ptr<Harness> m_window;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<LinkCommands> m_commands;
+    QStringList m_status;  // what the commands said in the status bar
 };
 
 void TstLinkCommands::initTestCase() {
@@ -113,13 +114,16 @@ void TstLinkCommands::initTestCase() {
     m_prefixes.from = m_site.host() + QStringLiteral("/fleetsim/?");
     m_prefixes.to =
         m_site.host() + QStringLiteral("/simoffline/?qqq=1&version=5&random=4711&checksum=0A1B&");
+    m_prefixes.standIn = true;
 }
 
 void TstLinkCommands::init() {
     m_window = std::make_unique<Harness>(m_prefixes);
     m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_status.clear();
     m_commands = std::make_unique<LinkCommands>(
-        LinkCommands::Targets{&m_window->pages, m_window->simulator}, *m_dialogs, m_prefixes);
+        LinkCommands::Targets{&m_window->pages, m_window->simulator}, *m_dialogs, m_prefixes,
+        [this](const QString& text) { m_status << text; });
     QObject::connect(m_window->gameDecisions, &GameBrowserPage::battleLinkClicked,
                      m_window->gameDecisions,
                      [this](const QString& address) { m_commands->openClickedLink(address); });
@@ -135,36 +139,57 @@ void TstLinkCommands::pasteLink_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<std::optional<QString>>("answer");  // nullopt: Cancel
     QTest::addColumn<QString>("opened");                 // empty: nothing opened
+    QTest::addColumn<QString>("said");                   // in the status bar; empty: nothing
     const QString battle = link(QStringLiteral("SH=5&RB2=10"));
+    const QString looks = u"Ссылка на бой выглядит так: http://"_s + m_prefixes.from + u"…"_s;
+    const QString notAnAddress = u"Ссылка не открыта: это не адрес. "_s + looks;
+    const auto otherSite = [this](const char* host) -> QString {
+        return u"Ссылка не открыта: она ведёт на сайт "_s + QLatin1StringView(host) +
+               u", а не на симулятор боя http://"_s + m_prefixes.from + u"…"_s;
+    };
     QTest::newRow("battle link, OK")
-        << battle << std::optional(battle) << rewritten(QStringLiteral("SH=5&RB2=10"));
-    QTest::newRow("battle link, Cancel") << battle << std::optional<QString>() << QString();
+        << battle << std::optional(battle) << rewritten(QStringLiteral("SH=5&RB2=10")) << QString();
+    QTest::newRow("battle link, Cancel")
+        << battle << std::optional<QString>() << QString() << QString();
     QTest::newRow("no prefix, OK")
         << u"http://example.test/"_s << std::optional<QString>(u"http://example.test/"_s)
-        << QString();
+        << QString() << otherSite("example.test");
     QTest::newRow("edited into a link") << "some text" << std::optional(link(QStringLiteral("I=7")))
-                                        << rewritten(QStringLiteral("I=7"));
+                                        << rewritten(QStringLiteral("I=7")) << QString();
     QTest::newRow("edited out of a link")
-        << battle << std::optional<QString>(u"SH=5"_s) << QString();
+        << battle << std::optional<QString>(u"SH=5"_s) << QString() << notAnAddress;
     QTest::newRow("prefix twice") << QString() << std::optional(link(u"a=1&b="_s + m_prefixes.from))
-                                  << rewritten(u"a=1&b="_s + m_prefixes.to);
+                                  << rewritten(u"a=1&b="_s + m_prefixes.to) << QString();
     QTest::newRow("javascript text holding the prefix")
         << QString() << std::optional<QString>(u"javascript:location='"_s + battle + u"'"_s)
-        << QString();
-    QTest::newRow("empty clipboard, OK") << QString() << std::optional(QString()) << QString();
+        << QString() << notAnAddress;
+    QTest::newRow("empty clipboard, OK") << QString() << std::optional(QString()) << QString()
+                                         << u"Ссылка не открыта: текст пуст."_s;
     const QString foreign = u"http://attacker.invalid/log?next="_s + m_prefixes.from + u"I=5"_s;
     QTest::newRow("foreign link holding the prefix")
-        << foreign << std::optional(foreign) << QString();
-    // Far past 32767 characters, a line edit's default limit: the link arrives whole.
+        << foreign << std::optional(foreign) << QString() << otherSite("attacker.invalid");
+    QTest::newRow("other page of the site")
+        << QString() << std::optional<QString>(u"http://"_s + m_site.host() + u"/update/"_s)
+        << QString() << u"Ссылка не открыта: она ведёт не на симулятор боя. "_s + looks;
+    // Copied from a message, with blanks and a line end around it.
+    QTest::newRow("link with a line end")
+        << QString() << std::optional<QString>(u"  "_s + link(u"I=7"_s) + u"\n"_s)
+        << rewritten(u"I=7"_s) << QString();
+    QTest::newRow("link of another port")
+        << QString() << std::optional(u"http://127.0.0.1:1/fleetsim/?qqq=1&I=7"_s)
+        << rewritten(u"qqq=1&I=7"_s) << QString();
+    // Far past 32767 characters, a line edit's default limit: the link arrives whole, and goes to
+    // the site without what it cannot take.
     const QString query = u"pad="_s + QString(100000, u'7') + u"&I=100"_s;
-    QTest::newRow("100 000-character link")
-        << link(query) << std::optional(link(query)) << rewritten(query);
+    QTest::newRow("100 000-character link") << link(query) << std::optional(link(query))
+                                            << rewritten(u"I=100"_s) << LinkCommands::kShortened;
 }
 
 void TstLinkCommands::pasteLink() {
     QFETCH(QString, clipboard);
     QFETCH(std::optional<QString>, answer);
     QFETCH(QString, opened);
+    QFETCH(QString, said);
     QApplication::clipboard()->setText(clipboard);
     m_window->pages.setCurrentIndex(2);
     m_dialogs->answer = answer;
@@ -179,6 +204,7 @@ void TstLinkCommands::pasteLink() {
     QCOMPARE(m_window->pages.currentIndex(), 2);
     QCOMPARE(m_dialogs->errors, QStringList());
     QCOMPARE(m_window->simulatorUntouched(), opened.isEmpty());
+    QCOMPARE(m_status, said.isEmpty() ? QStringList() : QStringList{said});
     if (!opened.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(m_window->simulatorNavigations, QStringList{opened}, 30000);
 }
@@ -193,6 +219,10 @@ void TstLinkCommands::gameBrowserNavigation_data() {
         << u"javascript:void('"_s + link(QString()) + u"')"_s << QString();
     QTest::newRow("foreign link holding the prefix")
         << u"http://attacker.invalid/log?next="_s + m_prefixes.from + u"I=5"_s << QString();
+    QTest::newRow("battle link of another port")
+        << u"http://127.0.0.1:1/fleetsim/?qqq=1&SH=3"_s << rewritten(QStringLiteral("qqq=1&SH=3"));
+    QTest::newRow("battle link too long for the site")
+        << link(u"SH=3&pad="_s + QString(9000, u'7')) << rewritten(QStringLiteral("SH=3"));
 }
 
 void TstLinkCommands::gameBrowserNavigation() {
@@ -256,7 +286,8 @@ void TstLinkCommands::gameBrowserOpensNoWindow() {
 
 void TstLinkCommands::nothingIsRewrittenBeforeTheHandshake() {
     const LinkPrefixes empty;
-    LinkCommands commands({&m_window->pages, m_window->simulator}, *m_dialogs, empty);
+    LinkCommands commands({&m_window->pages, m_window->simulator}, *m_dialogs, empty,
+                          [this](const QString& text) { m_status << text; });
     GameBrowserProbe page(empty);
     QObject::connect(&page, &GameBrowserPage::battleLinkClicked, &page,
                      [&](const QString& address) { commands.openClickedLink(address); });

@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <stdexcept>
@@ -31,6 +34,8 @@ class SettingsTest : public QObject {
     void cleanup();
     void fromEnvironment_data();
     void fromEnvironment();
+    void keptSitePort_data();
+    void keptSitePort();
     void guardReportsEscapingFailures_data();
     void guardReportsEscapingFailures();
 };
@@ -50,34 +55,37 @@ void SettingsTest::fromEnvironment_data() {
     QTest::addColumn<QByteArray>("requestSecret");
     QTest::addColumn<QByteArray>("replySecret");
     QTest::addColumn<bool>("allHostsSet");
+    QTest::addColumn<bool>("siteIsStandIn");
 
     const QString standIn = u"127.0.0.1:5123"_s;
     QTest::newRow("nothing set") << QStringList{} << standIn
                                  << QStringList{standIn, standIn, standIn}
-                                 << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << true;
+                                 << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << true
+                                 << true;
     QTest::newRow("nothing set, no stand-in yet")
         << QStringList{} << QString() << QStringList{u""_s, u""_s, u""_s} << QByteArray("k7Qm2xR9d")
-        << QByteArray("w#5Lp!z8Tq") << false;
+        << QByteArray("w#5Lp!z8Tq") << false << false;
     QTest::newRow("some hosts set")
         << QStringList{u"TAVREL_SITE_HOST=sim.example.org"_s,
                        u"TAVREL_GAME_HOST=game.example.org"_s}
         << QString() << QStringList{u"sim.example.org"_s, u""_s, u"game.example.org"_s}
-        << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << false;
+        << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << false << false;
     QTest::newRow("all hosts set")
         << QStringList{u"TAVREL_SITE_HOST=sim.example.org"_s,
                        u"TAVREL_NEWS_HOST=news.example.org"_s,
                        u"TAVREL_GAME_HOST=game.example.org"_s}
         << standIn
         << QStringList{u"sim.example.org"_s, u"news.example.org"_s, u"game.example.org"_s}
-        << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << true;
+        << QByteArray("k7Qm2xR9d") << QByteArray("w#5Lp!z8Tq") << true << false;
     QTest::newRow("empty and blank hosts count as unset")
         << QStringList{u"TAVREL_SITE_HOST="_s, u"TAVREL_NEWS_HOST=  "_s} << standIn
         << QStringList{standIn, standIn, standIn} << QByteArray("k7Qm2xR9d")
-        << QByteArray("w#5Lp!z8Tq") << true;
+        << QByteArray("w#5Lp!z8Tq") << true << true;
     QTest::newRow("secrets set") << QStringList{u"TAVREL_REQUEST_SECRET=abc123XYZ"_s,
                                                 u"TAVREL_REPLY_SECRET=x y=z!#$%&"_s}
                                  << standIn << QStringList{standIn, standIn, standIn}
-                                 << QByteArray("abc123XYZ") << QByteArray("x y=z!#$%&") << true;
+                                 << QByteArray("abc123XYZ") << QByteArray("x y=z!#$%&") << true
+                                 << true;
 }
 
 void SettingsTest::fromEnvironment() {
@@ -87,6 +95,7 @@ void SettingsTest::fromEnvironment() {
     QFETCH(QByteArray, requestSecret);
     QFETCH(QByteArray, replySecret);
     QFETCH(bool, allHostsSet);
+    QFETCH(bool, siteIsStandIn);
 
     for (const QString& item : environment) {
         const qsizetype eq = item.indexOf(u'=');
@@ -97,6 +106,37 @@ void SettingsTest::fromEnvironment() {
     QCOMPARE(s.requestSecret, requestSecret);
     QCOMPARE(s.replySecret, replySecret);
     QCOMPARE(s.allHostsSet(), allHostsSet);
+    QCOMPARE(s.siteIsStandIn, siteIsStandIn);
+}
+
+void SettingsTest::keptSitePort_data() {
+    QTest::addColumn<QVariant>("stored");  // invalid: none
+    QTest::addColumn<int>("kept");
+    QTest::newRow("none") << QVariant() << 0;
+    QTest::newRow("a port") << QVariant(41234) << 41234;
+    QTest::newRow("highest") << QVariant(65535) << 65535;
+    QTest::newRow("zero") << QVariant(0) << 0;
+    QTest::newRow("beyond the ports") << QVariant(65536) << 0;
+    QTest::newRow("negative") << QVariant(-80) << 0;
+    QTest::newRow("no number") << QVariant(u"port"_s) << 0;
+}
+
+// The port of the last start comes back as it was kept; a damaged setting keeps none.
+void SettingsTest::keptSitePort() {
+    QFETCH(QVariant, stored);
+    QFETCH(int, kept);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(u"TavrelTest"_s);
+    QCoreApplication::setApplicationName(u"settings_test"_s);
+    QSettings().clear();
+    if (stored.isValid())
+        QSettings().setValue(u"site/port"_s, stored);
+    QCOMPARE(int(tavrel::keptSitePort()), kept);
+    if (kept != 0) {
+        tavrel::keepSitePort(static_cast<quint16>(kept - 1));
+        QCOMPARE(int(tavrel::keptSitePort()), kept - 1);
+    }
+    QSettings().clear();
 }
 
 void SettingsTest::guardReportsEscapingFailures_data() {

@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <memory>
+#include <utility>
 
 using namespace tavrel;
 
@@ -45,10 +46,22 @@ QList<QPair<QString, QString>> expectedFields(const tavrel::BattleSetup& setup) 
     return fields;
 }
 
+// How a set-up comes back to the page.
+enum class Way {
+    Pasted,     // its share link, pasted
+    Reopened,   // its address in the offline page, as the history opens it
+    OtherPort,  // its share link from a start whose site had another port, pasted
+    TooLong,    // its share link with more than the site takes, pasted
+};
+
 }  // namespace
 
+Q_DECLARE_METATYPE(Way)
+
 // A set-up shared as a link and pasted back, or reopened from the history, fills the offline
-// simulator page's fields with that set-up and fights nothing.
+// simulator page's fields with that set-up and fights nothing: also a link copied while the
+// stand-in site had another port, and one with more than the site takes, which opens without
+// the items the page does not read.
 class TstSharedSetup : public QObject {
     Q_OBJECT
 
@@ -59,6 +72,7 @@ class TstSharedSetup : public QObject {
 
     void opensTheSameSetup_data();
     void opensTheSameSetup();
+    void longestAddressGoesAsItIs();
 
   private:
     StandInSite m_site{"Req9Sec42", "Rep!y#10ch"};
@@ -73,6 +87,7 @@ void TstSharedSetup::initTestCase() {
     m_prefixes.from = m_site.host() + QStringLiteral("/fleetsim/?");
     m_prefixes.to =
         m_site.host() + QStringLiteral("/simoffline/?qqq=1&version=5&random=4711&checksum=0A1B&");
+    m_prefixes.standIn = true;
 }
 
 void TstSharedSetup::init() {
@@ -86,7 +101,7 @@ void TstSharedSetup::cleanup() {
 }
 
 void TstSharedSetup::opensTheSameSetup_data() {
-    QTest::addColumn<bool>("pasted");  // true: share link pasted back; false: reopened address
+    QTest::addColumn<Way>("way");
     QTest::addColumn<tavrel::BattleSetup>("setup");
 
     tavrel::BattleSetup everyType;
@@ -104,16 +119,18 @@ void TstSharedSetup::opensTheSameSetup_data() {
     negative.defenderCounts[16] = INT32_MIN;
     negative.defenderCounts[12] = 400;
 
-    for (const bool pasted : {true, false}) {
-        const char* way = pasted ? "pasted link" : "reopened";
-        QTest::addRow("%s, nothing set", way) << pasted << tavrel::BattleSetup{};
-        QTest::addRow("%s, every type", way) << pasted << everyType;
-        QTest::addRow("%s, negative counts", way) << pasted << negative;
+    for (const auto& [way, name] :
+         {std::pair{Way::Pasted, "pasted link"}, std::pair{Way::Reopened, "reopened"},
+          std::pair{Way::OtherPort, "link of another port"},
+          std::pair{Way::TooLong, "link too long for the site"}}) {
+        QTest::addRow("%s, nothing set", name) << way << tavrel::BattleSetup{};
+        QTest::addRow("%s, every type", name) << way << everyType;
+        QTest::addRow("%s, negative counts", name) << way << negative;
     }
 }
 
 void TstSharedSetup::opensTheSameSetup() {
-    QFETCH(bool, pasted);
+    QFETCH(Way, way);
     QFETCH(tavrel::BattleSetup, setup);
     Harness& w = *m_window;
     QStringList served;
@@ -121,15 +138,26 @@ void TstSharedSetup::opensTheSameSetup() {
     connect(&m_site, &StandInSite::simOfflineServed, &listening,
             [&](const QString& url, bool) { served << url; });
 
-    if (pasted) {
-        const QString link =
-            QString::fromStdString(tavrel::shareLink(m_site.host().toStdString(), setup));
+    QStringList notes;
+    if (way != Way::Reopened) {
+        // Another start of the program, or another player's, had its site on another port.
+        const QString otherHost =
+            QStringLiteral("127.0.0.1:%1").arg(m_site.port() == 40000 ? 40001 : 40000);
+        const QString host = way == Way::OtherPort ? otherHost : m_site.host();
+        QString link = QString::fromStdString(tavrel::shareLink(host.toStdString(), setup));
+        // More than the site takes: an item the page does not know, and every key once more.
+        if (way == Way::TooLong)
+            link += QStringLiteral("&pad=") + QString(9000, u'7') + u'&' +
+                    QString::fromStdString(tavrel::setupQuery(setup));
         QApplication::clipboard()->setText(link);
         m_dialogs->answer = link;
-        LinkCommands commands({&w.pages, w.simulator}, *m_dialogs, m_prefixes);
+        LinkCommands commands({&w.pages, w.simulator}, *m_dialogs, m_prefixes,
+                              [&](const QString& text) { notes << text; });
         commands.openLinkDialog();
         QCOMPARE(m_dialogs->queries.size(), 1);
         QCOMPARE(m_dialogs->queries[0].text, link);
+        const QStringList said{LinkCommands::kShortened};
+        QCOMPARE(notes, way == Way::TooLong ? said : QStringList());
     } else {
         w.simulator->open(
             QString::fromStdString(tavrel::reopenAddress(m_prefixes.to.toStdString(), setup)));
@@ -146,7 +174,30 @@ void TstSharedSetup::opensTheSameSetup() {
     tavrel::ParamList params;
     params.replace(tavrel::splitParams(served[0].toStdString(), "&"));
     QVERIFY2(!tavrel::isSimulationRequest(params), qPrintable(served[0]));
+    QVERIFY2(served[0].startsWith(QStringLiteral("http://") + m_prefixes.to),
+             qPrintable(served[0]));
     QCOMPARE(m_dialogs->errors, QStringList());
+}
+
+// The longest address that is not shortened still reaches the site, which serves the page with
+// its set-up.
+void TstSharedSetup::longestAddressGoesAsItIs() {
+    Harness& w = *m_window;
+    QStringList served;
+    QObject listening;
+    connect(&m_site, &StandInSite::simOfflineServed, &listening,
+            [&](const QString& url, bool) { served << url; });
+    const QString start = QStringLiteral("http://") + m_prefixes.to + QStringLiteral("I=5&pad=");
+    // The request target is the address without "http://" and the host.
+    const qsizetype target = start.size() - 7 - m_site.host().size();
+    const QString address = start + QString(kLongestStandInTarget - target, u'7');
+    QVERIFY(!m_prefixes.shortened(address));
+
+    w.simulator->open(address);
+    QTRY_COMPARE_WITH_TIMEOUT(served.size(), 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.simulator->isLoading(), 60000);
+    QCOMPARE(served[0], address);
+    QCOMPARE(fieldValue(*w.simulator, QStringLiteral("I")), QStringLiteral("5"));
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstSharedSetup)

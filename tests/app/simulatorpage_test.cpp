@@ -43,6 +43,8 @@ void SimulatorPageTest::decidesItsNavigations_data() {
         << offline + u"sim=1&KLS=7"_s << false << false << 7 << QString();
     QTest::newRow("too many units")
         << offline + u"sim=1&SH=60000000&SH2=1"_s << true << false << -1 << u"60000001"_s;
+    QTest::newRow("negative count")
+        << offline + u"sim=1&KLS=5&SHT=-50"_s << true << false << -1 << u"(SHT) = -50"_s;
     QTest::newRow("sim not exactly 1")
         << offline + u"sim=01&KLS=5"_s << true << true << -1 << QString();
     QTest::newRow("handshake address")

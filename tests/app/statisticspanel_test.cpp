@@ -130,8 +130,7 @@ void StatisticsPanelTest::showsEveryPart() {
     panel.showStatistics(threeBattles());
 
     QCOMPARE(panel.battlesLabel()->text(), QStringLiteral("Боёв: 3"));
-    QVERIFY2(panel.seedLabel()->text().contains(QStringLiteral("--runs 3 --seed 987654321")),
-             qPrintable(panel.seedLabel()->text()));
+    QCOMPARE(panel.seedLabel()->text(), QStringLiteral("Начальное число: 987654321"));
 
     QCOMPARE(panel.outcomeTable()->rowCount(), 3);
     QCOMPARE(rowCaption(panel.outcomeTable(), 0), QStringLiteral("Победа атакующего"));

@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"SimNotOne",        {"x=0&sim=01&SH=5"},                                  1, "not a simulation request"},
         StatusCase{"SimFirstAfterMark",{"http://h/p?sim=1&SH=5"},                            1, "not a simulation request"},
         StatusCase{"Enormous",         {"sim=1&I=50000000&I2=1"},                            1, "50000001"},
+        StatusCase{"NegativeCount",    {"sim=1&SHT=-50&I2=3"},                               1, "(SHT) = -50 у атакующего"},
         StatusCase{"NoAddress",        {},                                                   2, "no ADDRESS"},
         StatusCase{"UnknownOption",    {"--fast", "sim=1"},                                  2, "unknown option --fast"},
         StatusCase{"BadRuns",          {"--runs", "many", "sim=1"},                          2, "'many'"},

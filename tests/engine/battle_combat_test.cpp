@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -406,6 +407,79 @@ TEST(ShotBoundaries, RapidFireStopsOnTheLastValue) {
     EXPECT_EQ(f.firstBounds(7), (std::vector<std::uint32_t>{2, 50, 2, 1, 50, 1, 50}));
     EXPECT_EQ(f.draws.shotLog()[1].side, 2);
 }
+
+// One hit worked out as the rules say, in extended precision throughout, against the engine's
+// hit, which takes double for whole values and extended precision for the others: the same
+// shield, hull and outcome to the last bit, where the two precisions part and where they do not.
+struct HitCase {
+    const char* name;
+    double attack, shield, hull, fullShield, fullHull;
+    std::uint32_t explosionDraw;
+};
+
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneHit : public testing::TestWithParam<HitCase> {};
+
+TEST_P(OneHit, IsTheRulesHitToTheLastBit) {
+    const HitCase& c = GetParam();
+    CombatGroup target;
+    target.type = 3;
+    target.shield = c.fullShield;
+    target.hull = c.fullHull;
+    target.shieldBonus = static_cast<Extended>(roundHalfEven(c.fullShield / 100.0L));
+    const auto bonus = static_cast<double>(target.shieldBonus);
+    target.wholeValues = std::trunc(c.fullShield) == c.fullShield &&
+                         std::trunc(c.fullHull) == c.fullHull && std::trunc(bonus) == bonus;
+    UnitState<double> unit{c.shield, c.hull};
+    std::uint32_t draws = 0;
+    const bool destroyed = rules::strike<Extended>(c.attack, unit, target, [&] {
+        ++draws;
+        return c.explosionDraw;
+    });
+
+    Extended s = c.shield, h = c.hull;
+    const Extended a = c.attack;
+    if (a >= s) {
+        h = (h - a) + s;
+        s = 0;
+    } else {
+        s -= a;
+    }
+    const auto hull = static_cast<double>(h);
+    const bool gone =
+        hull <= 0 || c.explosionDraw + 1 > static_cast<double>(100.0L * hull / c.fullHull);
+    EXPECT_EQ(destroyed, gone);
+    EXPECT_EQ(draws, hull <= 0 ? 0u : 1u);
+    if (!gone) {
+        if (s > 0)
+            s += roundHalfEven(c.fullShield / 100.0L);
+        if (s > c.fullShield)
+            s = c.fullShield;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(unit.hull), std::bit_cast<std::uint64_t>(hull));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(unit.shield),
+                  std::bit_cast<std::uint64_t>(static_cast<double>(s)));
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Engine, OneHit,
+    testing::Values(
+        //      name                      attack  shield  hull   fullShield fullHull draw
+        HitCase{"WholeValuesPassTheShield", 90,   18,     720,   18,        720,     0},
+        HitCase{"ShieldGainsItsHundredth",  5,    500,    7500,  500,       7500,    0},
+        // 0.3 - 1000 takes more bits than double has: 0.3 - 1000 + 1000 is not 0.3 in double.
+        HitCase{"HullThatIsNotWhole",       1000, 1000,   0.3,   1000,      20,      0},
+        // 90 - 1.8 + 1, rounded once, and not after each step.
+        HitCase{"AttackThatIsNotWhole",     1.8,  90,     4860,  90,        4860,    0},
+        HitCase{"ShieldThatIsNotWhole",     144,  16.2,   720,   18,        720,     0},
+        HitCase{"ExplodesBelowItsShare",    144,  18,     360,   18,        720,     49},
+        HitCase{"HullGoneWithoutADraw",     1000, 18,     720,   18,        720,     0}),
+    [](const testing::TestParamInfo<HitCase>& row) { return row.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace tavrel

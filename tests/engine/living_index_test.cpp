@@ -1,6 +1,7 @@
-// The count of a side's living units by group: which group holds the k-th living unit, with
-// empty groups passed over, as units fall, for sides of up to 8, 16 and 32 groups (one, two and
-// four vector compares, or the scalar loop).
+// The count of a side's living units by group: which group holds the k-th living unit, and in
+// which slot it stands, with empty groups passed over, as units fall, for sides of up to 6 groups
+// (compares one by one) and of up to 8, 16 and 32 groups (one, two and four vector compares, or
+// the scalar loop).
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,12 @@ std::uint32_t groupByCounting(const std::vector<std::uint32_t>& counts, std::uin
     }
 }
 
+// Group g's slots start at 10 x g + 3, room for more than its units, as a side's groups keep the
+// slots of the battle's start.
+std::uint32_t firstSlot(std::uint32_t g) {
+    return 10 * g + 3;
+}
+
 void expectEveryRank(const LivingIndex& index, const std::vector<std::uint32_t>& counts) {
     std::uint32_t total = 0;
     std::uint32_t before = 0;
@@ -31,8 +38,14 @@ void expectEveryRank(const LivingIndex& index, const std::vector<std::uint32_t>&
         total += counts[g];
     }
     ASSERT_EQ(index.total(), total);
-    for (std::uint32_t k = 0; k < total; ++k)
-        ASSERT_EQ(index.groupOf(k), groupByCounting(counts, k)) << "rank " << k;
+    for (std::uint32_t k = 0; k < total; ++k) {
+        const std::uint32_t expected = groupByCounting(counts, k);
+        ASSERT_EQ(index.groupOf(k), expected) << "rank " << k;
+        std::uint32_t group = 0;
+        ASSERT_EQ(index.slotOf(k, group), firstSlot(expected) + (k - index.before(expected)))
+            << "rank " << k;
+        ASSERT_EQ(group, expected) << "rank " << k;
+    }
 }
 
 class LivingIndexSizes : public testing::TestWithParam<std::uint32_t> {};
@@ -46,7 +59,8 @@ TEST_P(LivingIndexSizes, FindsTheGroupOfEveryRankAsUnitsFall) {
     counts.front() = 0;
     counts.back() = 0;
     LivingIndex index;
-    index.reset(groups, [&](std::uint32_t g) { return counts[g]; });
+    index.reset(
+        groups, [&](std::uint32_t g) { return counts[g]; }, firstSlot);
     expectEveryRank(index, counts);
     // Units fall group by group, from the middle out, until none is left.
     for (std::uint32_t step = 0; step < groups; ++step) {
@@ -60,7 +74,8 @@ TEST_P(LivingIndexSizes, FindsTheGroupOfEveryRankAsUnitsFall) {
     EXPECT_EQ(index.total(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, LivingIndexSizes, testing::Values(1u, 2u, 8u, 9u, 16u, 17u, 23u),
+INSTANTIATE_TEST_SUITE_P(Groups, LivingIndexSizes,
+                         testing::Values(1u, 2u, 6u, 7u, 8u, 9u, 16u, 17u, 23u),
                          [](const testing::TestParamInfo<std::uint32_t>& g) {
                              return "Of" + std::to_string(g.param);
                          });

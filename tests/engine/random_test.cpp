@@ -71,12 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return testInfo.param.name; });
 // clang-format on
 
-// The published xoshiro256** seeded by splitmix64, written apart from the engine's buffered copy.
+// The published xoshiro256**, seeded from splitmix64's outputs, written apart from the engine's
+// buffered copy.
 struct ReferenceXoshiro {
     std::uint64_t s[4] = {};
-    explicit ReferenceXoshiro(std::uint64_t seed) {
+    // The next four outputs of splitmix64 from `state`.
+    explicit ReferenceXoshiro(std::uint64_t& state) {
         for (auto& word : s) {
-            std::uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+            std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
             z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
             z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
             word = z ^ (z >> 31);
@@ -96,18 +98,32 @@ struct ReferenceXoshiro {
     }
 };
 
+// Four of them take turns, output by output, seeded one after another from the seed's
+// splitmix64 outputs.
+struct ReferenceLanes {
+    std::vector<ReferenceXoshiro> lanes;
+    std::size_t turn = 0;
+    explicit ReferenceLanes(std::uint64_t seed) {
+        for (int lane = 0; lane < 4; ++lane)
+            lanes.emplace_back(seed);
+    }
+    std::uint64_t next() { return lanes[turn++ % lanes.size()].next(); }
+};
+
 // Each output gives two words, high half first, across several refills of the buffer and after
-// a skip. below(2^31) never rejects and gives a word's top 31 bits.
+// two skips. below(2^31) never rejects and gives a word's top
+// 31 bits.
 TEST(RandomWords, AreTheReferenceOutputsHighHalfFirst) {
     constexpr std::uint32_t kHalf = 0x80000000u;
     for (const std::uint64_t seed : {0ull, 1ull, 20240607ull, 0xFFFFFFFFFFFFFFFFull}) {
         Random engine(seed);
-        ReferenceXoshiro reference(seed);
+        ReferenceLanes reference(seed);
         for (int pair = 0; pair < 500; ++pair) {
-            if (pair == 300) {
+            if (pair == 300 || pair == 401) {
                 // A skip of pairs that cannot reject uses one output each.
-                engine.skipPairs(1, 1, 37);
-                for (int i = 0; i < 37; ++i)
+                const int skipped = pair == 300 ? 37 : 8;
+                engine.skipPairs(1, 1, static_cast<std::uint64_t>(skipped));
+                for (int i = 0; i < skipped; ++i)
                     reference.next();
             }
             const std::uint64_t x = reference.next();

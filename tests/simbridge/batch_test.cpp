@@ -144,7 +144,7 @@ TEST(RunBatch, RunsAreTalliedOnce) {
 TEST(FightBattle, EqualsThatBattleOfTheBatch) {
     const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
     constexpr std::int32_t kRuns = 240;
-    constexpr std::uint64_t kSeed = 9091;
+    constexpr std::uint64_t kSeed = 9092;
     BattleSample batch(setup, kRuns);
     runBatch(setup, kRuns, 8, kSeed, &batch);
 

@@ -202,12 +202,14 @@ TEST(ReopenAddress, KeysNeverFollowTheQuestionMark) {
     EXPECT_EQ(reopenAddress("h/simoffline/?qqq=1", setup), "http://h/simoffline/?qqq=1&attack=4");
 }
 
-TEST(ShareLink, MakerHostThenFleetSimulatorThenKeys) {
+TEST(ShareLink, MakerHostThenFleetSimulatorThenANeutralItemThenKeys) {
     const BattleSetup setup =
         makeSetup(combatLevels(10, 0, 0), Technology{}, {{13, 500}}, {{16, 1000}});
     EXPECT_EQ(shareLink("sim.example.org", setup),
-              "http://sim.example.org/fleetsim/?attack=10&KLS=500&RB2=1000");
-    EXPECT_EQ(shareLink("127.0.0.1:5123", BattleSetup{}), "http://127.0.0.1:5123/fleetsim/?");
+              "http://sim.example.org/fleetsim/?qqq=1&attack=10&KLS=500&RB2=1000");
+    EXPECT_EQ(shareLink("127.0.0.1:5123", BattleSetup{}), "http://127.0.0.1:5123/fleetsim/?qqq=1&");
+    // Read as it is, the link loses no key to the first item after "?".
+    expectSameSetup(setupFromAddress(shareLink("sim.example.org", setup)), setup);
 }
 
 TEST(SetupFromAddress, ReadsWhatARequestWouldRead) {

@@ -109,14 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"10", "0", "0", "100", "0", "0", "0", "0", "0", "0", "0", "0", "0"}, {}},
         RequestCase{"Losses100000Each",                  "&sim=1&SH=50&LP2=100",                    1,
                     {"1", "0", "100", "0", "30000", "30000", "4", "100000", "100000", "0", "0", "200000", "0"}, {{"LP2", "100"}}},
-        RequestCase{"Debris120000FromFirstResource",     "&sim=1&SH=200&RZ=-400&LP2=200",           1,
-                    {"1", "0", "100", "0", "120000", "0", "7", "400000", "0", "0", "0", "400000", "0"}, {{"LP2", "200"}}},
         RequestCase{"Debris120000FromBoth",              "&sim=1&SH=50&I=50&LP2=100",               1,
                     {"1", "0", "100", "0", "75000", "45000", "6", "250000", "150000", "0", "0", "400000", "0"}, {{"LP2", "100"}}},
         RequestCase{"LossBeyond32Bits",                  "&sim=1&KLS=1000&attack2=10000&LP2=1000",  1,
                     {"1", "0", "100", "0", "1500000000", "1200000000", "135000", "5000000000", "4000000000", "0", "0", "9000000000", "0"}, {{"LP2", "1000"}}},
-        RequestCase{"NegativeCountInLossesOnly",         "&sim=1&SH=-5&I2=1",                       1,
-                    {"1", "0", "100", "0", "-3000", "-3000", "0", "-10000", "-10000", "0", "0", "-20000", "0"}, {{"I2", "1"}}},
         // Losses come from each run's own survivors, not from a running total of them.
         RequestCase{"RunsAverageSurvivors",              "&sim=1&SH=5",                             4,
                     {"1", "100", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}, {{"SH", "5"}}},
@@ -127,12 +123,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
+// A request with a negative count is refused (below), but the figures of a set-up made some other
+// way count such units as they are: only in the losses, since the engine builds none of them.
+class FiguresOfNegativeCounts : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(FiguresOfNegativeCounts, ComeFromTheSetupAsItIs) {
+    const RequestCase& c = GetParam();
+    RequestOrder order;
+    order.setup = setupFromAddress(std::string(kPage) + c.query);
+    order.runs = c.runs;
+    order.seed = kSeed;
+    const FoughtRequest r = fightRequest(order);
+    ASSERT_EQ(r.statements.size(), 59u);
+    EXPECT_EQ(elementValues(r), c.values);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Battles, FiguresOfNegativeCounts,
+    ::testing::Values(
+        //          name                                 query                                      runs
+        RequestCase{"Debris120000FromFirstResource",     "&sim=1&SH=200&RZ=-400&LP2=200",           1,
+                    {"1", "0", "100", "0", "120000", "0", "7", "400000", "0", "0", "0", "400000", "0"}, {{"LP2", "200"}}},
+        RequestCase{"NegativeCountInLossesOnly",         "&sim=1&SH=-5&I2=1",                       1,
+                    {"1", "0", "100", "0", "-3000", "-3000", "0", "-10000", "-10000", "0", "0", "-20000", "0"}, {{"I2", "1"}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
 TEST(ReadRequest, CarriesTheSetupAsSent) {
     BattleSetup sent;
     sent.tech.attacker = Technology{1, 2, 3, 4, 5, 6};
     sent.tech.defender = Technology{7, 8, 9, 10, 11, 12};
     sent.attackerCounts[1] = 3;
-    sent.attackerCounts[13] = -2;  // carried as sent: the engine builds nothing from it
+    sent.attackerCounts[13] = 2;
     sent.defenderCounts[9] = 6;
     sent.defenderCounts[23] = 1;
     // The attacker's defences are no key of the page, whatever the address says.
@@ -285,6 +308,57 @@ INSTANTIATE_TEST_SUITE_P(Enormous, Refused,
                          ::testing::Values("http://h/p?lang=ru&sim=1&I=50000000&I2=1&attack=9",
                                            "http://h/p?lang=ru&sim=1&LP2=50000001",
                                            "http://h/p?lang=ru&sim=1&SH=2147483647&TR=2147483647"));
+
+// A negative count is refused before the size is looked at, with the fields that hold one; the
+// set-up comes along as it was read.
+struct NegativeCase {
+    const char* name;
+    const char* query;
+    std::vector<std::string> named;  // what the message names
+    std::vector<std::string> notNamed;
+};
+
+void PrintTo(const NegativeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NegativeCount : public ::testing::TestWithParam<NegativeCase> {};
+
+TEST_P(NegativeCount, IsRefusedNamingItsFields) {
+    const NegativeCase& c = GetParam();
+    const RequestReading r = readRequest(std::string(kPage) + c.query);
+    ASSERT_EQ(r.kind, RequestKind::Refused) << c.query;
+    EXPECT_EQ(r.refusal, negativeCountRefusal(r.setup));
+    EXPECT_NE(r.refusal.find("не может быть отрицательным"), std::string::npos) << r.refusal;
+    for (const std::string& text : c.named)
+        EXPECT_NE(r.refusal.find(text), std::string::npos) << text << " in " << r.refusal;
+    for (const std::string& text : c.notNamed)
+        EXPECT_EQ(r.refusal.find(text), std::string::npos) << text << " in " << r.refusal;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Counts, NegativeCount,
+    ::testing::Values(
+        NegativeCase{"Attacker",            "&sim=1&SHT=-50&I2=3",               {"Штурмовик (SHT) = -50 у атакующего", "Исправьте это поле "}, {"I2"}},
+        NegativeCase{"Defender",            "&sim=1&I=5&RB2=-1",                 {"RB2 = -1 у защитника"}, {"I ="}},
+        NegativeCase{"Lowest",              "&sim=1&LP2=-2147483648",            {"LP2 = -2147483648"}, {}},
+        NegativeCase{"BothAndEnormous",     "&sim=1&SH=-1&I2=60000000&MK2=-3",   {"Шатл (SH) = -1", "MK2 = -3", "Исправьте эти поля "}, {"60000000"}},
+        NegativeCase{"LastValueCounts",     "&sim=1&KLS=5&KLS=-5",               {"(KLS) = -5"}, {}},
+        NegativeCase{"FirstFiveAndTheRest", "&sim=1&SH=-1&TR=-2&I=-3&SHT=-4&KORV=-5&FR=-6&PP=-7",
+                     {"(SH) = -1", "(KORV) = -5", " и ещё 2."}, {"FR", "PP"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
+// What cannot be a battle of the page's own is no refusal: a negative level, a negative count of a
+// type the attacker cannot send, and a negative count that is no whole number (read as 0).
+TEST(NegativeCount, OnlyOfUnitsTheBattleHas) {
+    for (const char* query : {"&sim=1&attack=-3&br2=-1&I=5", "&sim=1&RB=-5&ED=-1&I=5",
+                              "&sim=1&I=-2.5&SH2=-1e3&KLS=5"}) {
+        const RequestReading r = readRequest(std::string(kPage) + query);
+        EXPECT_EQ(r.kind, RequestKind::Accepted) << query << ": " << r.refusal;
+    }
+}
 
 // ---- Refusing enormous requests ---------------------------------------------------------------
 

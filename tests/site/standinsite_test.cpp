@@ -131,10 +131,13 @@ class TstStandInSite : public QObject {
     void otherPages_data();
     void otherPages();
     void tooLongLinkShowsTheWayBack();
+    void keepsTheGivenPortWhereItIsFree();
 
     void submitSendsEveryKeyAfterAnAmpersand();
     void submitSendsWhatTheFieldsHold_data();
     void submitSendsWhatTheFieldsHold();
+    void submitWaitsForWholeNumbers_data();
+    void submitWaitsForWholeNumbers();
     void acceptsTheProgramsStatements();
     void groupsFiguresInThousands_data();
     void groupsFiguresInThousands();
@@ -356,6 +359,33 @@ void TstStandInSite::tooLongLinkShowsTheWayBack() {
                               QStringLiteral("function"), 30000);
 }
 
+// A site started with the port of an earlier start listens there again, so that the links copied
+// then still lead to it; where another listener has it, the site takes a free port and serves.
+void TstStandInSite::keepsTheGivenPortWhereItIsFree() {
+    quint16 earlier = 0;
+    {
+        StandInSite first(kRequestSecret, kReplySecret);
+        QVERIFY(first.start());
+        earlier = first.port();
+    }
+    StandInSite again(kRequestSecret, kReplySecret);
+    QVERIFY(again.start(earlier));
+    QCOMPARE(again.port(), earlier);
+    QCOMPARE(again.host(), QStringLiteral("127.0.0.1:%1").arg(earlier));
+
+    StandInSite taken(kRequestSecret, kReplySecret);
+    QVERIFY(taken.start(m_site.port()));
+    QVERIFY(taken.port() != 0);
+    QVERIFY(taken.port() != m_site.port());
+    QNetworkReply* reply = m_network.get(QNetworkRequest(
+        QUrl(QStringLiteral("http://") + taken.host() + QStringLiteral("/fleetsim/?qqq=1&I=5"))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(reply->isFinished() || finished.wait(30000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(QString::fromUtf8(reply->readAll()).contains(taken.host()));
+    reply->deleteLater();
+}
+
 void TstStandInSite::loadSimulator(QWebEngineView& view, RecordingPage& page,
                                    const QString& query) {
     view.setPage(&page);
@@ -429,10 +459,10 @@ void TstStandInSite::submitSendsWhatTheFieldsHold_data() {
                                           << "document.getElementById('SH2').value='-4';"
                                           << "SH2"
                                           << "-4";
-    QTest::newRow("fraction typed") << "?qqq=1"
-                                    << "document.getElementById('TR').value='2.5';"
-                                    << "TR"
-                                    << "0";
+    QTest::newRow("empty field") << "?qqq=1&TR=5"
+                                 << "document.getElementById('TR').value='';"
+                                 << "TR"
+                                 << "0";
 }
 
 void TstStandInSite::submitSendsWhatTheFieldsHold() {
@@ -450,6 +480,73 @@ void TstStandInSite::submitSendsWhatTheFieldsHold() {
              QVariant(1));
     QTRY_COMPARE_WITH_TIMEOUT(page.requested.size(), 1, 30000);
     QCOMPARE(QUrlQuery(QUrl(page.requested.at(0))).queryItemValue(key), sent);
+}
+
+void TstStandInSite::submitWaitsForWholeNumbers_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byKeyboard");  // typed key by key; else set by a script
+    QTest::newRow("fraction") << "TR"
+                              << "2.5" << false;
+    QTest::newRow("exponent") << "I2"
+                              << "1e3" << false;
+    QTest::newRow("negative fraction level") << "attack"
+                                             << "-2.5" << false;
+    // The browser cannot read these as numbers at all: the field's value is empty then.
+    QTest::newRow("unfinished exponent typed") << "SH"
+                                               << "1e" << true;
+    QTest::newRow("lone minus typed") << "KLS2"
+                                      << "-" << true;
+}
+
+// A field that does not hold a whole number is marked and the battle waits: it would be fought as
+// 0 while the field shows something else. Mended, the field loses its mark and the battle goes.
+void TstStandInSite::submitWaitsForWholeNumbers() {
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(bool, byKeyboard);
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulatorShown(view, page, kDefaultBrowserSize);
+    if (QTest::currentTestFailed())
+        return;
+    const QString field = QStringLiteral("document.getElementById('%1')").arg(key);
+    if (byKeyboard) {
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QCOMPARE(evaluate(page, field + QStringLiteral(".focus(); ") + field +
+                                    QStringLiteral(".value = ''; document.activeElement.id")),
+                 QVariant(key));
+        QTest::keyClicks(view.focusProxy(), typed);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(page, field + QStringLiteral(".validity.badInput")).toBool(), true, 30000);
+    } else {
+        QCOMPARE(evaluate(page, field + QStringLiteral(".value = '%1'; ").arg(typed) + field +
+                                    QStringLiteral(".value")),
+                 QVariant(typed));
+    }
+
+    const QString fight = QStringLiteral("document.getElementById('fight').click(); 1");
+    QCOMPARE(evaluate(page, fight), QVariant(1));
+    QCOMPARE(evaluate(page, field + QStringLiteral(".classList.contains('bad')")), QVariant(true));
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('invalid').hidden")),
+             QVariant(false));
+    QCOMPARE(evaluate(page, QStringLiteral("document.activeElement.id")), QVariant(key));
+    QCOMPARE(evaluate(page, QStringLiteral("document.querySelectorAll('input.bad').length")),
+             QVariant(1));
+
+    // Mended: the mark goes as the player types, and the next click sends the battle. Had the
+    // first click gone out, it would be the first request recorded.
+    QCOMPARE(evaluate(page, field + QStringLiteral(".value = '7'; ") + field +
+                                QStringLiteral(".dispatchEvent(new Event('input', {bubbles: "
+                                               "true})); ") +
+                                field + QStringLiteral(".classList.contains('bad')")),
+             QVariant(false));
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('invalid').hidden")),
+             QVariant(true));
+    QCOMPARE(evaluate(page, fight), QVariant(1));
+    QTRY_COMPARE_WITH_TIMEOUT(page.requested.size(), 1, 30000);
+    QCOMPARE(QUrlQuery(QUrl(page.requested.at(0))).queryItemValue(key), QStringLiteral("7"));
 }
 
 void TstStandInSite::acceptsTheProgramsStatements() {
