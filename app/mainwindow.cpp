@@ -7,7 +7,9 @@
 #include "app/linkcommands.h"
 #include "app/newspaperfallback.h"
 #include "app/noticebar.h"
+#include "app/pagefight.h"
 #include "app/pageresults.h"
+#include "app/plannerpanel.h"
 #include "app/repeatcommand.h"
 #include "app/replayrunner.h"
 #include "app/reportwindows.h"
@@ -63,13 +65,14 @@ struct PageRow {
 };
 
 // clang-format off
-constexpr std::array<PageRow, 6> kPages{{
+constexpr std::array<PageRow, 7> kPages{{
     {"simulatorTab",  "Симулятор",                   true},   // 0: simulator browser
-    {"gameTab",       "Игра",                        false},  // 1: game browser
-    {"ratesTab",      "Биржа(курсы)",                false},  // 2: exchange rates browser
-    {"newspaperTab",  "Газета \"В Галактике\"",      true},   // 3: newspaper browser
-    {"calculatorTab", "Калькулятор контратак",       true},   // 4: counter-attack calculator
-    {"addGameTab",    "Добавить акк",                false},  // 5: add-game page
+    {"plannerTab",    "Планировщик",                 true},   // 1: the planner
+    {"gameTab",       "Игра",                        false},  // 2: game browser
+    {"ratesTab",      "Биржа(курсы)",                false},  // 3: exchange rates browser
+    {"newspaperTab",  "Газета \"В Галактике\"",      true},   // 4: newspaper browser
+    {"calculatorTab", "Калькулятор контратак",       true},   // 5: counter-attack calculator
+    {"addGameTab",    "Добавить акк",                false},  // 6: add-game page
 }};
 // clang-format on
 
@@ -172,11 +175,12 @@ void MainWindow::buildPages() {
         pages[i] = page;
     }
     simulatorTab = pages[0];
-    gameTab = pages[1];
-    ratesTab = pages[2];
-    newspaperTab = pages[3];
-    calculatorTab = pages[4];
-    addGameTab = pages[5];
+    plannerTab = pages[1];
+    gameTab = pages[2];
+    ratesTab = pages[3];
+    newspaperTab = pages[4];
+    calculatorTab = pages[5];
+    addGameTab = pages[6];
     // A hidden tab keeps its index, so page numbers stay those of the full list.
     for (std::size_t i = 0; i < kPages.size(); ++i) {
         pageTabs->setTabVisible(static_cast<int>(i), kPages[i].tabShown);
@@ -189,6 +193,11 @@ void MainWindow::buildPages() {
     gameBrowser = fillWithBrowser(gameTab, QStringLiteral("gameBrowser"), m_gameBrowserPage);
     ratesBrowser = fillWithBrowser(ratesTab, QStringLiteral("ratesBrowser"));
     newspaperBrowser = fillWithBrowser(newspaperTab, QStringLiteral("newspaperBrowser"));
+
+    auto* plannerLayout = new QVBoxLayout(plannerTab);
+    plannerLayout->setContentsMargins(0, 0, 0, 0);
+    plannerPanel = new PlannerPanel(QLocale::system().decimalPoint(), plannerTab);
+    plannerLayout->addWidget(plannerPanel);
 
     calculatorPanel = new calc::CalcPanel(calc::systemLocalTime, calculatorTab);
     // The calculator's complaint about an input shows until it is mended or replaced.
@@ -366,6 +375,7 @@ void MainWindow::buildSubsystems() {
     connect(m_pageResults.get(), &PageResultsWatch::changed, m_sharing.get(),
             &SetupSharing::followPage);
     connectSimulatorPage();
+    connectPlanner();
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
             [this](std::shared_ptr<const FoughtRequest> request) {
@@ -452,8 +462,8 @@ void MainWindow::startUp() {
     m_dialogs->guard([this, &started] {
         calculatorPanel->show();
         // Each change runs the close-button rule, which takes the initial button away.
-        pageTabs->setCurrentIndex(1);
-        pageTabs->setCurrentIndex(0);
+        pageTabs->setCurrentWidget(gameTab);
+        pageTabs->setCurrentWidget(simulatorTab);
         m_handshake->start();
         started = true;
     });
@@ -502,6 +512,24 @@ void MainWindow::connectSimulatorPage() {
         statisticsPanel->forgetStatistics();
     });
     connect(m_simulatorPage, &SimulatorPage::readFailed, this, &MainWindow::reportLater);
+}
+
+void MainWindow::connectPlanner() {
+    connect(plannerPanel, &PlannerPanel::setupWanted, this, [this] {
+        readPageSetup(simulatorBrowser, plannerPanel, [this](std::optional<BattleSetup> setup) {
+            if (setup)
+                plannerPanel->takeSetup(*setup);
+            else
+                statusBar()->showMessage(SetupSharing::kNoForm, kStatusNoteMs);
+        });
+    });
+    connect(plannerPanel, &PlannerPanel::openRequested, this, [this](const BattleSetup& setup) {
+        if (!fightOnPage(simulatorBrowser, m_prefixes.to, setup)) {
+            statusBar()->showMessage(kPageNotReady, kStatusNoteMs);
+            return;
+        }
+        pageTabs->setCurrentWidget(simulatorTab);
+    });
 }
 
 void MainWindow::reportLater(const QString& message) {

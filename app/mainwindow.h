@@ -31,6 +31,7 @@ class LinkCommands;
 class NewspaperFallback;
 class NoticeBar;
 class PageResultsWatch;
+class PlannerPanel;
 class TabbedPages;
 class ReplayRunner;
 class ReportWindows;
@@ -46,8 +47,8 @@ namespace calc {
 class CalcPanel;
 }
 
-// The program's one window: a strip of pages with the simulator, the newspaper and the
-// counter-attack calculator, and the hidden game and add-game pages. It builds the widgets and
+// The program's one window: a strip of pages with the simulator, the planner, the newspaper and
+// the counter-attack calculator, and the hidden game and add-game pages. It builds the widgets and
 // wires their events to the subsystems; the logic lives in those.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -55,18 +56,19 @@ class MainWindow : public QMainWindow {
   public:
     static inline const QString kCaption = QStringLiteral("[Tavrel] Симулятор боя");
     // The close button shows on the add-game page and the game pages behind it.
-    static constexpr int kFirstClosablePage = 5;
+    static constexpr int kFirstClosablePage = 6;
     // The background of the stand-in site's pages.
     static inline const QColor kSitePageColour = QColor(0x15, 0x18, 0x1d);
 
     MainWindow(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The strip of pages and its pages in order, hidden tabs included: the simulator, the game
-    // (hidden), the exchange rates (hidden), the newspaper, the calculator and the add-game page
-    // (hidden).
+    // The strip of pages and its pages in order, hidden tabs included: the simulator, the
+    // planner, the game (hidden), the exchange rates (hidden), the newspaper, the calculator and
+    // the add-game page (hidden).
     QTabWidget* pageTabs = nullptr;
     QWidget* simulatorTab = nullptr;
+    QWidget* plannerTab = nullptr;
     QWidget* gameTab = nullptr;
     QWidget* ratesTab = nullptr;
     QWidget* newspaperTab = nullptr;
@@ -83,6 +85,8 @@ class MainWindow : public QMainWindow {
     // Ticks every second: the calculator's countdowns.
     QTimer* countdownTimer = nullptr;
     calc::CalcPanel* calculatorPanel = nullptr;
+    // «Планировщик»: the fleet to send, found by fighting.
+    PlannerPanel* plannerPanel = nullptr;
     // The one close button of the strip; it closes the active page.
     QToolButton* closeButton = nullptr;
     // The status bar's request controls: progress, time, shots, «Прервать», «Боёв:».
@@ -131,6 +135,8 @@ class MainWindow : public QMainWindow {
     // kFirstClosablePage on.
     void showCloseButtonFor(int index);
     void connectSimulatorPage();
+    // «Взять с симулятора» and «Открыть в симуляторе» between the planner and the page.
+    void connectPlanner();
     // «Вставить ссылку на бой»; the link commands do the work.
     void pasteBattleLink();
     // Hands an error to the failure boxes once the current event has returned, for handlers that

@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "simbridge/request_setup.h"
 
 #include "app/pageresults.h"
 
@@ -12,6 +15,12 @@ namespace tavrel {
 
 class WebBrowser;
 struct FoughtRequest;
+
+// Reads the set-up of the simulator page's form, its named inputs as the form would send them,
+// and hands it to done later; nothing without a document or a form. done is not called when
+// context has gone first.
+void readPageSetup(WebBrowser* simulator, QObject* context,
+                   std::function<void(std::optional<BattleSetup> setup)> done);
 
 // The two copy commands: a link to the maker's online simulator for the set-up on the page, and
 // the last request's figures with its statistics as plain text. Both put their text on the

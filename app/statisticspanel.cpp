@@ -28,6 +28,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/figuretables.h"
 #include "app/grouping.h"
 #include "app/unittexts.h"
 #include "engine/catalogue.h"
@@ -50,40 +51,9 @@ constexpr std::array<const char*, 7> kSpreadRows{
     "среднее", "отклонение", "5 %", "50 %", "95 %", "мин.", "макс."};
 // clang-format on
 
-QTableWidget* makeTable(const QString& name, const QStringList& columns, QWidget* parent) {
-    auto* table = new QTableWidget(0, static_cast<int>(columns.size()), parent);
-    table->setObjectName(name);
-    table->setHorizontalHeaderLabels(columns);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    return table;
-}
-
-void setRow(QTableWidget* table, int row, const QString& caption, const QStringList& cells) {
-    if (table->rowCount() <= row) {
-        table->setRowCount(row + 1);
-    }
-    table->setVerticalHeaderItem(row, new QTableWidgetItem(caption));
-    for (int c = 0; c < cells.size(); ++c) {
-        auto* item = new QTableWidgetItem(cells[c]);
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table->setItem(row, c, item);
-    }
-}
-
-// Grows the table to its rows, so that the panel's scroll area is the only one.
-void fitHeight(QTableWidget* table) {
-    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
-    for (int r = 0; r < table->rowCount(); ++r) {
-        height += table->rowHeight(r);
-    }
-    table->setFixedHeight(height);
-}
+using figuretables::fitHeight;
+using figuretables::makeTable;
+using figuretables::setRow;
 
 QChart* makeChart(const QString& name, const QString& title, QWidget* parent, QVBoxLayout* layout) {
     auto* chart = new QChart();

@@ -188,8 +188,8 @@ void TstBackground::windowStaysResponsive() {
     bool fired = false;
     QTimer::singleShot(10, m_form.get(), [&] { fired = true; });
     WAIT_VERIFY(fired);
-    m_form->pageTabs->setCurrentIndex(4);
-    QCOMPARE(m_form->pageTabs->currentWidget(), m_form->calculatorTab);
+    m_form->pageTabs->setCurrentWidget(m_form->calculatorTab);
+    QCOMPARE(m_form->pageTabs->currentIndex(), 5);
     WAIT_VERIFY(m_form->calculatorPanel->isVisible());
     WAIT_VERIFY(m_form->progressBar->isVisible());
     QVERIFY(m_form->runner().running());

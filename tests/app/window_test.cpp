@@ -149,6 +149,7 @@ void WindowTest::stripAfterStartUp() {
     };
     const Page pages[] = {
         {m_form->simulatorTab, "Симулятор", true},
+        {m_form->plannerTab, "Планировщик", true},
         {m_form->gameTab, "Игра", false},
         {m_form->ratesTab, "Биржа(курсы)", false},
         {m_form->newspaperTab, "Газета \"В Галактике\"", true},
@@ -156,8 +157,8 @@ void WindowTest::stripAfterStartUp() {
         {m_form->addGameTab, "Добавить акк", false},
     };
     QTabWidget* strip = m_form->pageTabs;
-    QCOMPARE(strip->count(), 6);
-    for (int i = 0; i < 6; ++i) {
+    QCOMPARE(strip->count(), 7);
+    for (int i = 0; i < 7; ++i) {
         QCOMPARE(strip->widget(i), pages[i].widget);
         QCOMPARE(strip->tabText(i), QString::fromUtf8(pages[i].caption));
         QCOMPARE(strip->isTabVisible(i), pages[i].tab);
@@ -196,8 +197,8 @@ void WindowTest::closeButtonRule() {
         int index;
         bool shown;
     };
-    constexpr Step steps[] = {{4, false}, {5, true},  {4, false}, {5, true},
-                              {3, false}, {0, false}, {5, true},  {0, false}};
+    constexpr Step steps[] = {{5, false}, {6, true}, {5, false}, {6, true}, {4, false},
+                              {0, false}, {6, true}, {1, false}, {0, false}};
     for (const Step& step : steps) {
         m_form->pageTabs->setCurrentIndex(step.index);
         QCOMPARE(m_form->pageTabs->currentIndex(), step.index);
@@ -209,23 +210,24 @@ void WindowTest::closeButtonRule() {
 void WindowTest::closeButtonClosesTheActivePage() {
     QPointer<QWidget> addGame = m_form->addGameTab;
     QTabWidget* strip = m_form->pageTabs;
-    strip->setCurrentIndex(5);
+    strip->setCurrentIndex(6);
     QVERIFY(!m_form->closeButton->isHidden());
     // Shown, the add-game page became game page 2 in place, with a new add-game page behind it.
-    QCOMPARE(strip->count(), 7);
-    QCOMPARE(strip->tabText(5), QStringLiteral("Игра 2"));
+    QCOMPARE(strip->count(), 8);
+    QCOMPARE(strip->tabText(6), QStringLiteral("Игра 2"));
     QTest::mouseClick(m_form->closeButton, Qt::LeftButton);
-    QCOMPARE(strip->count(), 6);
+    QCOMPARE(strip->count(), 7);
     QCOMPARE(strip->indexOf(addGame), -1);
     WAIT_VERIFY(addGame.isNull());
     // The strip went left, so the new add-game page was not shown and stays as it is.
-    QCOMPARE(strip->currentIndex(), 4);
-    QCOMPARE(strip->tabText(5), QStringLiteral("Добавить акк"));
+    QCOMPARE(strip->currentIndex(), 5);
+    QCOMPARE(strip->tabText(6), QStringLiteral("Добавить акк"));
     QCOMPARE(m_form->gameCount(), 2);
     QVERIFY(m_form->closeButton->isHidden());
-    // The five pages before it never close.
+    // The six pages before it never close.
     QCOMPARE(strip->widget(0), m_form->simulatorTab);
-    QCOMPARE(strip->widget(4), m_form->calculatorTab);
+    QCOMPARE(strip->widget(1), m_form->plannerTab);
+    QCOMPARE(strip->widget(5), m_form->calculatorTab);
 }
 
 // Every way a player switches pages, in the real window: the pages without a tab never show, so
@@ -242,19 +244,19 @@ void WindowTest::hiddenPagesStayOutOfReach() {
         QTest::keyClick(target != nullptr && target->isVisible() ? target : page, key, modifiers);
     };
 
-    strip->setCurrentIndex(4);
+    strip->setCurrentIndex(5);
     visited.clear();
     for (int i = 0; i < 7; ++i)
         typeIn(Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(visited, (QList<int>{0, 3, 4, 0, 3, 4, 0}));
+    QCOMPARE(visited, (QList<int>{0, 1, 4, 5, 0, 1, 4}));
     visited.clear();
     for (int i = 0; i < 4; ++i)
         typeIn(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(visited, (QList<int>{4, 3, 0, 4}));
+    QCOMPARE(visited, (QList<int>{1, 0, 5, 4}));
     visited.clear();
     typeIn(Qt::Key_PageDown, Qt::ControlModifier);
     typeIn(Qt::Key_PageUp, Qt::ControlModifier);
-    QCOMPARE(visited, (QList<int>{0, 4}));
+    QCOMPARE(visited, (QList<int>{5, 4}));
 
     visited.clear();
     QTabBar* tabs = strip->tabBar();
@@ -264,20 +266,20 @@ void WindowTest::hiddenPagesStayOutOfReach() {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(tabs, &wheel);
     }
-    QCOMPARE(visited, (QList<int>{3, 0, 3, 4}));
+    QCOMPARE(visited, (QList<int>{1, 0, 1, 4, 5}));
 
-    // The strip's page list names the three pages with a tab.
+    // The strip's page list names the four pages with a tab.
     auto* goButton = m_form->findChild<QToolButton*>(QStringLiteral("goButton"));
     QVERIFY(goButton != nullptr && goButton->menu() != nullptr);
     QMetaObject::invokeMethod(goButton->menu(), "aboutToShow");
     QStringList listed;
     for (QAction* action : goButton->menu()->actions())
         listed << action->text();
-    QCOMPARE(listed, (QStringList{u"Симулятор"_s, u"Газета \"В Галактике\""_s,
+    QCOMPARE(listed, (QStringList{u"Симулятор"_s, u"Планировщик"_s, u"Газета \"В Галактике\""_s,
                                   u"Калькулятор контратак"_s}));
 
-    QCOMPARE(strip->count(), 6);
-    QCOMPARE(strip->tabText(5), QStringLiteral("Добавить акк"));
+    QCOMPARE(strip->count(), 7);
+    QCOMPARE(strip->tabText(6), QStringLiteral("Добавить акк"));
     QCOMPARE(m_form->gameCount(), 1);
     QVERIFY(m_form->closeButton->isHidden());
 }
@@ -382,7 +384,7 @@ void WindowTest::framesAreHandledLikeThePage() {
 }
 
 void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
-    m_form->pageTabs->setCurrentIndex(4);
+    m_form->pageTabs->setCurrentIndex(5);
     m_dialogs->answer = siteUrl(u"/fleetsim/?x=1&SH=5&TR2=3"_s);
     m_form->pasteLinkAction->trigger();
 
@@ -398,7 +400,7 @@ void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
     QCOMPARE(evaluate(simulator->page(), u"document.getElementById('TR2').value"_s).toString(),
              QStringLiteral("3"));
     // The menu command leaves the active page alone.
-    QCOMPARE(m_form->pageTabs->currentIndex(), 4);
+    QCOMPARE(m_form->pageTabs->currentIndex(), 5);
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
 }
 
@@ -449,7 +451,7 @@ void WindowTest::startUpAnswers() {
     QCOMPARE(m_form->simulatorTab->isHidden(), updates);
     QCOMPARE(m_form->calculatorPanel->isHidden(), updates);
     QCOMPARE(m_form->pageTabs->isTabVisible(0), true);
-    QCOMPARE(m_form->pageTabs->isTabVisible(4), true);
+    QCOMPARE(m_form->pageTabs->isTabVisible(5), true);
     WebBrowser* simulator = m_form->simulatorBrowser;
     WAIT_VERIFY(!simulator->isLoading());
     const QString opened = simulator->url().toString();
@@ -459,10 +461,10 @@ void WindowTest::startUpAnswers() {
 
     // Numbers follow the count start-up left, whether it got to its end or not.
     QTabWidget* strip = m_form->pageTabs;
-    strip->setCurrentIndex(5);
+    strip->setCurrentIndex(6);
     const QString game = QString::number(gameCount + 1);
-    QCOMPARE(strip->tabText(5), QStringLiteral("Игра ") + game);
-    auto* browser = m_form->findChild<WebBrowser*>(QStringLiteral("gameBrowser7"));
+    QCOMPARE(strip->tabText(6), QStringLiteral("Игра ") + game);
+    auto* browser = m_form->findChild<WebBrowser*>(QStringLiteral("gameBrowser8"));
     QVERIFY(browser != nullptr);
     WAIT_COMPARE(browser->url().toString(), siteUrl(u"/galaxy/galaxy.php?gameid="_s) + game);
     QCOMPARE(m_dialogs->errors, errors);
@@ -630,7 +632,7 @@ void WindowTest::pageFailingFastOpensOneBox() {
 void WindowTest::calculatorComplainsInTheStatusBar() {
     // The calculator keeps its inputs; this test leaves none behind for the next start.
     const auto forget = qScopeGuard([] { QSettings().remove(QStringLiteral("calculator")); });
-    m_form->pageTabs->setCurrentIndex(4);
+    m_form->pageTabs->setCurrentWidget(m_form->calculatorTab);
     auto* drive = m_form->calculatorPanel->findChild<QLineEdit*>(QStringLiteral("enemyDrive1"));
     QVERIFY(drive != nullptr);
     // A fleet to compute for, so that the field typed into is all there is to complain about.
