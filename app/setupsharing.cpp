@@ -37,6 +37,26 @@ constexpr char kFormQueryScript[] = R"JS((function () {
 
 }  // namespace
 
+void readPageSetup(WebBrowser* simulator, QObject* context,
+                   std::function<void(std::optional<BattleSetup> setup)> done) {
+    if (!simulator->hasDocument()) {
+        done(std::nullopt);
+        return;
+    }
+    // The answer may come after the context or the page is gone; the guard drops it then.
+    QPointer<QObject> alive(context);
+    simulator->webPage()->runJavaScript(
+        QString::fromLatin1(kFormQueryScript), QWebEngineScript::ApplicationWorld,
+        [alive, done = std::move(done)](const QVariant& answer) {
+            if (!alive)
+                return;
+            if (answer.isNull() || !answer.canConvert<QString>())
+                done(std::nullopt);
+            else
+                done(setupFromAddress(answer.toString().toStdString()));
+        });
+}
+
 SetupSharing::SetupSharing(WebBrowser* simulator, QString siteHost, QString separator,
                            StatusNote status, QObject* parent)
     : QObject(parent),
@@ -55,32 +75,27 @@ void SetupSharing::copyLink() {
 }
 
 void SetupSharing::readPageSetup(std::function<void(const BattleSetup& setup)> done) {
-    if (!m_simulator->hasDocument()) {
-        m_status(kNoForm);
-        return;
-    }
-    // The answer may come after this object or the page is gone; the guard drops it then.
-    QPointer<SetupSharing> self(this);
-    m_simulator->webPage()->runJavaScript(
-        QString::fromLatin1(kFormQueryScript), QWebEngineScript::ApplicationWorld,
-        [self, done = std::move(done)](const QVariant& answer) {
-            if (!self)
-                return;
-            if (answer.isNull() || !answer.canConvert<QString>()) {
-                self->m_status(kNoForm);
-                return;
-            }
-            done(setupFromAddress(answer.toString().toStdString()));
-        });
+    tavrel::readPageSetup(m_simulator, this,
+                          [this, done = std::move(done)](std::optional<BattleSetup> setup) {
+                              if (!setup) {
+                                  m_status(kNoForm);
+                                  return;
+                              }
+                              done(*setup);
+                          });
 }
 
 void SetupSharing::copyResults() {
-    if (!m_results) {
+    if (!m_results || m_shown == PageResults::None) {
         m_status(kNoResults);
         return;
     }
     const std::string separator = m_separator.toStdString();
-    std::vector<std::string> lines = resultLines(m_results->figures, separator);
+    std::vector<std::string> lines;
+    if (m_shown == PageResults::Stale)
+        lines.push_back(kStaleLine.toStdString());
+    const std::vector<std::string> figures = resultLines(m_results->figures, separator);
+    lines.insert(lines.end(), figures.begin(), figures.end());
     // A request of one battle has no spread worth a line.
     if (m_results->statistics && m_results->statistics->battles > 1) {
         const std::vector<std::string> more = statisticsLines(*m_results->statistics, separator);
@@ -111,6 +126,11 @@ void SetupSharing::copyResultsAs(std::string (*text)(const ForumSource&), const 
 
 void SetupSharing::setResults(std::shared_ptr<const FoughtRequest> request) {
     m_results = std::move(request);
+    m_shown = m_results ? PageResults::Fresh : PageResults::None;
+}
+
+void SetupSharing::followPage(PageResults results) {
+    m_shown = results;
 }
 
 }  // namespace tavrel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/points.h"
+#include "cli/plan_options.h"
 
 namespace tavrel::cli {
 
@@ -34,6 +35,9 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string address;
+    // --plan: the planner's answer for the set-up of the address (plan_options.h).
+    bool plan = false;
+    PlanChoices planChoices;
 };
 
 // Battles of each point of a sweep or a grid without --runs or --until.

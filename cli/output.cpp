@@ -111,8 +111,7 @@ void addPrecision(std::string& json, const PrecisionReached& p) {
 }  // namespace
 
 std::string jsonNumber(double value) {
-    // The shortest text that reads back as the same double; never an exponent-only or bare form
-    // that JSON refuses, since the values are finite.
+    // Never an exponent-only or bare form that JSON refuses, since the values are finite.
     std::array<char, 32> buffer{};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");

@@ -1,5 +1,7 @@
 #include "simbridge/request_setup.h"
 
+#include "simbridge/digit_groups.h"
+
 namespace tavrel {
 
 std::int64_t unitTotal(const BattleSetup& setup) {
@@ -17,8 +19,8 @@ std::string sizeRefusal(const BattleSetup& setup) {
     const std::int64_t total = unitTotal(setup);
     if (total <= kMaxRequestUnits)
         return {};
-    return "Бой слишком велик для расчёта: в нём " + std::to_string(total) +
-           " единиц, а допускается не больше " + std::to_string(kMaxRequestUnits) +
+    return "Бой слишком велик для расчёта: в нём " + groupedInteger(total) +
+           " единиц, а допускается не больше " + groupedInteger(kMaxRequestUnits) +
            ". Уменьшите число кораблей или обороны и запустите расчёт снова.";
 }
 
@@ -41,7 +43,7 @@ std::string negativeCountRefusal(const BattleSetup& setup) {
             const std::string_view name = unitName[t];
             fields += name.empty() ? key : std::string(name) + " (" + key + ")";
             fields +=
-                " = " + std::to_string(counts[t]) + (side == 1 ? " у атакующего" : " у защитника");
+                " = " + groupedInteger(counts[t]) + (side == 1 ? " у атакующего" : " у защитника");
         }
     }
     if (negative == 0)

@@ -220,7 +220,7 @@ TEST(PointsRefusal, TheFirstPointTooLarge) {
     const BattleSetup base = setupFromAddress("sim=1&I=1000&RB2=10");
     const KeyRange range = std::get<KeyRange>(readSweepRange("I2=0:100000000:25000000"));
     const std::string refusal = pointsRefusal(sweepSetups(base, range));
-    EXPECT_NE(refusal.find("50001010"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("50\u00A0001\u00A0010"), std::string::npos) << refusal;
     EXPECT_EQ(pointsRefusal(sweepSetups(base, std::get<KeyRange>(readSweepRange("I2=0:9:1")))), "");
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "simbridge/digit_groups.h"
 #include "simbridge/page_query.h"
 
 namespace tavrel {
@@ -300,7 +301,8 @@ class Refused : public ::testing::TestWithParam<const char*> {};
 TEST_P(Refused, BeforeAnythingIsFought) {
     const RequestReading r = readRequest(GetParam());
     EXPECT_EQ(r.kind, RequestKind::Refused);
-    EXPECT_NE(r.refusal.find("не больше 50000000"), std::string::npos) << r.refusal;
+    // Grouped for people, by no-break spaces.
+    EXPECT_NE(r.refusal.find("не больше 50\u00A0000\u00A0000."), std::string::npos) << r.refusal;
     EXPECT_EQ(r.refusal, sizeRefusal(r.setup));
 }
 
@@ -342,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NegativeCase{"Attacker",            "&sim=1&SHT=-50&I2=3",               {"Штурмовик (SHT) = -50 у атакующего", "Исправьте это поле "}, {"I2"}},
         NegativeCase{"Defender",            "&sim=1&I=5&RB2=-1",                 {"RB2 = -1 у защитника"}, {"I ="}},
-        NegativeCase{"Lowest",              "&sim=1&LP2=-2147483648",            {"LP2 = -2147483648"}, {}},
+        NegativeCase{"Lowest",              "&sim=1&LP2=-2147483648",            {"LP2 = -2\u00A0147\u00A0483\u00A0648"}, {}},
         NegativeCase{"BothAndEnormous",     "&sim=1&SH=-1&I2=60000000&MK2=-3",   {"Шатл (SH) = -1", "MK2 = -3", "Исправьте эти поля "}, {"60000000"}},
         NegativeCase{"LastValueCounts",     "&sim=1&KLS=5&KLS=-5",               {"(KLS) = -5"}, {}},
         NegativeCase{"FirstFiveAndTheRest", "&sim=1&SH=-1&TR=-2&I=-3&SHT=-4&KORV=-5&FR=-6&PP=-7",
@@ -389,8 +391,10 @@ TEST_P(SizeRefusal, LimitsPositiveUnitsOfBothSides) {
     const std::string message = sizeRefusal(s);
     EXPECT_EQ(!message.empty(), GetParam().refused);
     if (GetParam().refused) {
-        EXPECT_NE(message.find(std::to_string(unitTotal(s))), std::string::npos) << message;
-        EXPECT_NE(message.find("50000000"), std::string::npos) << message;
+        EXPECT_NE(message.find("в нём " + groupedInteger(unitTotal(s)) + " единиц"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("50\u00A0000\u00A0000"), std::string::npos) << message;
     }
 }
 
