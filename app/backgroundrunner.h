@@ -67,6 +67,9 @@ class BackgroundRunner : public QObject {
     ~BackgroundRunner() override;
 
     bool running() const { return m_current != nullptr; }
+    // Jobs whose threads have not been joined yet: the current one and any still winding down
+    // after a stop, a drop or a newer job.
+    int jobsAlive() const { return static_cast<int>(m_jobs.size()); }
     // The user's stop: the current job ends without handing anything over; emits stopped().
     void stop();
     // What the current job makes would no longer fit (the page went elsewhere): it ends without

@@ -11,12 +11,71 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/unittexts.h"
+
 namespace tavrel {
 
 namespace {
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 420;
+
+// The side headings take the table's first row; the rounds follow.
+constexpr int kHeadingRows = 1;
+
+// What a column of the side's own figures holds, where its caption does not say it all.
+QString columnTip(const ReportColumn& column) {
+    if (column.label == "на купол")
+        return QStringLiteral("Выстрелы, которые принял на себя купол противника");
+    if (column.label == "без урона")
+        return QStringLiteral("Выстрелы, которые не повредили броню");
+    if (column.side == 2 && column.label.starts_with("потери"))
+        return QStringLiteral("Потери защитника: ") + defenceCostNote();
+    return {};
+}
+
+// Under a heading for each side, a column per unit type and figure, named as the page names
+// them, with the type's values in its tooltip; the cells' numbers grouped.
+void fillTable(QTableWidget* table, const ReportTable& rows) {
+    table->setRowCount(static_cast<int>(rows.rows.size()) + kHeadingRows);
+    table->setColumnCount(static_cast<int>(rows.columns.size()) - 1);
+    int sideStart = 0;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const ReportColumn& column = rows.columns[static_cast<std::size_t>(c) + 1];
+        const QString label = QString::fromStdString(column.label);
+        auto* header = new QTableWidgetItem(
+            column.type == 0 ? label : unitCaption(column.type) + u'\n' + label);
+        header->setToolTip(column.type == 0 ? columnTip(column) : unitToolTip(column.type));
+        table->setHorizontalHeaderItem(c, header);
+        const bool lastOfSide = c + 1 == table->columnCount() ||
+                                rows.columns[static_cast<std::size_t>(c) + 2].side != column.side;
+        if (lastOfSide) {
+            auto* heading = new QTableWidgetItem(column.side == 1 ? QStringLiteral("Атакующий")
+                                                                  : QStringLiteral("Защитник"));
+            QFont font = heading->font();
+            font.setBold(true);
+            heading->setFont(font);
+            // At the start of its side, where it shows whichever way the table is scrolled.
+            heading->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            table->setItem(0, sideStart, heading);
+            table->setSpan(0, sideStart, 1, c - sideStart + 1);
+            sideStart = c + 1;
+        }
+    }
+    table->setVerticalHeaderItem(0, new QTableWidgetItem(QString()));
+    for (int r = 0; r < static_cast<int>(rows.rows.size()); ++r) {
+        const auto& row = rows.rows[static_cast<std::size_t>(r)];
+        table->setVerticalHeaderItem(
+            r + kHeadingRows,
+            new QTableWidgetItem(QStringLiteral("Раунд ") + QString::fromStdString(row[0])));
+        for (int c = 0; c < table->columnCount(); ++c) {
+            auto* item =
+                new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(c) + 1]));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(r + kHeadingRows, c, item);
+        }
+    }
+}
 
 QString outcomeText(std::int32_t outcome) {
     return outcome > 0   ? QStringLiteral("победа атакующего")
@@ -33,8 +92,8 @@ BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* pare
     setWindowTitle(QStringLiteral("Бой №%1, начальное число %2")
                        .arg(report.battle)
                        .arg(QString::number(report.seed)));
-    const ReportTable rows = reportTable(report);
-    m_text = QString::fromStdString(tabSeparated(rows));
+    // The copy is what tavrel-battle --report prints: plain numbers, for a spreadsheet.
+    m_text = QString::fromStdString(tabSeparated(reportTable(report)));
 
     auto* layout = new QVBoxLayout(this);
     auto* summary = new QLabel(QStringLiteral("Раундов: %1, %2. Повторить в терминале:")
@@ -48,26 +107,10 @@ BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* pare
     repeatCommand->setCommand(replayCommand(report.setup, report.seed, report.battle));
     layout->addWidget(repeatCommand);
 
-    table = new QTableWidget(static_cast<int>(rows.rows.size()),
-                             static_cast<int>(rows.header.size()) - 1, this);
+    table = new QTableWidget(this);
     table->setObjectName(QStringLiteral("reportTable"));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The round is the row's caption; the other header cells are the columns'.
-    QStringList columns;
-    for (std::size_t c = 1; c < rows.header.size(); ++c)
-        columns << QString::fromStdString(rows.header[c]);
-    table->setHorizontalHeaderLabels(columns);
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const auto& row = rows.rows[static_cast<std::size_t>(r)];
-        table->setVerticalHeaderItem(
-            r, new QTableWidgetItem(QStringLiteral("Раунд ") + QString::fromStdString(row[0])));
-        for (int c = 0; c < table->columnCount(); ++c) {
-            auto* item =
-                new QTableWidgetItem(QString::fromStdString(row[static_cast<std::size_t>(c) + 1]));
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            table->setItem(r, c, item);
-        }
-    }
+    fillTable(table, reportTable(report, ReportNumbers::Grouped));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(table);
 
@@ -77,8 +120,10 @@ BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* pare
     buttons->addStretch(1);
     buttons->addWidget(copyButton);
     layout->addLayout(buttons);
-    connect(copyButton, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(m_text); });
+    connect(copyButton, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_text);
+        emit copied();
+    });
     resize(kWidth, kHeight);
 }
 

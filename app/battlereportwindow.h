@@ -33,6 +33,10 @@ class BattleReportWindow : public QWidget {
     QTableWidget* table = nullptr;
     QPushButton* copyButton = nullptr;
 
+  signals:
+    // «Копировать» has put the table on the clipboard.
+    void copied();
+
   private:
     QString m_text;
 };

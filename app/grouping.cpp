@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simbridge/digit_groups.h"
+
 namespace tavrel {
 
 QString groupThousands(std::int64_t value) {
-    // Through the unsigned magnitude, so that the most negative value has one too.
-    std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    QString digits = QString::number(magnitude);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(' '));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
+    return QString::fromStdString(groupedInteger(value));
 }
 
 QString groupDecimal(double value, int decimals, const QString& separator) {

@@ -6,7 +6,8 @@
 
 namespace tavrel {
 
-// A whole number with its digits grouped in threes by spaces: "1 234 567", "-12 000".
+// A whole number with its digits grouped in threes by no-break spaces, as every figure for people
+// is (simbridge/digit_groups.h): "1 234 567", "-12 000".
 QString groupThousands(std::int64_t value);
 
 // value rounded to decimals places (at most 3), its whole part grouped as above and the fraction

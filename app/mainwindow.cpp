@@ -5,9 +5,14 @@
 #include "app/gamepages.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
+#include "app/newspaperfallback.h"
 #include "app/noticebar.h"
+#include "app/pagefight.h"
+#include "app/pageresults.h"
+#include "app/plannerpanel.h"
 #include "app/repeatcommand.h"
 #include "app/replayrunner.h"
+#include "app/reportwindows.h"
 #include "app/runstatus.h"
 #include "app/setuphistory.h"
 #include "app/setupsharing.h"
@@ -16,6 +21,7 @@
 #include "app/simulatorpage.h"
 #include "app/statisticspanel.h"
 #include "app/tabbedpages.h"
+#include "app/windowplacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -59,13 +65,14 @@ struct PageRow {
 };
 
 // clang-format off
-constexpr std::array<PageRow, 6> kPages{{
+constexpr std::array<PageRow, 7> kPages{{
     {"simulatorTab",  "Симулятор",                   true},   // 0: simulator browser
-    {"gameTab",       "Игра",                        false},  // 1: game browser
-    {"ratesTab",      "Биржа(курсы)",                false},  // 2: exchange rates browser
-    {"newspaperTab",  "Газета \"В Галактике\"",      true},   // 3: newspaper browser
-    {"calculatorTab", "Калькулятор контратак",       true},   // 4: counter-attack calculator
-    {"addGameTab",    "Добавить акк",                false},  // 5: add-game page
+    {"plannerTab",    "Планировщик",                 true},   // 1: the planner
+    {"gameTab",       "Игра",                        false},  // 2: game browser
+    {"ratesTab",      "Биржа(курсы)",                false},  // 3: exchange rates browser
+    {"newspaperTab",  "Газета \"В Галактике\"",      true},   // 4: newspaper browser
+    {"calculatorTab", "Калькулятор контратак",       true},   // 5: counter-attack calculator
+    {"addGameTab",    "Добавить акк",                false},  // 6: add-game page
 }};
 // clang-format on
 
@@ -78,9 +85,9 @@ constexpr int kPanelHeight = 475;
 constexpr int kCountdownIntervalMs = 1000;
 // How long a passing status-bar message stays.
 constexpr int kStatusNoteMs = 10'000;
-// The offline simulator page's two sides fit side by side down to this width, its results going
-// under them; narrower, the sides go one under the other and the page needs sideways scrolling.
-constexpr int kSimulatorMinimumWidth = 680;
+// The offline simulator page keeps its results beside its two sides down to this width, the sides
+// one under the other; narrower, the page would need sideways scrolling.
+constexpr int kSimulatorMinimumWidth = 724;
 
 // A dark strip with gradient tabs; only the strip is styled, the pages keep the system look.
 constexpr char kStripStyle[] = R"CSS(
@@ -124,8 +131,14 @@ MainWindow::MainWindow(Settings settings, std::unique_ptr<Dialogs> dialogs, QWid
     buildPages();
     buildMenu();
     buildStatusBar();
-    resize(kClientWidth,
-           kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    // The window opens where it was, or at its own size within the screen; what the statistics
+    // borrowed of its width is not kept.
+    m_placement = std::make_unique<WindowPlacement>(
+        this,
+        QSize(kClientWidth,
+              kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height()),
+        [this] { return m_statisticsPlacement->borrowed(); });
+    m_placement->restore();
     buildSubsystems();
 }
 
@@ -162,11 +175,12 @@ void MainWindow::buildPages() {
         pages[i] = page;
     }
     simulatorTab = pages[0];
-    gameTab = pages[1];
-    ratesTab = pages[2];
-    newspaperTab = pages[3];
-    calculatorTab = pages[4];
-    addGameTab = pages[5];
+    plannerTab = pages[1];
+    gameTab = pages[2];
+    ratesTab = pages[3];
+    newspaperTab = pages[4];
+    calculatorTab = pages[5];
+    addGameTab = pages[6];
     // A hidden tab keeps its index, so page numbers stay those of the full list.
     for (std::size_t i = 0; i < kPages.size(); ++i) {
         pageTabs->setTabVisible(static_cast<int>(i), kPages[i].tabShown);
@@ -179,6 +193,11 @@ void MainWindow::buildPages() {
     gameBrowser = fillWithBrowser(gameTab, QStringLiteral("gameBrowser"), m_gameBrowserPage);
     ratesBrowser = fillWithBrowser(ratesTab, QStringLiteral("ratesBrowser"));
     newspaperBrowser = fillWithBrowser(newspaperTab, QStringLiteral("newspaperBrowser"));
+
+    auto* plannerLayout = new QVBoxLayout(plannerTab);
+    plannerLayout->setContentsMargins(0, 0, 0, 0);
+    plannerPanel = new PlannerPanel(QLocale::system().decimalPoint(), plannerTab);
+    plannerLayout->addWidget(plannerPanel);
 
     calculatorPanel = new calc::CalcPanel(calc::systemLocalTime, calculatorTab);
     // The calculator's complaint about an input shows until it is mended or replaced.
@@ -293,6 +312,9 @@ void MainWindow::buildStatusBar() {
     simulatorBrowser->setMinimumWidth(kSimulatorMinimumWidth);
     m_statisticsPlacement =
         std::make_unique<SidePanelPlacement>(this, simulatorSplitter, StatisticsPanel::kWidth);
+    // The page is made for the window's own width: beside the statistics it keeps that much
+    // where it can, and a wider window gives the rest to them.
+    m_statisticsPlacement->setPageWidth(kClientWidth);
     connect(statisticsButton, &QPushButton::toggled, m_statisticsPlacement.get(),
             &SidePanelPlacement::setPanelShown);
     connect(m_runner.get(), &SimulationRunner::statisticsReady, this,
@@ -324,6 +346,7 @@ void MainWindow::buildSubsystems() {
             statusBar()->showMessage(text);
     });
     connect(m_handshake.get(), &Handshake::finished, this, &MainWindow::handshakeFinished);
+    m_newspaper = std::make_unique<NewspaperFallback>(newspaperBrowser);
     // A confirmation or a passing hint: it goes by itself after a while.
     const auto status = [this](const QString& text) {
         statusBar()->showMessage(text, kStatusNoteMs);
@@ -344,7 +367,15 @@ void MainWindow::buildSubsystems() {
         *m_dialogs, m_prefixes, status, m_settings.historyFolder, separator);
     m_sharing =
         std::make_unique<SetupSharing>(simulatorBrowser, m_settings.siteHost, separator, status);
+    // The statistics and the results to copy follow the page's own results: «Очистить», a
+    // changed field, a new document.
+    m_pageResults = std::make_unique<PageResultsWatch>(m_simulatorPage);
+    connect(m_pageResults.get(), &PageResultsWatch::changed, statisticsPanel,
+            &StatisticsPanel::followPage);
+    connect(m_pageResults.get(), &PageResultsWatch::changed, m_sharing.get(),
+            &SetupSharing::followPage);
     connectSimulatorPage();
+    connectPlanner();
     buildReplays();
     connect(m_runner.get(), &SimulationRunner::fought, this,
             [this](std::shared_ptr<const FoughtRequest> request) {
@@ -403,10 +434,11 @@ void MainWindow::buildReplays() {
             statusBar()->clearMessage();
     });
     connect(m_replays.get(), &ReplayRunner::failed, this, &MainWindow::reportLater);
-    connect(m_replays.get(), &ReplayRunner::reported, this,
-            [this](std::shared_ptr<const BattleReport> report) {
-                (new BattleReportWindow(*report, this))->show();
-            });
+    m_reports = std::make_unique<ReportWindows>(
+        this, [this](const QString& note) { statusBar()->showMessage(note, kStatusNoteMs); });
+    connect(m_replays.get(), &ReplayRunner::reported, m_reports.get(),
+            [this](std::shared_ptr<const BattleReport> report,
+                   std::optional<ReplayRunner::Named> named) { m_reports->open(*report, named); });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -430,8 +462,8 @@ void MainWindow::startUp() {
     m_dialogs->guard([this, &started] {
         calculatorPanel->show();
         // Each change runs the close-button rule, which takes the initial button away.
-        pageTabs->setCurrentIndex(1);
-        pageTabs->setCurrentIndex(0);
+        pageTabs->setCurrentWidget(gameTab);
+        pageTabs->setCurrentWidget(simulatorTab);
         m_handshake->start();
         started = true;
     });
@@ -464,23 +496,40 @@ void MainWindow::pasteBattleLink() {
 void MainWindow::connectSimulatorPage() {
     connect(m_simulatorPage, &SimulatorPage::battleSubmitted, this,
             [this](const BattleSetup& setup) {
-                m_sharing->setResults(nullptr);
                 m_runner->start(setup, runsSpinBox->value(), m_runner->nextSeed(),
                                 QLocale::system().decimalPoint());
             });
     connect(m_simulatorPage, &SimulatorPage::refused, this, [this](const QString& message) {
         // The page now holds a set-up that is not fought; an older request's figures would pass
-        // for its own.
+        // for its own. Those it shows already it greys out, and the panel with it.
         m_runner->drop();
-        m_sharing->setResults(nullptr);
         reportLater(message);
     });
     connect(m_simulatorPage, &SimulatorPage::leftPage, this, [this] {
-        // The results to copy go with the page that showed them.
+        // The results to copy and the statistics go with the page that showed them.
         m_runner->drop();
         m_sharing->setResults(nullptr);
+        statisticsPanel->forgetStatistics();
     });
     connect(m_simulatorPage, &SimulatorPage::readFailed, this, &MainWindow::reportLater);
+}
+
+void MainWindow::connectPlanner() {
+    connect(plannerPanel, &PlannerPanel::setupWanted, this, [this] {
+        readPageSetup(simulatorBrowser, plannerPanel, [this](std::optional<BattleSetup> setup) {
+            if (setup)
+                plannerPanel->takeSetup(*setup);
+            else
+                statusBar()->showMessage(SetupSharing::kNoForm, kStatusNoteMs);
+        });
+    });
+    connect(plannerPanel, &PlannerPanel::openRequested, this, [this](const BattleSetup& setup) {
+        if (!fightOnPage(simulatorBrowser, m_prefixes.to, setup)) {
+            statusBar()->showMessage(kPageNotReady, kStatusNoteMs);
+            return;
+        }
+        pageTabs->setCurrentWidget(simulatorTab);
+    });
 }
 
 void MainWindow::reportLater(const QString& message) {

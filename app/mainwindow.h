@@ -28,9 +28,13 @@ class WebBrowser;
 class GameBrowserPage;
 class GamePages;
 class LinkCommands;
+class NewspaperFallback;
 class NoticeBar;
+class PageResultsWatch;
+class PlannerPanel;
 class TabbedPages;
 class ReplayRunner;
+class ReportWindows;
 class RunStatus;
 class SetupHistory;
 class SetupSharing;
@@ -38,12 +42,13 @@ class SidePanelPlacement;
 class SimulationRunner;
 class SimulatorPage;
 class StatisticsPanel;
+class WindowPlacement;
 namespace calc {
 class CalcPanel;
 }
 
-// The program's one window: a strip of pages with the simulator, the newspaper and the
-// counter-attack calculator, and the hidden game and add-game pages. It builds the widgets and
+// The program's one window: a strip of pages with the simulator, the planner, the newspaper and
+// the counter-attack calculator, and the hidden game and add-game pages. It builds the widgets and
 // wires their events to the subsystems; the logic lives in those.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -51,18 +56,19 @@ class MainWindow : public QMainWindow {
   public:
     static inline const QString kCaption = QStringLiteral("[Tavrel] Симулятор боя");
     // The close button shows on the add-game page and the game pages behind it.
-    static constexpr int kFirstClosablePage = 5;
+    static constexpr int kFirstClosablePage = 6;
     // The background of the stand-in site's pages.
     static inline const QColor kSitePageColour = QColor(0x15, 0x18, 0x1d);
 
     MainWindow(Settings settings, std::unique_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The strip of pages and its pages in order, hidden tabs included: the simulator, the game
-    // (hidden), the exchange rates (hidden), the newspaper, the calculator and the add-game page
-    // (hidden).
+    // The strip of pages and its pages in order, hidden tabs included: the simulator, the
+    // planner, the game (hidden), the exchange rates (hidden), the newspaper, the calculator and
+    // the add-game page (hidden).
     QTabWidget* pageTabs = nullptr;
     QWidget* simulatorTab = nullptr;
+    QWidget* plannerTab = nullptr;
     QWidget* gameTab = nullptr;
     QWidget* ratesTab = nullptr;
     QWidget* newspaperTab = nullptr;
@@ -79,6 +85,8 @@ class MainWindow : public QMainWindow {
     // Ticks every second: the calculator's countdowns.
     QTimer* countdownTimer = nullptr;
     calc::CalcPanel* calculatorPanel = nullptr;
+    // «Планировщик»: the fleet to send, found by fighting.
+    PlannerPanel* plannerPanel = nullptr;
     // The one close button of the strip; it closes the active page.
     QToolButton* closeButton = nullptr;
     // The status bar's request controls: progress, time, shots, «Прервать», «Боёв:».
@@ -127,6 +135,8 @@ class MainWindow : public QMainWindow {
     // kFirstClosablePage on.
     void showCloseButtonFor(int index);
     void connectSimulatorPage();
+    // «Взять с симулятора» and «Открыть в симуляторе» between the planner and the page.
+    void connectPlanner();
     // «Вставить ссылку на бой»; the link commands do the work.
     void pasteBattleLink();
     // Hands an error to the failure boxes once the current event has returned, for handlers that
@@ -141,6 +151,7 @@ class MainWindow : public QMainWindow {
     SimulatorPage* m_simulatorPage = nullptr;
     GameBrowserPage* m_gameBrowserPage = nullptr;
     std::unique_ptr<Handshake> m_handshake;
+    std::unique_ptr<NewspaperFallback> m_newspaper;
     std::unique_ptr<LinkCommands> m_links;
     std::unique_ptr<GamePages> m_games;
     std::unique_ptr<TabbedPages> m_tabs;
@@ -148,8 +159,11 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<RunStatus> m_runStatus;
     std::unique_ptr<SetupHistory> m_history;
     std::unique_ptr<SetupSharing> m_sharing;
+    std::unique_ptr<PageResultsWatch> m_pageResults;
     std::unique_ptr<ReplayRunner> m_replays;
+    std::unique_ptr<ReportWindows> m_reports;
     std::unique_ptr<SidePanelPlacement> m_statisticsPlacement;
+    std::unique_ptr<WindowPlacement> m_placement;
     bool m_shown = false;
     bool m_startupDone = false;
 };

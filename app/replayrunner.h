@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/backgroundrunner.h"
 #include "simbridge/report.h"
@@ -31,14 +32,16 @@ class ReplayRunner : public BackgroundRunner {
     enum class Named { Best, Worst, Median };
 
     // Fights battle number battle (from 1) of the request again; nothing without a request.
-    void replay(std::int64_t battle);
+    // named: which of the named battles it is, handed over with its report.
+    void replay(std::int64_t battle, std::optional<Named> named = std::nullopt);
     void replayNamed(Named which);
 
   signals:
     void started(std::int64_t battle);
     // Every kProgressIntervalMs while it runs: the round the battle is in.
     void progressed(std::int64_t battle, std::int32_t round);
-    void reported(std::shared_ptr<const BattleReport> report);
+    void reported(std::shared_ptr<const BattleReport> report,
+                  std::optional<ReplayRunner::Named> named);
 
   private:
     void finished(Job& done) override;

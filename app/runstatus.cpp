@@ -1,5 +1,6 @@
 #include "app/runstatus.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,12 +33,40 @@ QString elapsedText(std::int64_t ms) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(two(seconds % 60));
 }
 
+// The widest texts the counters are sized for: shots of up to a thousand million million (ten
+// thousand battles of 50 000 000 units go past a million million) and ten hours.
+constexpr std::int64_t kWidestShots = 999'999'999'999'999;
+constexpr char kWidestElapsed[] = "00:00:00";
+
+// The status bar's widgets stand from its right edge; a counter that widens as it grows would
+// push the progress bar left on every new digit. It gets the width of its widest text once and
+// only grows past it for a figure larger still.
+void holdWidth(QLabel* label, const QString& widest) {
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 2 * label->margin() +
+                           2 * label->frameWidth());
+}
+
+void showCounter(QLabel* label, const QString& text) {
+    label->setText(text);
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() +
+                       2 * label->frameWidth();
+    if (needed > label->minimumWidth())
+        label->setMinimumWidth(needed);
+}
+
+QString shotsText(std::int64_t shots) {
+    return RunStatus::tr("Выстрелов: %1").arg(groupThousands(shots));
+}
+
 }  // namespace
 
 RunStatus::RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* parent)
     : QObject(parent), m_widgets(widgets) {
     m_widgets.runs->setRange(kMinRuns, kMaxRuns);
     m_widgets.runs->setValue(kMinRuns);
+    holdWidth(m_widgets.shots, shotsText(kWidestShots));
+    holdWidth(m_widgets.elapsed, QString::fromLatin1(kWidestElapsed));
     hideProgress();
     connect(&runner, &SimulationRunner::progressed, this, &RunStatus::showProgress);
     connect(&runner, &SimulationRunner::idle, this, &RunStatus::hideProgress);
@@ -86,11 +115,9 @@ void RunStatus::showProgress(const SimulationRunner::Progress& progress) {
                                           ? tr("Раунд %1 из %2").arg(progress.round).arg(kMaxRounds)
                                           : tr("Бой идёт"));
     }
-    m_widgets.elapsed->setText(elapsedText(progress.elapsedMs));
-    m_widgets.shots->setText(
-        tr("Выстрелов: %1")
-            .arg(groupThousands(static_cast<std::int64_t>(std::min<std::uint64_t>(
-                progress.shots, std::numeric_limits<std::int64_t>::max())))));
+    showCounter(m_widgets.elapsed, elapsedText(progress.elapsedMs));
+    showCounter(m_widgets.shots, shotsText(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                     progress.shots, std::numeric_limits<std::int64_t>::max()))));
     m_widgets.progress->show();
     m_widgets.elapsed->show();
     m_widgets.shots->show();

@@ -8,8 +8,10 @@
 #include "app/grouping.h"
 #include "app/linkredirect.h"
 #include "app/noticebar.h"
+#include "app/unittexts.h"
 #include "browser/webbrowser.h"
 #include "simbridge/page_query.h"
+#include "simbridge/plain_text.h"
 #include "simbridge/request.h"
 
 namespace tavrel {
@@ -78,10 +80,14 @@ void SetupHistory::fill() {
         auto* item = new QTreeWidgetItem(list);
         item->setText(kTimeColumn,
                       entry.time.toLocalTime().toString(QStringLiteral("dd.MM.yy HH:mm")));
-        item->setText(kSummaryColumn, entry.summary);
-        item->setToolTip(kSummaryColumn, entry.summary +
-                                             QStringLiteral("\nПотери защитника в среднем: ") +
-                                             groupDecimal(entry.defenderLoss, 0, m_separator));
+        // Written anew from the set-up, so that an entry of any age reads as a new one does.
+        const QString summary =
+            QString::fromStdString(setupSummary(setupFromAddress(entry.query.toStdString())));
+        item->setText(kSummaryColumn, summary);
+        item->setToolTip(kSummaryColumn,
+                         summary + QStringLiteral("\nПотери защитника в среднем: ") +
+                             groupDecimal(entry.defenderLoss, 0, m_separator) +
+                             QStringLiteral(" (") + defenceCostNote() + QLatin1Char(')'));
         item->setText(kBattlesColumn, groupThousands(entry.battles));
         item->setText(kWinColumn,
                       groupDecimal(entry.winChance, 1, m_separator) + QStringLiteral(" %"));

@@ -36,6 +36,26 @@ constexpr char kFormQueryScript[] = R"JS((function () {
 
 }  // namespace
 
+void readPageSetup(WebBrowser* simulator, QObject* context,
+                   std::function<void(std::optional<BattleSetup> setup)> done) {
+    if (!simulator->hasDocument()) {
+        done(std::nullopt);
+        return;
+    }
+    // The answer may come after the context or the page is gone; the guard drops it then.
+    QPointer<QObject> alive(context);
+    simulator->webPage()->runJavaScript(
+        QString::fromLatin1(kFormQueryScript), QWebEngineScript::ApplicationWorld,
+        [alive, done = std::move(done)](const QVariant& answer) {
+            if (!alive)
+                return;
+            if (answer.isNull() || !answer.canConvert<QString>())
+                done(std::nullopt);
+            else
+                done(setupFromAddress(answer.toString().toStdString()));
+        });
+}
+
 SetupSharing::SetupSharing(WebBrowser* simulator, QString siteHost, QString separator,
                            StatusNote status, QObject* parent)
     : QObject(parent),
@@ -45,37 +65,29 @@ SetupSharing::SetupSharing(WebBrowser* simulator, QString siteHost, QString sepa
       m_status(std::move(status)) {}
 
 void SetupSharing::copyLink() {
-    if (!m_simulator->hasDocument()) {
-        m_status(kNoForm);
-        return;
-    }
-    // The answer may come after this object or the page is gone; the guard drops it then.
-    QPointer<SetupSharing> self(this);
-    m_simulator->webPage()->runJavaScript(
-        QString::fromLatin1(kFormQueryScript), QWebEngineScript::ApplicationWorld,
-        [self](const QVariant& answer) {
-            if (!self)
-                return;
-            if (answer.isNull() || !answer.canConvert<QString>()) {
-                self->m_status(kNoForm);
-                return;
-            }
-            const BattleSetup setup = setupFromAddress(answer.toString().toStdString());
-            const QString link =
-                QString::fromStdString(shareLink(self->m_siteHost.toStdString(), setup));
-            QGuiApplication::clipboard()->setText(link);
-            self->m_status(kLinkCopied);
-            emit self->linkCopied(link);
-        });
+    readPageSetup(m_simulator, this, [this](std::optional<BattleSetup> setup) {
+        if (!setup) {
+            m_status(kNoForm);
+            return;
+        }
+        const QString link = QString::fromStdString(shareLink(m_siteHost.toStdString(), *setup));
+        QGuiApplication::clipboard()->setText(link);
+        m_status(kLinkCopied);
+        emit linkCopied(link);
+    });
 }
 
 void SetupSharing::copyResults() {
-    if (!m_results) {
+    if (!m_results || m_shown == PageResults::None) {
         m_status(kNoResults);
         return;
     }
     const std::string separator = m_separator.toStdString();
-    std::vector<std::string> lines = resultLines(m_results->figures, separator);
+    std::vector<std::string> lines;
+    if (m_shown == PageResults::Stale)
+        lines.push_back(kStaleLine.toStdString());
+    const std::vector<std::string> figures = resultLines(m_results->figures, separator);
+    lines.insert(lines.end(), figures.begin(), figures.end());
     // A request of one battle has no spread worth a line.
     if (m_results->statistics && m_results->statistics->battles > 1) {
         const std::vector<std::string> more = statisticsLines(*m_results->statistics, separator);
@@ -87,6 +99,11 @@ void SetupSharing::copyResults() {
 
 void SetupSharing::setResults(std::shared_ptr<const FoughtRequest> request) {
     m_results = std::move(request);
+    m_shown = m_results ? PageResults::Fresh : PageResults::None;
+}
+
+void SetupSharing::followPage(PageResults results) {
+    m_shown = results;
 }
 
 }  // namespace tavrel

@@ -5,11 +5,22 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "simbridge/request_setup.h"
+
+#include "app/pageresults.h"
 
 namespace tavrel {
 
 class WebBrowser;
 struct FoughtRequest;
+
+// Reads the set-up of the simulator page's form, its named inputs as the form would send them,
+// and hands it to done later; nothing without a document or a form. done is not called when
+// context has gone first.
+void readPageSetup(WebBrowser* simulator, QObject* context,
+                   std::function<void(std::optional<BattleSetup> setup)> done);
 
 // The two copy commands: a link to the maker's online simulator for the set-up on the page, and
 // the last request's figures with its statistics as plain text. Both put their text on the
@@ -28,6 +39,9 @@ class SetupSharing : public QObject {
         QStringLiteral("Результаты скопированы в буфер обмена.");
     static inline const QString kNoResults =
         QStringLiteral("Нет результатов: на этой странице ещё не рассчитан бой.");
+    // The first line of results the page shows greyed under «устарело».
+    static inline const QString kStaleLine =
+        QStringLiteral("Устарело: набор на странице изменён после этого расчёта.");
 
     // siteHost: the maker's site as battle links write it.
     SetupSharing(WebBrowser* simulator, QString siteHost, QString separator, StatusNote status,
@@ -39,8 +53,12 @@ class SetupSharing : public QObject {
     // «Копировать результаты»: the results of the request that the page shows.
     void copyResults();
 
-    // The results that copyResults() copies; null forgets them, as when the page goes elsewhere.
+    // The results that copyResults() copies, as the page shows them now; null forgets them, as
+    // when the page goes elsewhere.
     void setResults(std::shared_ptr<const FoughtRequest> request);
+    // The page's results as the page shows them: none to copy while it shows none, and marked
+    // as out of date while it greys them out.
+    void followPage(PageResults results);
 
   signals:
     void linkCopied(const QString& link);
@@ -51,6 +69,7 @@ class SetupSharing : public QObject {
     QString m_separator;
     StatusNote m_status;
     std::shared_ptr<const FoughtRequest> m_results;
+    PageResults m_shown = PageResults::None;
 };
 
 }  // namespace tavrel

@@ -28,9 +28,12 @@
 #include <tuple>
 #include <utility>
 
+#include "app/figuretables.h"
 #include "app/grouping.h"
+#include "app/unittexts.h"
 #include "engine/catalogue.h"
 #include "engine/game_rules.h"
+#include "simbridge/plain_text.h"
 
 namespace tavrel {
 
@@ -40,46 +43,17 @@ constexpr int kChartHeight = 190;
 constexpr int kHistoryHeight = 220;
 // What the count axis, its title and the chart's margins take of the panel's width.
 constexpr int kCountAxisWidth = 110;
+// How much of a chart shows while its figures are out of date.
+constexpr qreal kStaleOpacity = 0.35;
 
 // clang-format off
 constexpr std::array<const char*, 7> kSpreadRows{
-    "среднее", "откл.", "5 %", "50 %", "95 %", "мин.", "макс."};
+    "среднее", "отклонение", "5 %", "50 %", "95 %", "мин.", "макс."};
 // clang-format on
 
-QTableWidget* makeTable(const QString& name, const QStringList& columns, QWidget* parent) {
-    auto* table = new QTableWidget(0, static_cast<int>(columns.size()), parent);
-    table->setObjectName(name);
-    table->setHorizontalHeaderLabels(columns);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    return table;
-}
-
-void setRow(QTableWidget* table, int row, const QString& caption, const QStringList& cells) {
-    if (table->rowCount() <= row) {
-        table->setRowCount(row + 1);
-    }
-    table->setVerticalHeaderItem(row, new QTableWidgetItem(caption));
-    for (int c = 0; c < cells.size(); ++c) {
-        auto* item = new QTableWidgetItem(cells[c]);
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table->setItem(row, c, item);
-    }
-}
-
-// Grows the table to its rows, so that the panel's scroll area is the only one.
-void fitHeight(QTableWidget* table) {
-    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
-    for (int r = 0; r < table->rowCount(); ++r) {
-        height += table->rowHeight(r);
-    }
-    table->setFixedHeight(height);
-}
+using figuretables::fitHeight;
+using figuretables::makeTable;
+using figuretables::setRow;
 
 QChart* makeChart(const QString& name, const QString& title, QWidget* parent, QVBoxLayout* layout) {
     auto* chart = new QChart();
@@ -257,13 +231,27 @@ QString percentText(double percent, int decimals, const QString& separator) {
     return text.replace(QLatin1Char('.'), separator);
 }
 
-QString unitCaption(const SurvivorColumn& column) {
-    const std::string_view name = unitName[static_cast<std::size_t>(column.type)];
-    const std::string_view code = unitCode[static_cast<std::size_t>(column.type)];
-    const QString shown =
-        name.empty() ? QString::fromLatin1(code.data(), static_cast<qsizetype>(code.size()))
-                     : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    return (column.side == 1 ? QStringLiteral("Атк: ") : QStringLiteral("Обр: ")) + shown;
+QString sideUnitCaption(const SurvivorColumn& column) {
+    return (column.side == 1 ? QStringLiteral("Атк: ") : QStringLiteral("Обр: ")) +
+           unitCaption(column.type);
+}
+
+// What the note under the losses says of the defender's: that it lost nothing of value, and
+// that its defences and domes count for nothing, where it had any; empty where neither holds.
+QString defenderLossNote(const BattleStatistics& statistics) {
+    const bool defences = std::any_of(
+        statistics.survivors.begin(), statistics.survivors.end(), [](const SurvivorSpread& s) {
+            return s.column.side == 2 && s.column.type >= kFirstDefenceType;
+        });
+    if (lostNothingOfValue(statistics.losses[1].both))
+        return defences ? QStringLiteral("Защитник не потерял ничего ценного: ") +
+                              defenceCostNote() + QLatin1Char('.')
+                        : QStringLiteral("Защитник ничего не потерял.");
+    if (!defences)
+        return {};
+    QString note = defenceCostNote() + QLatin1Char('.');
+    note[0] = note[0].toUpper();
+    return note;
 }
 
 }  // namespace
@@ -281,11 +269,32 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(content);
+    auto* column = new QVBoxLayout(content);
     scroll->setWidget(content);
 
-    auto* heading = new QLabel(QStringLiteral("<b>Статистика боёв</b>"), content);
-    layout->addWidget(heading);
+    auto* headingRow = new QHBoxLayout();
+    headingRow->addWidget(new QLabel(QStringLiteral("<b>Статистика боёв</b>"), content));
+    m_staleNote = new QLabel(kStaleCaption, content);
+    m_staleNote->setObjectName(QStringLiteral("staleNote"));
+    m_staleNote->setToolTip(
+        QStringLiteral("Набор на странице изменён после расчёта: эти цифры не для него"));
+    m_staleNote->setStyleSheet(QStringLiteral(
+        "QLabel { color: #15181d; background: #d9a441; border-radius: 3px; padding: 0 5px; }"));
+    m_staleNote->hide();
+    headingRow->addWidget(m_staleNote);
+    headingRow->addStretch(1);
+    column->addLayout(headingRow);
+    m_emptyNote = new QLabel(kNoStatisticsText, content);
+    m_emptyNote->setObjectName(QStringLiteral("emptyNote"));
+    m_emptyNote->setWordWrap(true);
+    column->addWidget(m_emptyNote);
+    // The figures of one request: they grey out and go with the page's results.
+    m_figures = new QWidget(content);
+    m_figures->setObjectName(QStringLiteral("statisticsFigures"));
+    m_figures->hide();
+    column->addWidget(m_figures);
+    auto* layout = new QVBoxLayout(m_figures);
+    layout->setContentsMargins(0, 0, 0, 0);
     m_battlesLabel = new QLabel(content);
     m_battlesLabel->setObjectName(QStringLiteral("battlesLabel"));
     layout->addWidget(m_battlesLabel);
@@ -333,7 +342,8 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     m_stopReplayButton->setObjectName(QStringLiteral("stopReplayButton"));
     m_stopReplayButton->hide();
     connect(m_stopReplayButton, &QPushButton::clicked, this, &StatisticsPanel::replayStopRequested);
-    layout->addWidget(m_stopReplayButton, 0, Qt::AlignRight);
+    // Beside the heading: a replay under way can be stopped whatever becomes of the figures.
+    headingRow->addWidget(m_stopReplayButton);
 
     m_roundsLabel = new QLabel(content);
     m_roundsLabel->setObjectName(QStringLiteral("roundsLabel"));
@@ -344,8 +354,12 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("<b>Потери</b>"), content));
     m_lossTable = makeTable(
         QStringLiteral("lossTable"),
-        {QStringLiteral("Ресурс 1"), QStringLiteral("Ресурс 2"), QStringLiteral("Всего")}, content);
+        {QStringLiteral("Ресурс Т"), QStringLiteral("Ресурс К"), QStringLiteral("Всего")}, content);
     layout->addWidget(m_lossTable);
+    m_lossNote = new QLabel(content);
+    m_lossNote->setObjectName(QStringLiteral("lossNote"));
+    m_lossNote->setWordWrap(true);
+    layout->addWidget(m_lossNote);
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Обломки и коллекторы</b>"), content));
     m_debrisTable = makeTable(QStringLiteral("debrisTable"),
@@ -357,7 +371,7 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
 
     layout->addWidget(new QLabel(QStringLiteral("<b>Уцелело</b>"), content));
     m_survivorTable = makeTable(QStringLiteral("survivorTable"),
-                                {QStringLiteral("Среднее"), QStringLiteral("Откл."),
+                                {QStringLiteral("Среднее"), QStringLiteral("Отклонение"),
                                  QStringLiteral("Мин."), QStringLiteral("Макс.")},
                                 content);
     layout->addWidget(m_survivorTable);
@@ -365,6 +379,8 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     m_lossChart = makeChart(QStringLiteral("lossChart"),
                             QStringLiteral("Потери атакующего (оба ресурса)"), content, layout);
 
+    // The commands and the history are no figures of the request: they stay as they are.
+    layout = column;
     auto* copies = new QHBoxLayout();
     auto* copyLinkButton = new QPushButton(kCopyLinkCaption, content);
     copyLinkButton->setObjectName(QStringLiteral("copyLinkButton"));
@@ -400,6 +416,27 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     layout->addStretch(1);
 }
 
+void StatisticsPanel::followPage(PageResults results) {
+    const bool shown = m_filled && results != PageResults::None;
+    const bool stale = shown && results == PageResults::Stale;
+    m_emptyNote->setVisible(!shown);
+    m_figures->setVisible(shown);
+    m_figures->setEnabled(!stale);
+    m_staleNote->setVisible(stale);
+    // A chart is drawn in a scene of its own, which a disabled view does not grey.
+    for (QChart* chart : {m_roundsChart, m_lossChart})
+        chart->setOpacity(stale ? kStaleOpacity : 1.0);
+}
+
+bool StatisticsPanel::isStale() const {
+    return !m_staleNote->isHidden();
+}
+
+void StatisticsPanel::forgetStatistics() {
+    m_filled = false;
+    followPage(PageResults::None);
+}
+
 void StatisticsPanel::setReplayRunning(bool running) {
     m_stopReplayButton->setVisible(running);
 }
@@ -409,6 +446,8 @@ QString StatisticsPanel::number(double value, int decimals) const {
 }
 
 void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
+    m_filled = true;
+    followPage(PageResults::Fresh);
     m_battlesLabel->setText(QStringLiteral("Боёв: %1").arg(groupThousands(statistics.battles)));
     m_seedLabel->setText(
         QStringLiteral("Начальное число: %1").arg(QString::number(statistics.seed)));
@@ -465,7 +504,10 @@ void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
 
     // A row per side and measure, a column per resource: three columns of large numbers fit
     // the panel's width where seven would not.
-    for (std::size_t side = 0; side < 2; ++side) {
+    // A defender that lost nothing of value has no rows: the note under the table says why.
+    const std::size_t sides = lostNothingOfValue(statistics.losses[1].both) ? 1 : 2;
+    m_lossTable->setRowCount(static_cast<int>(sides * kSpreadRows.size()));
+    for (std::size_t side = 0; side < sides; ++side) {
         const LossSpreads& l = statistics.losses[side];
         const std::array<const Spread*, 3> columns{&l.first, &l.second, &l.both};
         for (std::size_t m = 0; m < kSpreadRows.size(); ++m) {
@@ -481,13 +523,18 @@ void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
                    QString::fromUtf8(side == 0 ? "Атк: " : "Обр: ") +
                        QString::fromUtf8(kSpreadRows[m]),
                    cells);
+            if (side == 1)
+                m_lossTable->verticalHeaderItem(static_cast<int>(side * kSpreadRows.size() + m))
+                    ->setToolTip(QStringLiteral("Потери защитника: ") + defenceCostNote());
         }
     }
     fitHeight(m_lossTable);
+    m_lossNote->setText(defenderLossNote(statistics));
+    m_lossNote->setVisible(!m_lossNote->text().isEmpty());
 
-    setRow(m_debrisTable, 0, QStringLiteral("Ресурс 1"),
+    setRow(m_debrisTable, 0, QStringLiteral("Ресурс Т"),
            {number(statistics.debrisFirst.mean), number(statistics.debrisFirst.p95)});
-    setRow(m_debrisTable, 1, QStringLiteral("Ресурс 2"),
+    setRow(m_debrisTable, 1, QStringLiteral("Ресурс К"),
            {number(statistics.debrisSecond.mean), number(statistics.debrisSecond.p95)});
     setRow(m_debrisTable, 2, QStringLiteral("Всего"),
            {number(statistics.debrisBoth.mean), number(statistics.debrisBoth.p95)});
@@ -500,8 +547,9 @@ void StatisticsPanel::showStatistics(const BattleStatistics& statistics) {
     m_survivorTable->setRowCount(0);
     for (int r = 0; r < static_cast<int>(statistics.survivors.size()); ++r) {
         const SurvivorSpread& s = statistics.survivors[static_cast<std::size_t>(r)];
-        setRow(m_survivorTable, r, unitCaption(s.column),
+        setRow(m_survivorTable, r, sideUnitCaption(s.column),
                {number(s.mean, 1), number(s.sd, 1), groupThousands(s.min), groupThousands(s.max)});
+        m_survivorTable->verticalHeaderItem(r)->setToolTip(unitToolTip(s.column.type));
     }
     fitHeight(m_survivorTable);
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/pageresults.h"
 #include "simbridge/statistics.h"
 
 class QBarSet;
@@ -29,7 +30,15 @@ class StatisticsPanel : public QWidget {
     // separator: the decimal separator of the figures.
     explicit StatisticsPanel(const QString& separator, QWidget* parent = nullptr);
 
+    // Shows the figures of a request, fresh.
     void showStatistics(const BattleStatistics& statistics);
+    // The page's results as the page shows them: the figures go when those go, grey out under
+    // «устарело» when those do, and come back with them.
+    void followPage(PageResults results);
+    // The page has gone elsewhere: the figures are gone until the next request's.
+    void forgetStatistics();
+    bool hasStatistics() const { return !m_figures->isHidden(); }
+    bool isStale() const;
     // «Прервать повтор» shows while a battle is fought again.
     void setReplayRunning(bool running);
 
@@ -45,6 +54,8 @@ class StatisticsPanel : public QWidget {
     const QLabel* roundsLabel() const { return m_roundsLabel; }
     const QChart* roundsChart() const { return m_roundsChart; }
     const QTableWidget* lossTable() const { return m_lossTable; }
+    // Under the losses: what the defender's leave out, or that it lost nothing of value.
+    const QLabel* lossNote() const { return m_lossNote; }
     const QTableWidget* debrisTable() const { return m_debrisTable; }
     const QLabel* collectorsLabel() const { return m_collectorsLabel; }
     const QTableWidget* survivorTable() const { return m_survivorTable; }
@@ -54,6 +65,9 @@ class StatisticsPanel : public QWidget {
     const QLabel* worstLabel() const { return m_worstLabel; }
     const QLabel* medianLabel() const { return m_medianLabel; }
 
+    static inline const QString kStaleCaption = QStringLiteral("устарело");
+    static inline const QString kNoStatisticsText =
+        QStringLiteral("Здесь появятся цифры боёв, когда на странице будет рассчитан бой.");
     static inline const QString kShowBattleCaption = QStringLiteral("Показать бой");
     static inline const QString kCopyLinkCaption = QStringLiteral("Копировать ссылку на бой");
     static inline const QString kCopyResultsCaption = QStringLiteral("Копировать результаты");
@@ -76,6 +90,11 @@ class StatisticsPanel : public QWidget {
     QString number(double value, int decimals = 0) const;
 
     QString m_separator;
+    QLabel* m_staleNote = nullptr;
+    QLabel* m_emptyNote = nullptr;
+    QWidget* m_figures = nullptr;
+    // The figures hold a request's statistics, which the page may show again.
+    bool m_filled = false;
     QLabel* m_battlesLabel = nullptr;
     QLabel* m_seedLabel = nullptr;
     RepeatCommandView* m_repeatCommand = nullptr;
@@ -83,6 +102,7 @@ class StatisticsPanel : public QWidget {
     QLabel* m_roundsLabel = nullptr;
     QChart* m_roundsChart = nullptr;
     QTableWidget* m_lossTable = nullptr;
+    QLabel* m_lossNote = nullptr;
     QTableWidget* m_debrisTable = nullptr;
     QLabel* m_collectorsLabel = nullptr;
     QTableWidget* m_survivorTable = nullptr;

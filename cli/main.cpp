@@ -14,6 +14,7 @@
 
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/plan_command.h"
 #include "engine/random.h"
 #include "simbridge/report.h"
 #include "simbridge/request.h"
@@ -83,6 +84,8 @@ int reportOneBattle(const cli::Options& options, const BattleSetup& setup) {
 }
 
 int run(const cli::Options& options) {
+    if (options.plan)
+        return cli::runPlan(options, [](std::string_view text) { standardOutput.print(text); });
     const RequestReading request = readRequest(options.address);
     if (request.kind == RequestKind::NotARequest) {
         std::cerr << "tavrel-battle: not a simulation request: the address has no sim=1 after "

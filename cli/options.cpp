@@ -1,27 +1,14 @@
 #include "cli/options.h"
 
-#include <charconv>
 #include <limits>
+
+#include "cli/numbers.h"
 
 namespace tavrel::cli {
 
 namespace {
 
 constexpr unsigned kMaxThreads = 1024;
-
-// A plain decimal number from min to max and nothing else: no sign, no blanks, no hex.
-template <class T>
-std::optional<T> parseNumber(std::string_view text, T min, T max) {
-    if (text.empty() || text.front() < '0' || text.front() > '9')
-        return std::nullopt;
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    if (value < min || value > max)
-        return std::nullopt;
-    return value;
-}
 
 }  // namespace
 
@@ -51,7 +38,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         if (name == "--json" || name == "--stats" || name == "--help" || name == "-h" ||
-            name == "--version" || name == "--report") {
+            name == "--version" || name == "--report" || name == "--plan") {
             if (eq != std::string_view::npos)
                 return UsageError{std::string(name) + " takes no value"};
             if (name == "--json")
@@ -64,9 +51,12 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 options.help = true;
             if (name == "--version")
                 options.version = true;
+            if (name == "--plan")
+                options.plan = true;
             continue;
         }
-        if (name != "--runs" && name != "--threads" && name != "--seed" && name != "--battle")
+        if (name != "--runs" && name != "--threads" && name != "--seed" && name != "--battle" &&
+            !isPlanOption(name))
             return UsageError{"unknown option " + std::string(name)};
 
         // Options with a value, given after "=" or as the next argument.
@@ -79,7 +69,10 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
             return UsageError{std::string(name) + " needs a value"};
         }
 
-        if (name == "--runs") {
+        if (isPlanOption(name)) {
+            if (auto problem = readPlanOption(name, value, options.planChoices))
+                return UsageError{*problem};
+        } else if (name == "--runs") {
             const auto runs =
                 parseNumber<std::int32_t>(value, 1, std::numeric_limits<std::int32_t>::max());
             if (!runs)
@@ -114,6 +107,17 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
 
     if (!haveAddress && !options.help && !options.version)
         return UsageError{"no ADDRESS given"};
+    if (!options.help && !options.version) {
+        const PlanChoices& plan = options.planChoices;
+        if (!options.plan && (plan.winPercent || plan.objective || !plan.units.empty()))
+            return UsageError{"--win, --minimize and --use are the planner's: give --plan"};
+        if (options.plan && (runsGiven || options.battle || options.report))
+            return UsageError{
+                "--plan fights battles of its own: --runs, --battle and --report "
+                "do not go with it"};
+        if (options.plan && plan.units.empty())
+            return UsageError{problemText({PlanFault::NoUnits})};
+    }
     // A battle of a clock seed could never be found again, which is the point of --battle.
     if (options.battle && !options.seed && !options.help && !options.version)
         return UsageError{"--battle needs --seed: the battle is one of that seed's batch"};
@@ -128,6 +132,9 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
 std::string_view usageLine() {
     return "usage: tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]\n"
            "                     [--json] [--stats] ADDRESS\n"
+           "       tavrel-battle --plan [--win P] [--minimize cost|loss]\n"
+           "                     --use CODE[=MAX|=MIN:MAX],... [--seed S] [--threads N]\n"
+           "                     [--json] [--stats] ADDRESS\n"
            "       tavrel-battle --help\n"
            "       tavrel-battle --version\n";
 }
@@ -138,6 +145,9 @@ std::string_view helpText() {
 
 SYNOPSIS
     tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]
+                  [--json] [--stats] ADDRESS
+    tavrel-battle --plan [--win P] [--minimize cost|loss]
+                  --use CODE[=MAX|=MIN:MAX],... [--seed S] [--threads N]
                   [--json] [--stats] ADDRESS
     tavrel-battle --help
     tavrel-battle --version
@@ -249,11 +259,61 @@ STATISTICS (--json)
                          median; ties: the lowest number. Repeat any of them
                          with --seed and --battle.
 
+PLANNER
+    --plan finds the fleet to send: of the unit types given with --use, the
+    counts whose chance of a win holds at P per cent (--win P, default 95) at
+    the least cost, the first resource and the second of every unit sent
+    (--minimize cost, the default), or with the least mean loss of the
+    attacker in both resources (--minimize loss). ADDRESS gives the defender
+    and both sides' levels; it needs no sim=1, and its attacker counts are
+    not read.
+
+    --use CODE=MAX      from 0 to MAX units of CODE
+    --use CODE=MIN:MAX  from MIN to MAX units
+    --use CODE          as many as the unit limit leaves beside the defender
+                        and the other types' maxima, shared by such types
+                        Items are separated by commas and --use may be given
+                        more than once. CODE is one of SH TR I SHT KORV FR PP
+                        KOL RZ BB RR KLS GAL ARM, in any letter case.
+
+    The chance holds when the 95 % Wilson lower bound of the attacker's wins
+    reaches P over the battles fought for the fleet. Every fleet tried is
+    fought on the same battles of the seed (--seed S, else the clock's), in
+    blocks: after 32 battles and each time their number has doubled, until
+    the interval lies wholly at or above P or wholly below it; a fleet still
+    undecided after 1024 battles (more where P is above 99) falls short. With
+    --minimize loss a fleet that holds is fought for 1024 battles, and its
+    loss is their mean. For the same ADDRESS, choices and S the answer is the
+    same whatever --threads is.
+
+    It prints whether some fleet within the maxima holds P; the best such
+    fleet (else the fleet of the highest chance found) as the page's query
+    items, its cost, and its figures from a re-check of 10000 battles on the
+    seed S + 1, as tavrel-battle --runs 10000 --seed S+1 prints them for the
+    whole set-up shown; the frontier, the best fleet found for 50, 80, 90, 95
+    and 99 % and for P, with its cost and mean loss; and the candidates tried
+    and the battles fought. The re-check of a fleet found at the edge of P
+    may come out a little below it: its interval is shown.
+
+    With --json it prints one object: reached (true or false), target (P),
+    minimize, fleet (the attacker's query items), query (the whole set-up,
+    for tavrel-battle and the page), cost_t, cost_k, then the re-check's
+    figures and statistics under the names of --runs --json, but for their
+    battles and seed, which are recheck_battles and recheck_seed; frontier,
+    an array of {"win", "fleet", "cost_t", "cost_k", "loss_mean", "win_low"}
+    for each chance some fleet reached; candidates, battles (fought by the
+    search) and seed (S). --stats adds the search's time, its candidates
+    and battles per second, and the threads to standard error.
+
 EXIT STATUS
-    0  The battle was fought and its results printed.
+    0  The battle was fought and its results printed; with --plan, the
+       question was answered, whether or not some fleet reached P.
     1  ADDRESS is not a simulation request (no sim=1), it holds too many units
        or a negative unit count, or the battle could not be fought.
-    2  Usage error: unknown option, bad number, missing or extra ADDRESS.
+    2  Usage error: unknown option, bad number, missing or extra ADDRESS; for
+       --plan also no --use, a type the attacker may not send, MIN above MAX,
+       P not above 0 and below 100, or more units at the maxima, the
+       defender's included, than a battle may hold.
     3  The output could not be written in full: standard output is closed, its
        device is full, or the pipe's reader has gone (with SIGPIPE ignored). The
        reason is printed to standard error.
@@ -263,6 +323,7 @@ EXAMPLES
     tavrel-battle --seed 7 --battle 412 "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
     tavrel-battle --seed 7 --battle 412 --report "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
     tavrel-battle --runs 1000 --seed 7 --json "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
+    tavrel-battle --plan --use I=5000,KORV=2000,FR=1000 --seed 7 "LP2=20&RB2=1000"
 )";
 }
 

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/plan_options.h"
+
 namespace tavrel::cli {
 
 // What the command line asks for.
@@ -21,6 +23,9 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string address;
+    // --plan: the planner's answer for the set-up of the address (plan_options.h).
+    bool plan = false;
+    PlanChoices planChoices;
 };
 
 // A command line that cannot be run; message says what is wrong with it.

@@ -10,12 +10,8 @@ namespace tavrel::cli {
 
 namespace {
 
-// The shortest text that reads back as the same double; never an exponent-only or bare form
-// that JSON refuses, since the values are finite.
 std::string number(double value) {
-    std::array<char, 32> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
+    return jsonNumber(value);
 }
 
 void addField(std::string& json, std::string_view name, const std::string& value) {
@@ -102,6 +98,13 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
 }
 
 }  // namespace
+
+std::string jsonNumber(double value) {
+    // Never an exponent-only or bare form that JSON refuses, since the values are finite.
+    std::array<char, 32> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
+}
 
 std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats) {
     // The decimal form never has an exponent, a leading "+" or a bare "." - always a JSON number.

@@ -12,6 +12,9 @@ namespace tavrel::cli {
 // prints the page figures only, which need no more than their sums.
 inline constexpr std::int64_t kMaxSampledRuns = 1'000'000;
 
+// The shortest text that reads back as the same finite double, always a JSON number.
+std::string jsonNumber(double value);
+
 // One JSON object on one line: the 13 figures under their element ids, then the 46 survivor
 // figures under their codes ("SH", "SH2", ... "BK2"), all as JSON numbers; then, when stats is
 // given, the batch's statistics under the names that --help lists.

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,6 +28,98 @@ std::uint64_t mix64(std::uint64_t z) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
+
+// The threads that help the batches, started once and kept: a batch of a few dozen short battles
+// takes about as long as starting and joining a thread for each processor, and a search fights
+// many such blocks one after another. Any number of batches may run at once, from any threads;
+// each takes the helpers that are free, and its caller works on it too, so a batch always ends
+// even when every helper is busy with another.
+class HelperPool {
+  public:
+    static HelperPool& instance() {
+        static HelperPool pool;
+        return pool;
+    }
+
+    // Calls work() on the calling thread and on up to helpers threads of the pool at the same
+    // time, and returns once every call has returned. work must not throw. A helper that is
+    // free only after the caller's own call has returned is not asked any more: by then the
+    // work is all taken.
+    void run(unsigned helpers, const std::function<void()>& work) {
+        Task task{&work, helpers};
+        if (helpers > 0) {
+            const std::lock_guard lock(m_mutex);
+            grow(helpers);
+            if (!m_threads.empty())
+                m_tasks.push_back(&task);
+        }
+        m_wake.notify_all();
+        work();
+        std::unique_lock lock(m_mutex);
+        if (task.open > 0)
+            std::erase(m_tasks, &task);
+        task.open = 0;
+        m_done.wait(lock, [&] { return task.active == 0; });
+    }
+
+    HelperPool(const HelperPool&) = delete;
+    HelperPool& operator=(const HelperPool&) = delete;
+
+  private:
+    struct Task {
+        const std::function<void()>* work;
+        unsigned open;        // helpers still wanted
+        unsigned active = 0;  // helpers in work() now
+    };
+
+    HelperPool() = default;
+    ~HelperPool() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quitting = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    // At least wanted helpers, as far as the system lets threads start; under the lock.
+    void grow(unsigned wanted) {
+        while (m_threads.size() < wanted) {
+            try {
+                m_threads.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                return;  // fewer helpers only cost time
+            }
+        }
+    }
+
+    void serve() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quitting || !m_tasks.empty(); });
+            if (m_quitting)
+                return;
+            Task* task = m_tasks.front();
+            if (--task->open == 0)
+                m_tasks.pop_front();
+            ++task->active;
+            lock.unlock();
+            (*task->work)();
+            lock.lock();
+            // The caller may return as soon as active reaches 0, taking the task with it.
+            if (--task->active == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;  // a task was posted, or the pool is quitting
+    std::condition_variable m_done;  // a task's last helper has finished
+    std::deque<Task*> m_tasks;       // tasks that still want helpers, oldest first
+    std::vector<std::thread> m_threads;
+    bool m_quitting = false;
+};
 
 }  // namespace
 
@@ -90,31 +186,37 @@ FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int6
     return result;
 }
 
-BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
-                     BattleSample* sample, BatchControl* control) {
-    const std::int64_t count = runs.size();
+std::vector<BatchResult> runBatches(std::span<const BatchOrder> orders, unsigned threads,
+                                    BatchControl* control) {
+    // The battles of all orders, one after another: order o holds battles starts[o] to
+    // starts[o + 1] - 1 of them.
+    std::vector<std::int64_t> starts{0};
+    for (const BatchOrder& order : orders)
+        starts.push_back(starts.back() + order.runs.size());
+    const std::int64_t count = starts.back();
+    std::vector<BatchResult> results(orders.size());
     if (count == 0)
-        return {};
+        return results;
     threads = static_cast<unsigned>(std::clamp<std::int64_t>(threads, 1, count));
 
-    // Runs are handed out in small chunks from a shared counter; the sums are integers, so the
-    // order in which the chunks finish does not change the result.
+    // Battles are handed out in small chunks from a shared counter; the sums are integers, so
+    // the order in which the chunks finish does not change the result.
     const std::int64_t chunk =
         std::max<std::int64_t>(1, count / (static_cast<std::int64_t>(threads) * 16));
-    std::atomic<std::int64_t> next{runs.first};
-    std::vector<BatchResult> partial(threads);
+    std::atomic<std::int64_t> next{0};
+    std::vector<std::vector<BatchResult>> partial(threads, std::vector<BatchResult>(orders.size()));
+    std::atomic<unsigned> joined{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
     std::atomic<bool> stop{false};
     auto stopAsked = [control] { return control && control->stop.load(std::memory_order_relaxed); };
 
-    auto work = [&](unsigned index) {
+    const std::function<void()> work = [&] {
+        // At most threads calls join: the caller and threads - 1 helpers.
+        const unsigned index = joined.fetch_add(1, std::memory_order_relaxed);
         try {
             Battle battle;
-            battle.tech = setup.tech;
-            battle.attackerCounts = setup.attackerCounts;
-            battle.defenderCounts = setup.defenderCounts;
-            BatchResult& mine = partial[index];
+            std::size_t current = orders.size();  // the order whose set-up battle holds
             // The engine stores its own count of shots, so only a batch of one battle lets it
             // publish into the control; every battle looks at the stop flag.
             BattleControl watch;
@@ -127,20 +229,34 @@ BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, 
             }
             while (!stop.load(std::memory_order_relaxed) && !stopAsked()) {
                 const std::int64_t first = next.fetch_add(chunk, std::memory_order_relaxed);
-                if (first >= runs.last)
+                if (first >= count)
                     break;
-                const std::int64_t last = std::min(runs.last, first + chunk);
-                for (std::int64_t run = first; run < last && !stopAsked(); ++run) {
-                    Random rng(runSeed(seed, run));
+                const std::int64_t last = std::min(count, first + chunk);
+                auto o = static_cast<std::size_t>(
+                    std::upper_bound(starts.begin(), starts.end(), first) - starts.begin() - 1);
+                for (std::int64_t k = first; k < last && !stopAsked(); ++k) {
+                    while (k >= starts[o + 1])
+                        ++o;
+                    const BatchOrder& order = orders[o];
+                    if (o != current) {
+                        battle.tech = order.setup->tech;
+                        battle.attackerCounts = order.setup->attackerCounts;
+                        battle.defenderCounts = order.setup->defenderCounts;
+                        current = o;
+                    }
+                    const std::int64_t run = order.runs.first + (k - starts[o]);
+                    Random rng(runSeed(order.seed, run));
                     const BattleResult fought = battle.simulate(rng, watch);
                     if (fought.stopped)
                         break;
                     const auto outcome = static_cast<std::int32_t>(fought.outcome);
                     const ShipCounts attackerLeft = battle.survivors(1);
                     const ShipCounts defenderLeft = battle.survivors(2);
+                    BatchResult& mine = partial[index][o];
                     mine.tally.add(fought.rounds, outcome, attackerLeft, defenderLeft);
-                    if (sample)
-                        sample->record(run, fought.rounds, outcome, attackerLeft, defenderLeft);
+                    if (order.sample)
+                        order.sample->record(run, fought.rounds, outcome, attackerLeft,
+                                             defenderLeft);
                     mine.shots += battle.shots();
                     mine.draws += rng.draws();
                     if (control) {
@@ -160,22 +276,23 @@ BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, 
         }
     };
 
-    if (threads == 1) {
-        work(0);
-    } else {
-        std::vector<std::jthread> pool;
-        pool.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i)
-            pool.emplace_back(work, i);
-    }
+    HelperPool::instance().run(threads - 1, work);
     if (failure)
         std::rethrow_exception(failure);
 
-    BatchResult total;
-    total.stopped = stopAsked();
-    for (const BatchResult& p : partial)
-        total.merge(p);
-    return total;
+    const bool stopped = stopAsked();
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+        results[o].stopped = stopped;
+        for (const std::vector<BatchResult>& mine : partial)
+            results[o].merge(mine[o]);
+    }
+    return results;
+}
+
+BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
+                     BattleSample* sample, BatchControl* control) {
+    const BatchOrder order{&setup, runs, seed, sample};
+    return runBatches(std::span(&order, 1), threads, control).front();
 }
 
 }  // namespace tavrel

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "engine/battle.h"
 #include "simbridge/figures.h"
@@ -78,6 +80,22 @@ struct RunRange {
 // k (the sample holds at least runs.last battles). An exception from any battle is rethrown here.
 BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
                      BattleSample* sample = nullptr, BatchControl* control = nullptr);
+
+// One of several batches fought at once: the battles runs of the setup, seeded with seed, each
+// battle's values also going into sample when one is given (as for runBatch).
+struct BatchOrder {
+    const BattleSetup* setup = nullptr;
+    RunRange runs;
+    std::uint64_t seed = 0;
+    BattleSample* sample = nullptr;
+};
+
+// Fights the battles of every order on threads threads, which take battles from all of them, and
+// adds up each order's apart: each result is what runBatch gives for that order alone, so that
+// many small batches (blocks of several set-ups on the same battles) keep every thread busy.
+// control counts every battle, and only a single battle in all publishes its shots and round.
+std::vector<BatchResult> runBatches(std::span<const BatchOrder> orders, unsigned threads,
+                                    BatchControl* control = nullptr);
 
 // The first runs battles of the batch.
 inline BatchResult runBatch(const BattleSetup& setup, std::int32_t runs, unsigned threads,

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "simbridge/digit_groups.h"
+
 namespace tavrel {
 
 namespace {
@@ -71,29 +73,37 @@ BattleReport reportBattle(const BattleSetup& setup, std::uint64_t seed, std::int
     return report;
 }
 
-ReportTable reportTable(const BattleReport& report) {
+ReportTable reportTable(const BattleReport& report, ReportNumbers numbers) {
     ReportTable table;
     const std::array<std::vector<int>, 2> types{typesOf(report, 0), typesOf(report, 1)};
-    table.header.emplace_back("Раунд");
+    const auto addColumn = [&table](const std::string& header, ReportColumn column) {
+        table.header.push_back(header);
+        table.columns.push_back(std::move(column));
+    };
+    addColumn("Раунд", {0, 0, "Раунд"});
     for (std::size_t side = 0; side < 2; ++side) {
         const std::string prefix = kSidePrefix[side];
+        const int sideNumber = static_cast<int>(side) + 1;
         for (const int t : types[side]) {
-            table.header.push_back(prefix + codeOf(t, side) + " было");
-            table.header.push_back(prefix + codeOf(t, side) + " уничтожено");
+            addColumn(prefix + codeOf(t, side) + " было", {sideNumber, t, "было"});
+            addColumn(prefix + codeOf(t, side) + " уничтожено", {sideNumber, t, "уничтожено"});
         }
         for (const char* column : kSideColumns)
-            table.header.push_back(prefix + column);
+            addColumn(prefix + column, {sideNumber, 0, column});
     }
+    const auto text = [numbers](std::int64_t value) {
+        return numbers == ReportNumbers::Grouped ? groupedInteger(value) : std::to_string(value);
+    };
     for (const RoundReport& round : report.rounds) {
         std::vector<std::string> row{std::to_string(round.round)};
         for (std::size_t side = 0; side < 2; ++side) {
             const SideRound& s = round.sides[side];
             for (const int t : types[side]) {
-                row.push_back(std::to_string(s.present[static_cast<std::size_t>(t)]));
-                row.push_back(std::to_string(s.destroyed[static_cast<std::size_t>(t)]));
+                row.push_back(text(s.present[static_cast<std::size_t>(t)]));
+                row.push_back(text(s.destroyed[static_cast<std::size_t>(t)]));
             }
             for (const std::int64_t value : sideFigures(s))
-                row.push_back(std::to_string(value));
+                row.push_back(text(value));
         }
         table.rows.push_back(std::move(row));
     }

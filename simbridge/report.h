@@ -28,13 +28,26 @@ BattleReport reportBattle(const BattleSetup& setup, std::uint64_t seed, std::int
 // then, for the attacker ("Атк") and the defender ("Обр") in turn, two columns for every unit
 // type the side had at any round's start (its count then and how many of them were destroyed in
 // the round), then its shots, those a dome drew onto itself, those that did no hull damage, and
-// its losses in the first and the second resource. All cells are plain integers.
+// its losses in the first and the second resource. The header names each column with its side
+// and the type's code as the page's keys write it ("Обр RB2 было"); columns says the same in
+// parts, for a reader that heads each side on its own.
+struct ReportColumn {
+    int side = 0;  // 1 the attacker, 2 the defender; 0 for the round
+    int type = 0;  // the unit type a count column counts; 0 for the others
+    std::string label;  // what the column holds: "было", "уничтожено", "выстрелы", ...
+};
+
 struct ReportTable {
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
+    std::vector<ReportColumn> columns;  // one per header cell
 };
 
-ReportTable reportTable(const BattleReport& report);
+// How the table's cells write their numbers: plain integers for the tab-separated text and the
+// programs that read it, grouped (simbridge/digit_groups.h) for people.
+enum class ReportNumbers { Plain, Grouped };
+
+ReportTable reportTable(const BattleReport& report, ReportNumbers numbers = ReportNumbers::Plain);
 
 // The table as tab-separated lines, the header first, each line ending in "\n" (UTF-8).
 std::string tabSeparated(const ReportTable& table);

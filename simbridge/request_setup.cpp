@@ -1,5 +1,7 @@
 #include "simbridge/request_setup.h"
 
+#include "simbridge/digit_groups.h"
+
 namespace tavrel {
 
 std::int64_t unitTotal(const BattleSetup& setup) {
@@ -17,8 +19,8 @@ std::string sizeRefusal(const BattleSetup& setup) {
     const std::int64_t total = unitTotal(setup);
     if (total <= kMaxRequestUnits)
         return {};
-    return "Бой слишком велик для расчёта: в нём " + std::to_string(total) +
-           " единиц, а допускается не больше " + std::to_string(kMaxRequestUnits) +
+    return "Бой слишком велик для расчёта: в нём " + groupedInteger(total) +
+           " единиц, а допускается не больше " + groupedInteger(kMaxRequestUnits) +
            ". Уменьшите число кораблей или обороны и запустите расчёт снова.";
 }
 

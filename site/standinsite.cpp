@@ -4,6 +4,7 @@
 #include "engine/catalogue.h"
 #include "engine/game_rules.h"
 #include "simbridge/params.h"
+#include "simbridge/plain_text.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -90,11 +91,12 @@ QString unitRows(const ParamList& params, int side) {
         }
         const QString key = QString::fromLatin1(unitCode[static_cast<std::size_t>(type)]) + suffix;
         rows += QStringLiteral(
-                    "<tr><th>%2</th><td><input type=\"number\" id=\"%1\" name=\"%1\" data-key "
-                    "min=\"0\" step=\"1\" value=\"%3\"></td>"
+                    "<tr><th title=\"%4\">%2</th><td><input type=\"number\" id=\"%1\" "
+                    "name=\"%1\" data-key min=\"0\" step=\"1\" value=\"%3\"></td>"
                     "<td class=\"rez\" id=\"rez_%1\">—</td></tr>\n")
                     .arg(key, unitLabel(type, key))
-                    .arg(params.integer(key.toStdString()));
+                    .arg(params.integer(key.toStdString()))
+                    .arg(QString::fromStdString(unitDescription(type)).toHtmlEscaped());
     }
     return rows;
 }
@@ -196,7 +198,7 @@ http::Response StandInSite::respond(const QUrl& url) {
     if (path == QLatin1String("/simoffline/"))
         return html(simOfflinePage(url));
     if (path == QLatin1String("/"))
-        return html(resource(QStringLiteral("news.html")).replace("@HOST@", host().toUtf8()));
+        return html(resource(QStringLiteral("news.html")));
     if (path == QLatin1String("/galaxy/galaxy.php")) {
         const QString gameId =
             QUrlQuery(url).queryItemValue(QStringLiteral("gameid"), QUrl::FullyDecoded);
@@ -253,6 +255,10 @@ QByteArray StandInSite::simOfflinePage(const QUrl& address) {
     page.replace("@UNITS1@", unitRows(params, 1).toUtf8());
     page.replace("@TECH2@", techRows(params, QStringLiteral("2")).toUtf8());
     page.replace("@UNITS2@", unitRows(params, 2).toUtf8());
+    const QString defenceNote =
+        QStringLiteral("Потери защитника: ") +
+        QString::fromUtf8(kDefenceCostNote.data(), static_cast<qsizetype>(kDefenceCostNote.size()));
+    page.replace("@DEFENCE_NOTE@", defenceNote.toHtmlEscaped().toUtf8());
     // Told in the window's thread; queued before the answer goes out, so it arrives first.
     queueNotice({url, verified});
     return page;

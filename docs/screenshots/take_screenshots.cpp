@@ -1,11 +1,13 @@
-// Takes the pictures of the README: the simulator after a battle, the calculator with a worked
-// example, the statistics of a thousand battles beside the simulator, and the round-by-round
-// report of the worst of them. Run under a real or virtual display wide enough for the page and
-// the statistics side by side (docs/DEVELOPING.md):
+// Takes the pictures of the README: the simulator after a battle, the planner's answer for its
+// defender, the calculator with a worked example, the statistics of a thousand battles beside
+// the simulator, and the round-by-round report of the worst of them. Run under a real or virtual
+// display wide enough for the page and the statistics side by side (docs/DEVELOPING.md):
 //   xvfb-run -s "-screen 0 1600x900x24" build/<dir>/docs/screenshots/take_screenshots docs
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 
 #include "app/battlereportwindow.h"
 #include "app/mainwindow.h"
+#include "app/plannerpanel.h"
 #include "app/settings.h"
 #include "app/statisticspanel.h"
 #include "browser/webbrowser.h"
@@ -108,7 +111,29 @@ int main(int argc, char** argv) {
     waitFor([] { return false; }, 1000);  // let the page paint its figures
     bool ok = save(window.get(), out.filePath(QStringLiteral("simulator.png")));
 
-    window->pageTabs->setCurrentIndex(4);
+    // The planner takes the page's defender and finds the cheapest fleet of four types.
+    window->pageTabs->setCurrentWidget(window->plannerTab);
+    PlannerPanel* planner = window->plannerPanel;
+    planner->takeButton()->click();
+    waitFor([&] { return planner->setupLabel()->text().contains(u"RB 400"_s); });
+    // clang-format off
+    const std::array<std::pair<int, int>, 4> usable{{{3, 4000}, {4, 1500}, {5, 600}, {6, 300}}};
+    // clang-format on
+    for (const PlannerPanel::UnitRow& row : planner->unitRows()) {
+        row.used->setChecked(false);
+        for (const auto& [type, most] : usable) {
+            if (row.type == type) {
+                row.used->setChecked(true);
+                row.most->setValue(most);
+            }
+        }
+    }
+    planner->findButton()->click();
+    waitFor([&] { return planner->answer() != nullptr; }, 120000);
+    waitFor([] { return false; }, 1000);  // let the chart paint
+    ok = save(window.get(), out.filePath(QStringLiteral("planner.png"))) && ok;
+
+    window->pageTabs->setCurrentWidget(window->calculatorTab);
     QWidget* panel = window->calculatorTab;
     setText(panel, "enemyDrive1", u"14"_s);
     setText(panel, "enemyDrive2", u"12"_s);
@@ -127,7 +152,7 @@ int main(int argc, char** argv) {
     waitFor([] { return false; }, 1000);
     ok = save(window.get(), out.filePath(QStringLiteral("calculator.png"))) && ok;
 
-    window->pageTabs->setCurrentIndex(0);
+    window->pageTabs->setCurrentWidget(window->simulatorTab);
     window->runsSpinBox->setValue(1000);
     evaluate(simulator->page(), QString::fromLatin1(kBattleScript));
     waitFor([&] { return window->statisticsPanel->isVisible(); });

@@ -3,13 +3,14 @@
 // What a result cell shows before any battle, and again after «Очистить».
 const NO_RESULT = "—";
 
-// A figure as the page shows it: the digits of its whole part in groups of three. The program
-// writes plain numbers; anything that is not a number is shown as it came.
+// A figure as the page shows it: the digits of its whole part in groups of three, joined by a
+// no-break space so that a figure never breaks across lines. The program writes plain numbers;
+// anything that is not a number is shown as it came.
 function groupedFigure(text) {
     const plain = String(text).replace(/\s/g, "");
     const parts = /^([+-]?)(\d+)([.,]\d+)?$/.exec(plain);
     if (!parts) return String(text);
-    return parts[1] + parts[2].replace(/\B(?=(\d{3})+$)/g, " ") + (parts[3] || "");
+    return parts[1] + parts[2].replace(/\B(?=(\d{3})+$)/g, "\u00a0") + (parts[3] || "");
 }
 
 // A result cell stops being stale once the program has written it again.

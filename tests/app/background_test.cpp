@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/mainwindow.h"
@@ -23,6 +26,7 @@
 #include "calc/panel/calcpanel.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/grouped.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
@@ -184,8 +188,8 @@ void TstBackground::windowStaysResponsive() {
     bool fired = false;
     QTimer::singleShot(10, m_form.get(), [&] { fired = true; });
     WAIT_VERIFY(fired);
-    m_form->pageTabs->setCurrentIndex(4);
-    QCOMPARE(m_form->pageTabs->currentWidget(), m_form->calculatorTab);
+    m_form->pageTabs->setCurrentWidget(m_form->calculatorTab);
+    QCOMPARE(m_form->pageTabs->currentIndex(), 5);
     WAIT_VERIFY(m_form->calculatorPanel->isVisible());
     WAIT_VERIFY(m_form->progressBar->isVisible());
     QVERIFY(m_form->runner().running());
@@ -267,7 +271,7 @@ void TstBackground::refusedRequestEndsTheRunningOne() {
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
     QVERIFY(!m_form->runner().running());
     QCOMPARE(m_dialogs->errors.size(), 1);
-    QVERIFY2(m_dialogs->errors.first().contains(u"60000001"_s),
+    QVERIFY2(m_dialogs->errors.first().contains(fixtures::grouped(u"60 000 001"_s)),
              qPrintable(m_dialogs->errors.first()));
     QTest::qWait(300);
     QCOMPARE(evaluate(m_form->simulatorBrowser->page(), u"rezCalls"_s).toInt(), 0);
@@ -310,13 +314,13 @@ void TstBackground::statisticsOpenAfterManyBattles() {
     m_form->runsSpinBox->setValue(1000);
     request(QStringLiteral("I=25&SH=4&I2=25&SH2=4&RB2=1"));
     WAIT_VERIFY(panel->isVisible());
-    QCOMPARE(panel->battlesLabel()->text(), QStringLiteral("Боёв: 1 000"));
+    QCOMPARE(panel->battlesLabel()->text(), fixtures::grouped(QStringLiteral("Боёв: 1 000")));
     QVERIFY(m_form->statisticsButton->isChecked());
     QVERIFY(panel->collectorsLabel()->text().startsWith(
         QStringLiteral("Коллекторов хватит в 95 % боёв: ")));
-    // Beside the page, on its right.
+    // Beside the page, on its right, once the window has made room.
     QVERIFY(m_form->simulatorTab->isAncestorOf(panel));
-    QVERIFY(panel->geometry().left() >= m_form->simulatorBrowser->geometry().right());
+    WAIT_VERIFY(panel->geometry().left() >= m_form->simulatorBrowser->geometry().right());
 
     // «Статистика» hides and shows it.
     QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
@@ -329,9 +333,11 @@ void TstBackground::statisticsOpenAfterManyBattles() {
 }
 
 // The statistics come beside the simulator page without taking its width: the window grows for
-// them where its screen has room and gives that back when they go; where the screen has none,
-// the page and the statistics share the window and the page keeps its minimum. Run on the
-// default offscreen screen, narrower than the window, and on a wide one.
+// them where its screen has room, gives that back when they go or another tab is chosen, and the
+// page keeps the width it is made for, 1060 pixels, while the statistics keep their least; the
+// rest of the window is theirs, maximised too. Down to the window's least width the page's
+// results and «Рассчитать бой» stay beside its fleets and in sight, and the statistics scroll.
+// Run on the screens of a laptop, of a full HD monitor and of a wide one.
 void TstBackground::statisticsBesideThePage() {
     makeForm();
     QVERIFY(start());
@@ -341,34 +347,84 @@ void TstBackground::statisticsBesideThePage() {
     QVERIFY(splitter);
     const QRect room = m_form->screen()->availableGeometry();
     const QRect frame = m_form->frameGeometry();
+    const int frameExtra = frame.width() - m_form->width();
+    if (room.width() < page->minimumWidth() + panel->minimumWidth() + frameExtra + 20)
+        QSKIP("The screen is narrower than the page and the statistics at their least widths.");
     const int windowWidth = m_form->width();
     const int pageWidth = page->width();
-    const int wanted = StatisticsPanel::kWidth + splitter->handleWidth();
     QCOMPARE(pageWidth, m_form->simulatorTab->width());
+    QVERIFY(page->minimumWidth() >= 724);
+    const int grow = std::clamp(room.width() - frame.width(), 0,
+                                StatisticsPanel::kWidth + splitter->handleWidth());
+    // The page's share beside the panel, and the panel's, in a splitter of total pixels.
+    const auto checkShares = [&] {
+        const int total = splitter->width() - splitter->handleWidth();
+        WAIT_COMPARE(page->width(), std::clamp(1060, page->minimumWidth(),
+                                               total - StatisticsPanel::kMinimumWidth));
+        WAIT_COMPARE(panel->width(), total - page->width());
+        QVERIFY(panel->geometry().left() >= page->geometry().right());
+    };
+    const QString resultsInSight = QStringLiteral(
+        "(function () {"
+        " var box = s => document.querySelector(s).getBoundingClientRect();"
+        " var r = box('.results'), f = box('#fight'), d = document.documentElement;"
+        " var sides = Math.max(box('.attacker').right, box('.defender').right);"
+        " return r.left >= sides && r.top >= 0 && r.bottom <= d.clientHeight && f.top >= 0 &&"
+        "        f.bottom <= d.clientHeight && r.right <= d.clientWidth; })()");
 
     QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
     QVERIFY(panel->isVisible());
-    if (room.width() - frame.width() >= wanted) {
-        WAIT_COMPARE(m_form->width(), windowWidth + wanted);
-        WAIT_COMPARE(page->width(), pageWidth);
+    WAIT_COMPARE(m_form->width(), windowWidth + grow);
+    WAIT_VERIFY(room.contains(m_form->frameGeometry()));
+    checkShares();
+    if (grow == StatisticsPanel::kWidth + splitter->handleWidth()) {
+        QCOMPARE(page->width(), pageWidth);
         QCOMPARE(panel->width(), StatisticsPanel::kWidth);
-        WAIT_VERIFY(room.contains(m_form->frameGeometry()));
-    } else {
-        // The window stays as it is; the page gives the statistics what it can spare.
-        QTest::qWait(100);
-        QCOMPARE(m_form->width(), windowWidth);
-        const int total = splitter->width() - splitter->handleWidth();
-        WAIT_COMPARE(page->width() + panel->width(), total);
-        QCOMPARE(page->width(), std::max(page->minimumWidth(), total - StatisticsPanel::kWidth));
-        QVERIFY(page->minimumWidth() >= 680);
-        QVERIFY(panel->width() >= StatisticsPanel::kMinimumWidth);
     }
-    QVERIFY(panel->geometry().left() >= page->geometry().right());
+    WAIT_VERIFY(evaluate(page->page(), resultsInSight).toBool());
+
+    // Maximised, the statistics take the room the page does not need.
+    m_form->showMaximized();
+    WAIT_VERIFY(m_form->isMaximized() && m_form->width() >= windowWidth + grow);
+    checkShares();
+    if (m_form->width() > 1060 + StatisticsPanel::kWidth + 20)
+        QVERIFY(panel->width() > StatisticsPanel::kWidth);
+    WAIT_VERIFY(evaluate(page->page(), resultsInSight).toBool());
+    m_form->showNormal();
+    WAIT_COMPARE(m_form->width(), windowWidth + grow);
+    checkShares();
+
+    // The calculator and the newspaper have no statistics beside them: the window gives their
+    // room back, and takes it again for the simulator.
+    for (QWidget* other : {m_form->calculatorTab, m_form->newspaperTab}) {
+        m_form->pageTabs->setCurrentWidget(other);
+        WAIT_COMPARE(m_form->width(), windowWidth);
+        m_form->pageTabs->setCurrentWidget(m_form->simulatorTab);
+        WAIT_COMPARE(m_form->width(), windowWidth + grow);
+        checkShares();
+    }
 
     QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
     QVERIFY(panel->isHidden());
     WAIT_COMPARE(m_form->width(), windowWidth);
     WAIT_COMPARE(page->width(), pageWidth);
+
+    // At the window's least width the page is at its own and the statistics at theirs; what
+    // does not fit them scrolls.
+    QTest::mouseClick(m_form->statisticsButton, Qt::LeftButton);
+    WAIT_VERIFY(panel->isVisible());
+    m_form->resize(m_form->minimumWidth(), m_form->height());
+    WAIT_COMPARE(page->width(), page->minimumWidth());
+    WAIT_COMPARE(panel->width(), StatisticsPanel::kMinimumWidth);
+    WAIT_VERIFY(evaluate(page->page(), resultsInSight).toBool());
+    auto* scroll = panel->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    const QWidget* content = scroll->widget();
+    QCOMPARE(content->width() - scroll->viewport()->width(),
+             scroll->horizontalScrollBar()->maximum());
+    QVERIFY(scroll->horizontalScrollBar()->isVisible() ||
+            content->width() <= scroll->viewport()->width());
+    QVERIFY(scroll->verticalScrollBar()->isVisible());
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstBackground)

@@ -2,9 +2,11 @@
 
 #include "app/commandline.h"
 #include "app/grouping.h"
+#include "tests/support/grouped.h"
 
 using namespace Qt::StringLiterals;
 using namespace tavrel;
+using fixtures::grouped;
 
 // The window's command line, and the grouped numbers of the status bar and the panel.
 class CommandLineTest : public QObject {
@@ -154,7 +156,8 @@ void CommandLineTest::thousands_data() {
 void CommandLineTest::thousands() {
     QFETCH(qint64, value);
     QFETCH(QString, text);
-    QCOMPARE(groupThousands(value), text);
+    // The groups are joined by no-break spaces: a number never breaks across lines.
+    QCOMPARE(groupThousands(value), grouped(text));
 }
 
 void CommandLineTest::decimals_data() {
@@ -176,7 +179,7 @@ void CommandLineTest::decimals() {
     QFETCH(double, value);
     QFETCH(int, decimals);
     QFETCH(QString, text);
-    QCOMPARE(groupDecimal(value, decimals, QStringLiteral(",")), text);
+    QCOMPARE(groupDecimal(value, decimals, QStringLiteral(",")), grouped(text));
 }
 
 QTEST_MAIN(CommandLineTest)

@@ -22,6 +22,7 @@
 #include "app/historyfile.h"
 #include "simbridge/figures.h"
 #include "simbridge/page_query.h"
+#include "tests/support/grouped.h"
 
 using namespace tavrel;
 using Outcome = HistoryStore::Outcome;
@@ -726,7 +727,8 @@ void HistoryTest::entryFromRequest() {
     const HistoryEntry e = HistoryEntry::fromRequest(setup, tally, figures, local);
     QCOMPARE(e.time, local);
     QCOMPARE(e.time.timeSpec(), Qt::UTC);
-    QCOMPARE(e.summary, QStringLiteral("500 KLS, -5 SH + 1000 RB ур. 10/0/0 ↔ 0/0/8"));
+    QCOMPARE(e.summary,
+             fixtures::grouped(QStringLiteral("500 KLS, -5 SH + 1 000 RB ур. 10/0/0 ↔ 0/0/8")));
     QCOMPARE(e.query, QString::fromStdString(tavrel::setupQuery(setup)));
     QCOMPARE(e.battles, 3);
     QCOMPARE(e.winChance, 200.0 / 3.0);

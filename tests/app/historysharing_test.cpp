@@ -567,7 +567,8 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
     BattleReportWindow* report = m_form->findChildren<BattleReportWindow*>().first();
     QVERIFY(report->isVisible());
     QVERIFY(report->isWindow());
-    QVERIFY2(report->windowTitle().startsWith(QStringLiteral("Бой №") + worst + u","_s),
+    QVERIFY2(report->windowTitle().startsWith(QStringLiteral("Бой №") + worst +
+                                              u" — худший для атакующего,"_s),
              qPrintable(report->windowTitle()));
 
     QApplication::clipboard()->setText(QString());
@@ -577,6 +578,7 @@ void TstHistorySharing::worstBattleReportEqualsTheCommandLine() {
                      worst, QStringLiteral("--report"), query});
     QVERIFY(!expected.isEmpty());
     QCOMPARE(QApplication::clipboard()->text(), expected);
+    QCOMPARE(m_form->statusBar()->currentMessage(), u"Отчёт о бое №"_s + worst + u" скопирован"_s);
     QVERIFY(report->repeatCommand->isVisible());
     QTest::mouseClick(report->repeatCommand->copyButton, Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(), report->repeatCommand->command());

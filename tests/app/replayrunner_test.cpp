@@ -6,15 +6,18 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include "app/battlereportwindow.h"
 #include "app/replayrunner.h"
 #include "app/simulationrunner.h"
 #include "simbridge/batch.h"
 #include "simbridge/page_query.h"
+#include "simbridge/plain_text.h"
 #include "simbridge/report.h"
 #include "simbridge/request.h"
 
+using namespace Qt::StringLiterals;
 using namespace tavrel;
 
 namespace {
@@ -97,6 +100,8 @@ void ReplayRunnerTest::namedBattleIsReportedAsFoughtAlone() {
     const tavrel::BattleReport alone = tavrel::reportBattle(m_request->setup, kSeed, battle);
     QCOMPARE(report->battle, battle);
     QCOMPARE(report->seed, kSeed);
+    // Handed over with the name it was asked by, for its window's title.
+    QCOMPARE(reported.first().at(1).value<std::optional<ReplayRunner::Named>>(), named);
     QCOMPARE(tavrel::reportJson(*report), tavrel::reportJson(alone));
 }
 
@@ -138,26 +143,57 @@ void ReplayRunnerTest::nothingToReplayWithoutARequest() {
     QCOMPARE(started.size(), 0);
 }
 
+// The report window: under a heading for each side, a column per type and figure named as the
+// page names them, the type's values in its tooltip, the numbers grouped; «Копировать» gives
+// the plain table that tavrel-battle --report prints.
 void ReplayRunnerTest::reportWindowShowsAndCopiesTheTable() {
-    const tavrel::BattleReport report = tavrel::reportBattle(m_request->setup, kSeed, 5);
-    const tavrel::ReportTable expected = tavrel::reportTable(report);
+    const tavrel::BattleReport report =
+        tavrel::reportBattle(tavrel::setupFromAddress("I=3000&SH=300&I2=100&RB2=2000"), kSeed, 5);
+    const tavrel::ReportTable plain = tavrel::reportTable(report);
+    const tavrel::ReportTable grouped = tavrel::reportTable(report, tavrel::ReportNumbers::Grouped);
     BattleReportWindow window(report);
     QVERIFY(window.windowTitle().contains(QStringLiteral("Бой №5")));
-    QCOMPARE(window.table->rowCount(), static_cast<int>(report.rounds.size()));
-    QCOMPARE(window.table->columnCount(), static_cast<int>(expected.header.size()) - 1);
-    QCOMPARE(window.table->horizontalHeaderItem(0)->text(),
-             QString::fromStdString(expected.header[1]));
-    const int last = window.table->rowCount() - 1;
-    QCOMPARE(window.table->verticalHeaderItem(last)->text(),
-             QStringLiteral("Раунд %1").arg(last + 1));
-    for (int c = 0; c < window.table->columnCount(); ++c)
-        QCOMPARE(window.table->item(last, c)->text(),
-                 QString::fromStdString(expected.rows.back()[static_cast<std::size_t>(c) + 1]));
+    QTableWidget* table = window.table;
+    const int rounds = static_cast<int>(report.rounds.size());
+    QVERIFY(rounds > 0);
+    QCOMPARE(table->rowCount(), 1 + rounds);
+    QCOMPARE(table->columnCount(), static_cast<int>(plain.header.size()) - 1);
+
+    // The side headings span their sides' columns.
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Атакующий"));
+    const int attackerColumns = table->columnSpan(0, 0);
+    QCOMPARE(attackerColumns, 2 * 2 + 5);  // SH and I, then the side's own five
+    QCOMPARE(table->item(0, attackerColumns)->text(), QStringLiteral("Защитник"));
+    QCOMPARE(table->columnSpan(0, attackerColumns), table->columnCount() - attackerColumns);
+
+    const auto header = [&](int column) { return table->horizontalHeaderItem(column); };
+    QCOMPARE(header(0)->text(), QStringLiteral("Шатл\nбыло"));
+    QCOMPARE(header(3)->text(), QStringLiteral("Истребитель\nуничтожено"));
+    QCOMPARE(header(0)->toolTip(), QString::fromStdString(tavrel::unitDescription(1)));
+    QCOMPARE(header(4)->text(), QStringLiteral("выстрелы"));
+    // The defender's types without the "2" of the page's keys.
+    const int defenceColumn = attackerColumns + 2;
+    QCOMPARE(header(defenceColumn)->text(), QStringLiteral("RB\nбыло"));
+    QCOMPARE(header(defenceColumn)->toolTip(), QString::fromStdString(tavrel::unitDescription(16)));
+    // The defender's losses say what they leave out.
+    QVERIFY2(header(table->columnCount() - 1)->toolTip().contains(u"оборона и купола"_s),
+             qPrintable(header(table->columnCount() - 1)->toolTip()));
+
+    const int last = table->rowCount() - 1;
+    QCOMPARE(table->verticalHeaderItem(last)->text(), QStringLiteral("Раунд %1").arg(rounds));
+    bool anyGrouped = false;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString shown = table->item(1, c)->text();
+        QCOMPARE(shown,
+                 QString::fromStdString(grouped.rows.front()[static_cast<std::size_t>(c) + 1]));
+        anyGrouped = anyGrouped || shown.contains(QChar(0x00A0));
+    }
+    QVERIFY(anyGrouped);
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::mouseClick(window.copyButton, Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(),
-             QString::fromStdString(tavrel::tabSeparated(expected)));
+             QString::fromStdString(tavrel::tabSeparated(plain)));
 }
 
 QTEST_MAIN(ReplayRunnerTest)

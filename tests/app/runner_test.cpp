@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "simbridge/batch.h"
 #include "simbridge/page_query.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/grouped.h"
 
 using namespace tavrel;
 
@@ -28,6 +30,21 @@ Q_DECLARE_METATYPE(std::shared_ptr<const tavrel::BattleStatistics>)
 Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
+
+// A status bar with a request's widgets on its right, as the window has them.
+struct RequestStatusBar {
+    QStatusBar bar;
+    QProgressBar* progress = new QProgressBar(&bar);
+    QLabel* elapsed = new QLabel(&bar);
+    QLabel* shots = new QLabel(&bar);
+    QPushButton* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
+    QSpinBox* runs = new QSpinBox(&bar);
+
+    RequestStatusBar() {
+        for (QWidget* w : std::initializer_list<QWidget*>{progress, elapsed, shots, stop, runs})
+            bar.addPermanentWidget(w);
+    }
+};
 
 tavrel::BattleSetup setupOf(const QString& query) {
     return tavrel::setupFromAddress(query.toStdString());
@@ -93,6 +110,7 @@ class RunnerTest : public QObject {
     void firstSeedIsUsedOnce();
     void statusShowsAndHidesTheRequestWidgets();
     void stoppedMessageGoesAfterAWhile();
+    void countersKeepTheProgressBarInPlace();
     void runsAreKeptBetweenStarts_data();
     void runsAreKeptBetweenStarts();
     void failureOfAJobIsReported_data();
@@ -311,44 +329,37 @@ void RunnerTest::firstSeedIsUsedOnce() {
 }
 
 void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
-    QStatusBar bar;
-    auto* progress = new QProgressBar(&bar);
-    auto* elapsed = new QLabel(&bar);
-    auto* shots = new QLabel(&bar);
-    auto* stop = new QPushButton(QStringLiteral("Прервать"), &bar);
-    auto* runs = new QSpinBox(&bar);
-    for (QWidget* w : std::initializer_list<QWidget*>{progress, elapsed, shots, stop, runs}) {
-        bar.addPermanentWidget(w);
-    }
-    bar.show();
+    RequestStatusBar w;
+    w.bar.show();
     SimulationRunner runner;
     runner.setThreads(2);
-    RunStatus status({&bar, progress, elapsed, shots, stop, runs}, runner);
-    QVERIFY(!progress->isVisible());
-    QVERIFY(!stop->isVisible());
+    RunStatus status({&w.bar, w.progress, w.elapsed, w.shots, w.stop, w.runs}, runner);
+    QVERIFY(!w.progress->isVisible());
+    QVERIFY(!w.stop->isVisible());
 
     runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
-    WAIT_VERIFY(progress->isVisible() && progress->value() > 0);
-    QVERIFY(stop->isVisible());
-    QVERIFY(elapsed->isVisible());
-    QCOMPARE(progress->maximum(), kLongRuns);
-    QVERIFY2(progress->format().endsWith(QStringLiteral(" из 100 000 боёв")),
-             qPrintable(progress->format()));
-    QVERIFY2(shots->text().startsWith(QStringLiteral("Выстрелов: ")), qPrintable(shots->text()));
-    QVERIFY2(elapsed->text().startsWith(QStringLiteral("0:0")), qPrintable(elapsed->text()));
+    WAIT_VERIFY(w.progress->isVisible() && w.progress->value() > 0);
+    QVERIFY(w.stop->isVisible());
+    QVERIFY(w.elapsed->isVisible());
+    QCOMPARE(w.progress->maximum(), kLongRuns);
+    QVERIFY2(w.progress->format().endsWith(fixtures::grouped(QStringLiteral(" из 100 000 боёв"))),
+             qPrintable(w.progress->format()));
+    QVERIFY2(w.shots->text().startsWith(QStringLiteral("Выстрелов: ")),
+             qPrintable(w.shots->text()));
+    QVERIFY2(w.elapsed->text().startsWith(QStringLiteral("0:0")), qPrintable(w.elapsed->text()));
 
-    QTest::mouseClick(stop, Qt::LeftButton);
+    QTest::mouseClick(w.stop, Qt::LeftButton);
     QVERIFY(!runner.running());
-    QVERIFY(!progress->isVisible());
-    QVERIFY(!stop->isVisible());
-    QCOMPARE(bar.currentMessage(), QStringLiteral("Расчёт прерван"));
+    QVERIFY(!w.progress->isVisible());
+    QVERIFY(!w.stop->isVisible());
+    QCOMPARE(w.bar.currentMessage(), QStringLiteral("Расчёт прерван"));
 
     // The next request takes the message away, but not a message of someone else.
     runner.start(setupOf(QStringLiteral("sim=1&SH=1")), 1, 1, QStringLiteral("."));
-    QCOMPARE(bar.currentMessage(), QString());
-    bar.showMessage(QStringLiteral("Загрузка страницы"));
+    QCOMPARE(w.bar.currentMessage(), QString());
+    w.bar.showMessage(QStringLiteral("Загрузка страницы"));
     runner.start(setupOf(QStringLiteral("sim=1&SH=1")), 1, 1, QStringLiteral("."));
-    QCOMPARE(bar.currentMessage(), QStringLiteral("Загрузка страницы"));
+    QCOMPARE(w.bar.currentMessage(), QStringLiteral("Загрузка страницы"));
 }
 
 // «Расчёт прерван» describes the moment of the stop: with no new request to take it away, it
@@ -372,6 +383,34 @@ void RunnerTest::stoppedMessageGoesAfterAWhile() {
     // The status bar's timer is a coarse one, within 5 % of its time.
     QVERIFY2(shown.elapsed() >= RunStatus::kStoppedShownMs * 19 / 20,
              qPrintable(QString::number(shown.elapsed())));
+}
+
+// The status bar's widgets stand from its right edge: the shots and the time, however far they
+// count, must not push the progress bar sideways.
+void RunnerTest::countersKeepTheProgressBarInPlace() {
+    RequestStatusBar w;
+    w.bar.resize(1000, w.bar.sizeHint().height());
+    w.bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.bar));
+    SimulationRunner runner;
+    RunStatus status({&w.bar, w.progress, w.elapsed, w.shots, w.stop, w.runs}, runner);
+
+    const auto show = [&](std::uint64_t shotCount, std::int64_t ms) {
+        status.showProgress(
+            {.battlesDone = 3, .battles = 1000, .shots = shotCount, .round = 0, .elapsedMs = ms});
+        w.bar.layout()->activate();
+        QCoreApplication::processEvents();
+        return w.progress->geometry();
+    };
+    const QRect first = show(7, 1'000);
+    QVERIFY(first.isValid());
+    QCOMPARE(show(48'000, 12'000), first);
+    QCOMPARE(show(912'345'678, 65'000), first);
+    QCOMPARE(show(123'456'789'012'345, 3 * 3'600'000 + 5'000), first);
+    QVERIFY2(w.shots->text().startsWith(QStringLiteral("Выстрелов: 123")) &&
+                 w.shots->text().endsWith(QStringLiteral("345")),
+             qPrintable(w.shots->text()));
+    QCOMPARE(w.elapsed->text(), QStringLiteral("3:00:05"));
 }
 
 void RunnerTest::runsAreKeptBetweenStarts_data() {

@@ -11,6 +11,7 @@
 #include "app/setuphistory.h"
 #include "simbridge/page_query.h"
 #include "simbridge/request.h"
+#include "tests/support/grouped.h"
 #include "tests/support/scripted_dialogs.h"
 
 using namespace tavrel;
@@ -39,6 +40,7 @@ class SetupHistoryTest : public QObject {
     void emptySetUpIsNotKept();
     void unsavedNoticeGoesOnceASaveWorks();
     void setAsideNoticeStays();
+    void listGroupsItsNumbers();
 
   private:
     void makeHistory(const QString& folder);
@@ -136,6 +138,38 @@ void SetupHistoryTest::setAsideNoticeStays() {
     m_history->add(fought("sim=1&SH=1"), QDateTime::currentDateTimeUtc());
     QCOMPARE(m_notices->texts(), QStringList{setAside});
     QCOMPARE(m_status, QStringList());
+}
+
+// Every number of the list is grouped, the summaries of entries written before they were too;
+// the defender's losses say what they leave out.
+void SetupHistoryTest::listGroupsItsNumbers() {
+    HistoryEntry older;
+    older.time = QDateTime::currentDateTimeUtc().addSecs(-60);
+    older.summary = QStringLiteral("1000 RB ур. 0/0/0 ↔ 0/0/0");
+    older.query = QStringLiteral("RB2=1000&KLS=2500");
+    older.battles = 1;
+    HistoryStore writer(m_dir->path());
+    QVERIFY(writer.add(older).saved);
+    makeHistory(m_dir->path());
+
+    FoughtRequest request = fought("sim=1&I=12000&RB2=3000");
+    request.tally.runs = 10000;
+    request.figures.attackerLossTotal = 1234567;
+    m_history->add(request, QDateTime::currentDateTimeUtc());
+    QCOMPARE(m_list->topLevelItemCount(), 2);
+    const QTreeWidgetItem* newest = m_list->topLevelItem(0);
+    QCOMPARE(newest->text(SetupHistory::kSummaryColumn),
+             fixtures::grouped(QStringLiteral("12 000 I, 3 000 RB ур. 0/0/0 ↔ 0/0/0")));
+    QCOMPARE(newest->text(SetupHistory::kBattlesColumn),
+             fixtures::grouped(QStringLiteral("10 000")));
+    QCOMPARE(newest->text(SetupHistory::kLossColumn),
+             fixtures::grouped(QStringLiteral("1 234 567")));
+    QVERIFY2(newest->toolTip(SetupHistory::kSummaryColumn)
+                 .endsWith(QStringLiteral("Потери защитника в среднем: 0 (оборона и купола ничего "
+                                          "не стоят, их потери здесь не считаются)")),
+             qPrintable(newest->toolTip(SetupHistory::kSummaryColumn)));
+    QCOMPARE(m_list->topLevelItem(1)->text(SetupHistory::kSummaryColumn),
+             fixtures::grouped(QStringLiteral("2 500 KLS, 1 000 RB ур. 0/0/0 ↔ 0/0/0")));
 }
 
 QTEST_MAIN(SetupHistoryTest)

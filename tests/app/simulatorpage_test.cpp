@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "tests/support/grouped.h"
 #include "tests/support/scripted_dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -41,8 +42,8 @@ void SimulatorPageTest::decidesItsNavigations_data() {
                             << QString();
     QTest::newRow("battle from a frame")
         << offline + u"sim=1&KLS=7"_s << false << false << 7 << QString();
-    QTest::newRow("too many units")
-        << offline + u"sim=1&SH=60000000&SH2=1"_s << true << false << -1 << u"60000001"_s;
+    QTest::newRow("too many units") << offline + u"sim=1&SH=60000000&SH2=1"_s << true << false << -1
+                                    << fixtures::grouped(u"60 000 001"_s);
     QTest::newRow("negative count")
         << offline + u"sim=1&KLS=5&SHT=-50"_s << true << false << -1 << u"(SHT) = -50"_s;
     QTest::newRow("sim not exactly 1")

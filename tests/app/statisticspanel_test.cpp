@@ -13,9 +13,14 @@
 
 #include "app/statisticspanel.h"
 #include "simbridge/page_query.h"
+#include "simbridge/plain_text.h"
+#include "tests/support/grouped.h"
 
 using namespace Qt::StringLiterals;
 using namespace tavrel;
+using fixtures::grouped;
+
+Q_DECLARE_METATYPE(tavrel::BattleStatistics)
 
 namespace {
 
@@ -44,7 +49,7 @@ QCategoryAxis* axisAt(const QChart* chart, Qt::Alignment side) {
 // A grouped label read back as its number.
 qint64 valueOf(const QString& label) {
     bool ok = false;
-    const qint64 v = QString(label).remove(QLatin1Char(' ')).toLongLong(&ok);
+    const qint64 v = QString(label).remove(QChar(0x00A0)).toLongLong(&ok);
     return ok ? v : -1;
 }
 
@@ -60,6 +65,11 @@ QString cell(const QTableWidget* table, int row, int column) {
 
 QString rowCaption(const QTableWidget* table, int row) {
     const QTableWidgetItem* item = table->verticalHeaderItem(row);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+QString columnCaption(const QTableWidget* table, int column) {
+    const QTableWidgetItem* item = table->horizontalHeaderItem(column);
     return item ? item->text() : QStringLiteral("<none>");
 }
 
@@ -115,6 +125,9 @@ class StatisticsPanelTest : public QObject {
     void showsEveryPart();
     void aNewBatchReplacesTheOldFigures();
     void outcomesUseThePageWords();
+    void defenderLossesSayWhatTheyLeaveOut_data();
+    void defenderLossesSayWhatTheyLeaveOut();
+    void followsThePageResults();
     void sharesNearTheEnds_data();
     void sharesNearTheEnds();
     void countAxisTicks_data();
@@ -142,9 +155,10 @@ void StatisticsPanelTest::showsEveryPart() {
     // The named battles by number, the first with no loss, the third with the most.
     QCOMPARE(panel.bestLabel()->text(), QStringLiteral("Лучший для атакующего: бой №1 (потери 0)"));
     QCOMPARE(panel.worstLabel()->text(),
-             QStringLiteral("Худший для атакующего: бой №3 (потери 10 800 000 000)"));
-    QCOMPARE(panel.medianLabel()->text(),
-             QStringLiteral("У медианы потерь атакующего: бой №2 (медиана 5 553 000 000)"));
+             grouped(QStringLiteral("Худший для атакующего: бой №3 (потери 10 800 000 000)")));
+    QCOMPARE(
+        panel.medianLabel()->text(),
+        grouped(QStringLiteral("У медианы потерь атакующего: бой №2 (медиана 5 553 000 000)")));
 
     QCOMPARE(panel.roundsLabel()->text(), QStringLiteral("Раундов в среднем: 5,67"));
     QCOMPARE(bars(panel.roundsChart()), (QList<qreal>{1, 0, 0, 0, 0, 1, 0, 0, 0, 1}));
@@ -153,33 +167,47 @@ void StatisticsPanelTest::showsEveryPart() {
     // A row per side and measure, a column per resource; both resources in the third.
     QCOMPARE(panel.lossTable()->rowCount(), 14);
     QCOMPARE(rowCaption(panel.lossTable(), 0), QStringLiteral("Атк: среднее"));
-    QCOMPARE(cell(panel.lossTable(), 0, 2), QStringLiteral("5 451 000 000"));
+    QCOMPARE(cell(panel.lossTable(), 0, 2), grouped(QStringLiteral("5 451 000 000")));
     QCOMPARE(rowCaption(panel.lossTable(), 3), QStringLiteral("Атк: 50 %"));
-    QCOMPARE(cell(panel.lossTable(), 3, 2), QStringLiteral("5 553 000 000"));
+    QCOMPARE(cell(panel.lossTable(), 3, 2), grouped(QStringLiteral("5 553 000 000")));
     QCOMPARE(rowCaption(panel.lossTable(), 5), QStringLiteral("Атк: мин."));
     QCOMPARE(cell(panel.lossTable(), 5, 2), QStringLiteral("0"));
-    QCOMPARE(cell(panel.lossTable(), 6, 2), QStringLiteral("10 800 000 000"));
+    QCOMPARE(cell(panel.lossTable(), 6, 2), grouped(QStringLiteral("10 800 000 000")));
     // The first resource alone: 5 000 000 a unit.
-    QCOMPARE(cell(panel.lossTable(), 6, 0), QStringLiteral("6 000 000 000"));
+    QCOMPARE(cell(panel.lossTable(), 6, 0), grouped(QStringLiteral("6 000 000 000")));
     // The defender lost its one shuttle (2000 + 2000) in every battle: no spread.
     QCOMPARE(rowCaption(panel.lossTable(), 7), QStringLiteral("Обр: среднее"));
-    QCOMPARE(cell(panel.lossTable(), 7, 2), QStringLiteral("4 000"));
+    QCOMPARE(cell(panel.lossTable(), 7, 2), grouped(QStringLiteral("4 000")));
     QCOMPARE(cell(panel.lossTable(), 8, 2), QStringLiteral("0"));
+    // In the page's words: its resources, and no abbreviation it does not use.
+    QCOMPARE(columnCaption(panel.lossTable(), 0), QStringLiteral("Ресурс Т"));
+    QCOMPARE(columnCaption(panel.lossTable(), 1), QStringLiteral("Ресурс К"));
+    QCOMPARE(rowCaption(panel.lossTable(), 8), QStringLiteral("Обр: отклонение"));
+    QCOMPARE(rowCaption(panel.debrisTable(), 0), QStringLiteral("Ресурс Т"));
+    QCOMPARE(rowCaption(panel.debrisTable(), 1), QStringLiteral("Ресурс К"));
+    // A defender of ships only: nothing left out of its losses, no note.
+    QVERIFY(panel.lossNote()->isHidden());
 
     // Debris is 30 % of both sides' losses, the defender's shuttle (4000) included: at most
     // 3 240 001 200, which needs 162 001 collectors; 95 % of three battles is all three.
     QCOMPARE(rowCaption(panel.debrisTable(), 2), QStringLiteral("Всего"));
     QCOMPARE(cell(panel.debrisTable(), 2, 1),
-             QStringLiteral("3 082 591 200"));  // 95th, interpolated
+             grouped(QStringLiteral("3 082 591 200")));  // 95th, interpolated
     QCOMPARE(panel.collectorsLabel()->text(),
-             QStringLiteral("Коллекторов хватит в 95 % боёв: 162 001"));
+             grouped(QStringLiteral("Коллекторов хватит в 95 % боёв: 162 001")));
 
     // Survivors of the types present: type 13 on the attacker's side, type 1 on the defender's.
     QCOMPARE(panel.survivorTable()->rowCount(), 2);
     QCOMPARE(rowCaption(panel.survivorTable(), 0), QStringLiteral("Атк: Колосс"));
     QCOMPARE(cell(panel.survivorTable(), 0, 0), QStringLiteral("594,3"));
-    QCOMPARE(cell(panel.survivorTable(), 0, 3), QStringLiteral("1 200"));
+    QCOMPARE(cell(panel.survivorTable(), 0, 3), grouped(QStringLiteral("1 200")));
     QCOMPARE(rowCaption(panel.survivorTable(), 1), QStringLiteral("Обр: Шатл"));
+    QCOMPARE(columnCaption(panel.survivorTable(), 1), QStringLiteral("Отклонение"));
+    // Each type's values in its tooltip.
+    QCOMPARE(panel.survivorTable()->verticalHeaderItem(0)->toolTip(),
+             QString::fromStdString(tavrel::unitDescription(13)));
+    QCOMPARE(panel.survivorTable()->verticalHeaderItem(1)->toolTip(),
+             QString::fromStdString(tavrel::unitDescription(1)));
 
     // Every battle is in one bin of the loss histogram, the least in the first, the most in the
     // last.
@@ -188,6 +216,103 @@ void StatisticsPanelTest::showsEveryPart() {
     QCOMPARE(histogram.first(), 1.0);
     QCOMPARE(histogram.last(), 1.0);
     QCOMPARE(std::accumulate(histogram.begin(), histogram.end(), 0.0), 3.0);
+}
+
+// Battles of the defender's set-up against 100 fighters, the defender keeping as many of each of
+// its types as kept gives, in every battle.
+tavrel::BattleStatistics defenderKeeping(const char* defender, const QList<QPair<int, int>>& kept) {
+    tavrel::BattleSample sample(tavrel::setupFromAddress(std::string("sim=1&I=100&") + defender),
+                                2);
+    for (int b = 0; b < 2; ++b) {
+        tavrel::ShipCounts left1{}, left2{};
+        left1[3] = 100;
+        for (const auto& [type, count] : kept)
+            left2[static_cast<std::size_t>(type)] = count;
+        sample.record(b, 2, 0, left1, left2);
+    }
+    return tavrel::summarize(sample, 1);
+}
+
+void StatisticsPanelTest::defenderLossesSayWhatTheyLeaveOut_data() {
+    QTest::addColumn<tavrel::BattleStatistics>("statistics");
+    QTest::addColumn<int>("lossRows");
+    QTest::addColumn<QString>("note");
+
+    const QString cost = QStringLiteral(
+        "оборона и купола ничего не стоят, их потери здесь не "
+        "считаются");
+    // 200 defences lost of 300, worth nothing: no defender rows, and the note says why.
+    QTest::newRow("defences lost only")
+        << defenderKeeping("RB2=300&MK2=1", {{16, 100}, {22, 1}}) << 7
+        << QStringLiteral("Защитник не потерял ничего ценного: ") + cost + u'.';
+    QTest::newRow("nothing lost") << defenderKeeping("SH2=5", {{1, 5}}) << 7
+                                  << QStringLiteral("Защитник ничего не потерял.");
+    // Ships lost beside the defences: its rows, and what they leave out.
+    QTest::newRow("ships and defences lost")
+        << defenderKeeping("RB2=300&SH2=5", {{16, 100}, {1, 2}}) << 14
+        << QStringLiteral("Оборона и купола ничего не стоят, их потери здесь не считаются.");
+}
+
+void StatisticsPanelTest::defenderLossesSayWhatTheyLeaveOut() {
+    QFETCH(tavrel::BattleStatistics, statistics);
+    QFETCH(int, lossRows);
+    QFETCH(QString, note);
+    StatisticsPanel panel(QStringLiteral(","));
+    panel.showStatistics(threeBattles());
+    panel.showStatistics(statistics);
+    QCOMPARE(panel.lossTable()->rowCount(), lossRows);
+    for (int r = 0; r < lossRows; ++r)
+        QVERIFY2(rowCaption(panel.lossTable(), r).startsWith(r < 7 ? u"Атк: "_s : u"Обр: "_s),
+                 qPrintable(rowCaption(panel.lossTable(), r)));
+    if (lossRows > 7)
+        QVERIFY2(panel.lossTable()->verticalHeaderItem(7)->toolTip().contains(
+                     u"оборона и купола ничего не стоят"_s),
+                 qPrintable(panel.lossTable()->verticalHeaderItem(7)->toolTip()));
+    QVERIFY(!panel.lossNote()->isHidden());
+    QCOMPARE(panel.lossNote()->text(), note);
+}
+
+// The figures follow the page's results: grey under «устарело» while those are, gone while
+// those are, back when those come back; figures forgotten with the page stay away.
+void StatisticsPanelTest::followsThePageResults() {
+    StatisticsPanel panel(QStringLiteral(","));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    const auto figures = panel.findChild<QWidget*>(u"statisticsFigures"_s);
+    const auto staleNote = panel.findChild<QLabel*>(u"staleNote"_s);
+    const auto emptyNote = panel.findChild<QLabel*>(u"emptyNote"_s);
+    QVERIFY(figures && staleNote && emptyNote);
+    QCOMPARE(staleNote->text(), u"устарело"_s);
+    const auto shows = [&](bool shown, bool stale) {
+        return panel.hasStatistics() == shown && figures->isVisible() == shown &&
+               emptyNote->isVisible() == !shown && panel.isStale() == stale &&
+               staleNote->isVisible() == stale && figures->isEnabled() == !stale &&
+               (panel.roundsChart()->opacity() < 1) == stale &&
+               (panel.lossChart()->opacity() < 1) == stale;
+    };
+    // Nothing to follow before the first figures.
+    QVERIFY(shows(false, false));
+    panel.followPage(PageResults::Fresh);
+    QVERIFY(shows(false, false));
+
+    panel.showStatistics(threeBattles());
+    QVERIFY(shows(true, false));
+    panel.followPage(PageResults::Stale);
+    QVERIFY(shows(true, true));
+    // The figures that come next are fresh.
+    panel.showStatistics(threeBattles());
+    QVERIFY(shows(true, false));
+    panel.followPage(PageResults::Stale);
+    panel.followPage(PageResults::None);
+    QVERIFY(shows(false, false));
+    // The page's statements may come after «Очистить»: the figures with them.
+    panel.followPage(PageResults::Fresh);
+    QVERIFY(shows(true, false));
+
+    panel.forgetStatistics();
+    QVERIFY(shows(false, false));
+    panel.followPage(PageResults::Stale);
+    QVERIFY(shows(false, false));
 }
 
 void StatisticsPanelTest::aNewBatchReplacesTheOldFigures() {
@@ -285,6 +410,8 @@ void StatisticsPanelTest::countAxisTicks_data() {
 void StatisticsPanelTest::countAxisTicks() {
     QFETCH(int, battles);
     QFETCH(QStringList, ticks);
+    for (QString& tick : ticks)
+        tick = grouped(tick);
     StatisticsPanel panel(QStringLiteral(","));
     panel.showStatistics(battlesWon(battles, battles));
     QCategoryAxis* y = axisAt(panel.roundsChart(), Qt::AlignLeft);
@@ -361,11 +488,13 @@ void StatisticsPanelTest::barTooltipsGiveTheBins() {
     QBarSet* losses = barSet(panel.lossChart());
     QVERIFY(losses);
     emit losses->hovered(true, 0);
-    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 0 … 540 000 000\nбоёв: 2"));
+    QCOMPARE(QToolTip::text(), grouped(QStringLiteral("Потери 0 … 540 000 000\nбоёв: 2")));
     emit losses->hovered(true, 19);
-    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 10 431 000 000 … 10 971 000 000\nбоёв: 1"));
+    QCOMPARE(QToolTip::text(),
+             grouped(QStringLiteral("Потери 10 431 000 000 … 10 971 000 000\nбоёв: 1")));
     emit losses->hovered(true, 1);
-    QCOMPARE(QToolTip::text(), QStringLiteral("Потери 549 000 000 … 1 089 000 000\nбоёв: 1"));
+    QCOMPARE(QToolTip::text(),
+             grouped(QStringLiteral("Потери 549 000 000 … 1 089 000 000\nбоёв: 1")));
 
     QBarSet* rounds = barSet(panel.roundsChart());
     QVERIFY(rounds);
@@ -422,6 +551,9 @@ void StatisticsPanelTest::lossBarsOfOneStep() {
     QFETCH(QList<qreal>, counts);
     QFETCH(QStringList, labels);
     QFETCH(QString, firstTip);
+    for (QString& label : labels)
+        label = grouped(label);
+    firstTip = grouped(firstTip);
     StatisticsPanel panel(QStringLiteral(","));
     panel.resize(StatisticsPanel::kWidth, 900);
     panel.show();

@@ -9,7 +9,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -30,6 +32,7 @@
 #include "calc/panel/calcpanel.h"
 #include "site/standinsite.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/grouped.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
@@ -109,6 +112,7 @@ class WindowTest : public fixtures::WindowHarness {
     void pageFailingFastOpensOneBox_data();
     void pageFailingFastOpensOneBox();
     void calculatorComplainsInTheStatusBar();
+    void windowFitsTheScreen();
 
   private:
     QString figures() {
@@ -136,7 +140,6 @@ void WindowTest::cleanup() {
 
 void WindowTest::stripAfterStartUp() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("[Tavrel] Симулятор боя"));
-    QCOMPARE(m_form->centralWidget()->size(), QSize(1060, 718));
     QVERIFY(!m_form->windowIcon().isNull());
 
     struct Page {
@@ -146,6 +149,7 @@ void WindowTest::stripAfterStartUp() {
     };
     const Page pages[] = {
         {m_form->simulatorTab, "Симулятор", true},
+        {m_form->plannerTab, "Планировщик", true},
         {m_form->gameTab, "Игра", false},
         {m_form->ratesTab, "Биржа(курсы)", false},
         {m_form->newspaperTab, "Газета \"В Галактике\"", true},
@@ -153,8 +157,8 @@ void WindowTest::stripAfterStartUp() {
         {m_form->addGameTab, "Добавить акк", false},
     };
     QTabWidget* strip = m_form->pageTabs;
-    QCOMPARE(strip->count(), 6);
-    for (int i = 0; i < 6; ++i) {
+    QCOMPARE(strip->count(), 7);
+    for (int i = 0; i < 7; ++i) {
         QCOMPARE(strip->widget(i), pages[i].widget);
         QCOMPARE(strip->tabText(i), QString::fromUtf8(pages[i].caption));
         QCOMPARE(strip->isTabVisible(i), pages[i].tab);
@@ -193,8 +197,8 @@ void WindowTest::closeButtonRule() {
         int index;
         bool shown;
     };
-    constexpr Step steps[] = {{4, false}, {5, true},  {4, false}, {5, true},
-                              {3, false}, {0, false}, {5, true},  {0, false}};
+    constexpr Step steps[] = {{5, false}, {6, true}, {5, false}, {6, true}, {4, false},
+                              {0, false}, {6, true}, {1, false}, {0, false}};
     for (const Step& step : steps) {
         m_form->pageTabs->setCurrentIndex(step.index);
         QCOMPARE(m_form->pageTabs->currentIndex(), step.index);
@@ -206,23 +210,24 @@ void WindowTest::closeButtonRule() {
 void WindowTest::closeButtonClosesTheActivePage() {
     QPointer<QWidget> addGame = m_form->addGameTab;
     QTabWidget* strip = m_form->pageTabs;
-    strip->setCurrentIndex(5);
+    strip->setCurrentIndex(6);
     QVERIFY(!m_form->closeButton->isHidden());
     // Shown, the add-game page became game page 2 in place, with a new add-game page behind it.
-    QCOMPARE(strip->count(), 7);
-    QCOMPARE(strip->tabText(5), QStringLiteral("Игра 2"));
+    QCOMPARE(strip->count(), 8);
+    QCOMPARE(strip->tabText(6), QStringLiteral("Игра 2"));
     QTest::mouseClick(m_form->closeButton, Qt::LeftButton);
-    QCOMPARE(strip->count(), 6);
+    QCOMPARE(strip->count(), 7);
     QCOMPARE(strip->indexOf(addGame), -1);
     WAIT_VERIFY(addGame.isNull());
     // The strip went left, so the new add-game page was not shown and stays as it is.
-    QCOMPARE(strip->currentIndex(), 4);
-    QCOMPARE(strip->tabText(5), QStringLiteral("Добавить акк"));
+    QCOMPARE(strip->currentIndex(), 5);
+    QCOMPARE(strip->tabText(6), QStringLiteral("Добавить акк"));
     QCOMPARE(m_form->gameCount(), 2);
     QVERIFY(m_form->closeButton->isHidden());
-    // The five pages before it never close.
+    // The six pages before it never close.
     QCOMPARE(strip->widget(0), m_form->simulatorTab);
-    QCOMPARE(strip->widget(4), m_form->calculatorTab);
+    QCOMPARE(strip->widget(1), m_form->plannerTab);
+    QCOMPARE(strip->widget(5), m_form->calculatorTab);
 }
 
 // Every way a player switches pages, in the real window: the pages without a tab never show, so
@@ -239,19 +244,19 @@ void WindowTest::hiddenPagesStayOutOfReach() {
         QTest::keyClick(target != nullptr && target->isVisible() ? target : page, key, modifiers);
     };
 
-    strip->setCurrentIndex(4);
+    strip->setCurrentIndex(5);
     visited.clear();
     for (int i = 0; i < 7; ++i)
         typeIn(Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(visited, (QList<int>{0, 3, 4, 0, 3, 4, 0}));
+    QCOMPARE(visited, (QList<int>{0, 1, 4, 5, 0, 1, 4}));
     visited.clear();
     for (int i = 0; i < 4; ++i)
         typeIn(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(visited, (QList<int>{4, 3, 0, 4}));
+    QCOMPARE(visited, (QList<int>{1, 0, 5, 4}));
     visited.clear();
     typeIn(Qt::Key_PageDown, Qt::ControlModifier);
     typeIn(Qt::Key_PageUp, Qt::ControlModifier);
-    QCOMPARE(visited, (QList<int>{0, 4}));
+    QCOMPARE(visited, (QList<int>{5, 4}));
 
     visited.clear();
     QTabBar* tabs = strip->tabBar();
@@ -261,20 +266,20 @@ void WindowTest::hiddenPagesStayOutOfReach() {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(tabs, &wheel);
     }
-    QCOMPARE(visited, (QList<int>{3, 0, 3, 4}));
+    QCOMPARE(visited, (QList<int>{1, 0, 1, 4, 5}));
 
-    // The strip's page list names the three pages with a tab.
+    // The strip's page list names the four pages with a tab.
     auto* goButton = m_form->findChild<QToolButton*>(QStringLiteral("goButton"));
     QVERIFY(goButton != nullptr && goButton->menu() != nullptr);
     QMetaObject::invokeMethod(goButton->menu(), "aboutToShow");
     QStringList listed;
     for (QAction* action : goButton->menu()->actions())
         listed << action->text();
-    QCOMPARE(listed, (QStringList{u"Симулятор"_s, u"Газета \"В Галактике\""_s,
+    QCOMPARE(listed, (QStringList{u"Симулятор"_s, u"Планировщик"_s, u"Газета \"В Галактике\""_s,
                                   u"Калькулятор контратак"_s}));
 
-    QCOMPARE(strip->count(), 6);
-    QCOMPARE(strip->tabText(5), QStringLiteral("Добавить акк"));
+    QCOMPARE(strip->count(), 7);
+    QCOMPARE(strip->tabText(6), QStringLiteral("Добавить акк"));
     QCOMPARE(m_form->gameCount(), 1);
     QVERIFY(m_form->closeButton->isHidden());
 }
@@ -286,7 +291,8 @@ void WindowTest::submittingThePageFightsABattle() {
              u"document.getElementById('KLS').value = '100';"
              "document.getElementById('SH2').value = '10';"
              "document.getElementById('fight').click(); 0"_s);
-    WAIT_COMPARE(figures(), QString::fromLatin1(kOneSidedFiguresShown));
+    // Grouped by no-break spaces, so that no figure breaks across lines.
+    WAIT_COMPARE(figures(), fixtures::grouped(QString::fromLatin1(kOneSidedFiguresShown)));
 
     // The survivors of every type and side reached the page; the page itself stayed.
     WAIT_COMPARE(evaluate(page, u"document.getElementById('rez_BK2').textContent"_s).toString(),
@@ -327,7 +333,7 @@ void WindowTest::refusedRequestRunsNothing() {
     evaluate(page, u"location.href = '/simoffline/?qqq=1&sim=1&SH=60000000&SH2=1'; 0"_s);
     WAIT_VERIFY(!m_dialogs->errors.isEmpty());
     QCOMPARE(m_dialogs->errors.size(), 1);
-    QVERIFY2(m_dialogs->errors.first().contains(u"60000001"_s),
+    QVERIFY2(m_dialogs->errors.first().contains(fixtures::grouped(u"в нём 60 000 001 единиц"_s)),
              qPrintable(m_dialogs->errors.first()));
     QCOMPARE(figures(), QStringLiteral("?|?|?|?|?|?|?|?|?|?|?|?|?"));
     QCOMPARE(evaluate(page, u"rezCalls"_s).toInt(), 0);
@@ -378,7 +384,7 @@ void WindowTest::framesAreHandledLikeThePage() {
 }
 
 void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
-    m_form->pageTabs->setCurrentIndex(4);
+    m_form->pageTabs->setCurrentIndex(5);
     m_dialogs->answer = siteUrl(u"/fleetsim/?x=1&SH=5&TR2=3"_s);
     m_form->pasteLinkAction->trigger();
 
@@ -394,7 +400,7 @@ void WindowTest::battleLinkFromTheMenuOpensWithItsSetUp() {
     QCOMPARE(evaluate(simulator->page(), u"document.getElementById('TR2').value"_s).toString(),
              QStringLiteral("3"));
     // The menu command leaves the active page alone.
-    QCOMPARE(m_form->pageTabs->currentIndex(), 4);
+    QCOMPARE(m_form->pageTabs->currentIndex(), 5);
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join(u'\n')));
 }
 
@@ -445,7 +451,7 @@ void WindowTest::startUpAnswers() {
     QCOMPARE(m_form->simulatorTab->isHidden(), updates);
     QCOMPARE(m_form->calculatorPanel->isHidden(), updates);
     QCOMPARE(m_form->pageTabs->isTabVisible(0), true);
-    QCOMPARE(m_form->pageTabs->isTabVisible(4), true);
+    QCOMPARE(m_form->pageTabs->isTabVisible(5), true);
     WebBrowser* simulator = m_form->simulatorBrowser;
     WAIT_VERIFY(!simulator->isLoading());
     const QString opened = simulator->url().toString();
@@ -455,10 +461,10 @@ void WindowTest::startUpAnswers() {
 
     // Numbers follow the count start-up left, whether it got to its end or not.
     QTabWidget* strip = m_form->pageTabs;
-    strip->setCurrentIndex(5);
+    strip->setCurrentIndex(6);
     const QString game = QString::number(gameCount + 1);
-    QCOMPARE(strip->tabText(5), QStringLiteral("Игра ") + game);
-    auto* browser = m_form->findChild<WebBrowser*>(QStringLiteral("gameBrowser7"));
+    QCOMPARE(strip->tabText(6), QStringLiteral("Игра ") + game);
+    auto* browser = m_form->findChild<WebBrowser*>(QStringLiteral("gameBrowser8"));
     QVERIFY(browser != nullptr);
     WAIT_COMPARE(browser->url().toString(), siteUrl(u"/galaxy/galaxy.php?gameid="_s) + game);
     QCOMPARE(m_dialogs->errors, errors);
@@ -567,8 +573,8 @@ void WindowTest::pageFailingFastOpensOneBox_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("missingId");
     QTest::addColumn<QString>("failure");  // a part of the box's text
-    QTest::newRow("refused request")
-        << "/simoffline/?qqq=1&sim=1&RB2=60000000" << QString() << "60000000";
+    QTest::newRow("refused request") << "/simoffline/?qqq=1&sim=1&RB2=60000000" << QString()
+                                     << fixtures::grouped(u"в нём 60 000 000 единиц"_s);
     QTest::newRow("page without a figure id")
         << QStringLiteral("/simoffline/?qqq=1&sim=1&%1").arg(QString::fromLatin1(kOneSidedBattle))
         << "scrap_k"
@@ -626,7 +632,7 @@ void WindowTest::pageFailingFastOpensOneBox() {
 void WindowTest::calculatorComplainsInTheStatusBar() {
     // The calculator keeps its inputs; this test leaves none behind for the next start.
     const auto forget = qScopeGuard([] { QSettings().remove(QStringLiteral("calculator")); });
-    m_form->pageTabs->setCurrentIndex(4);
+    m_form->pageTabs->setCurrentWidget(m_form->calculatorTab);
     auto* drive = m_form->calculatorPanel->findChild<QLineEdit*>(QStringLiteral("enemyDrive1"));
     QVERIFY(drive != nullptr);
     // A fleet to compute for, so that the field typed into is all there is to complain about.
@@ -656,6 +662,38 @@ void WindowTest::calculatorComplainsInTheStatusBar() {
     QTest::keyClick(drive, Qt::Key_Backspace);
     QCOMPARE(bar->currentMessage(), u"Бой №1 пересчитывается…"_s);
     QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+// The window, status bar and all, is on the screen: at its own size where the screen has room,
+// and where it was at the last start. Run on a laptop's screen and a full HD one too.
+void WindowTest::windowFitsTheScreen() {
+    const auto forget = qScopeGuard([] { QSettings().remove(QStringLiteral("window")); });
+    const QRect room = m_form->screen()->availableGeometry();
+    WAIT_VERIFY(room.contains(m_form->frameGeometry()));
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_form->statisticsButton, m_form->runsSpinBox}) {
+        QVERIFY(control->isVisible());
+        QVERIFY(room.contains(QRect(control->mapToGlobal(QPoint()), control->size())));
+    }
+    const QSize frame = m_form->frameGeometry().size() - m_form->size();
+    const int ownHeight = 718 + m_form->menuBar()->height() + m_form->statusBar()->height();
+    if (room.width() >= 1060 + frame.width())
+        QCOMPARE(m_form->centralWidget()->width(), 1060);
+    // Room for a title bar too: the window's whole height.
+    if (room.height() >= ownHeight + frame.height() + 60)
+        QCOMPARE(m_form->centralWidget()->height(), 718);
+    else if (room.height() < ownHeight + frame.height())
+        QVERIFY(m_form->centralWidget()->height() < 718);
+
+    // Made smaller, moved and closed: the next start opens it there.
+    const QRect moved(room.topLeft() + QPoint(20, 10), QSize(760, 560));
+    m_form->resize(moved.size() - frame);
+    m_form->move(moved.topLeft());
+    WAIT_COMPARE(m_form->frameGeometry(), moved);
+    QVERIFY(m_form->close());
+    buildWindow(windowSettings());
+    QVERIFY(start());
+    WAIT_COMPARE(m_form->frameGeometry(), moved);
 }
 
 int main(int argc, char** argv) {

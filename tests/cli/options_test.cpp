@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -140,6 +141,105 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BattlePastRuns",   {"--seed", "1", "--runs", "4", "--battle", "5", "q"}, "not one of the --runs 4"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
+
+// ---- The planner's question ----------------------------------------------------------------
+
+struct PlanCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<double> winPercent;
+    std::optional<PlanObjective> objective;
+    std::vector<PlanUnit> units;
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParsePlan : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(ParsePlan, ReadsTheQuestion) {
+    const auto parsed = parse(GetParam().args);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageError>(parsed).message;
+    const Options& o = std::get<Options>(parsed);
+    EXPECT_TRUE(o.plan);
+    EXPECT_EQ(o.planChoices.winPercent, GetParam().winPercent);
+    EXPECT_EQ(o.planChoices.objective, GetParam().objective);
+    ASSERT_EQ(o.planChoices.units.size(), GetParam().units.size());
+    for (std::size_t i = 0; i < GetParam().units.size(); ++i) {
+        EXPECT_EQ(o.planChoices.units[i].type, GetParam().units[i].type) << i;
+        EXPECT_EQ(o.planChoices.units[i].least, GetParam().units[i].least) << i;
+        EXPECT_EQ(o.planChoices.units[i].most, GetParam().units[i].most) << i;
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParsePlan,
+    ::testing::Values(
+        PlanCase{"Maxima",      {"--plan", "--use", "I=50,KORV=3:9", "q"}, {}, {}, {{3, 0, 50}, {5, 3, 9}}},
+        PlanCase{"CodeAlone",   {"--plan", "--use=korv", "q"},             {}, {}, {{5, 0, kNoMost}}},
+        PlanCase{"UseTwice",    {"--use", "I=5", "--plan", "--use", "FR=0", "q"}, {}, {}, {{3, 0, 5}, {6, 0, 0}}},
+        PlanCase{"EveryChoice", {"--plan", "--win", "99.5", "--minimize=loss", "--use", "sh=1:1", "--seed", "3", "--json", "q"},
+                 99.5, PlanObjective::Loss, {{1, 1, 1}}},
+        PlanCase{"Cost",        {"--plan", "--minimize", "cost", "--win=0.5", "--use", "ARM=2000000000", "q"},
+                 0.5, PlanObjective::Cost, {{15, 0, 2000000000}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    PlanCommandLines, ParseBad,
+    ::testing::Values(
+        BadCase{"PlanWithoutUse",   {"--plan", "q"},                                "no unit type given"},
+        BadCase{"UseWithoutPlan",   {"--use", "I=5", "q"},                          "give --plan"},
+        BadCase{"WinWithoutPlan",   {"--win", "90", "q"},                           "give --plan"},
+        BadCase{"PlanWithRuns",     {"--plan", "--use", "I=5", "--runs", "9", "q"}, "do not go with it"},
+        BadCase{"PlanWithBattle",   {"--plan", "--use", "I=5", "--seed", "1", "--battle", "2", "q"}, "do not go with it"},
+        BadCase{"PlanTakesNoValue", {"--plan=1", "--use", "I=5", "q"},              "--plan takes no value"},
+        BadCase{"UnknownCode",      {"--plan", "--use", "XYZ=5", "q"},              "'XYZ' is not a unit type the attacker may send"},
+        BadCase{"EnergyDrone",      {"--plan", "--use", "ED=5", "q"},               "'ED' is not a unit type"},
+        BadCase{"Defence",          {"--plan", "--use", "I=1,RB=5", "q"},           "'RB' is not a unit type"},
+        BadCase{"LeastAboveMost",   {"--plan", "--use", "I=9:5", "q"},              "the least (9) is above the most (5)"},
+        BadCase{"TypeTwice",        {"--plan", "--use", "I=5,i=6", "q"},            "gives I twice"},
+        BadCase{"EmptyItem",        {"--plan", "--use", "I=5,,FR=1", "q"},          "separated by commas"},
+        BadCase{"NoCount",          {"--plan", "--use", "I=", "q"},                 "CODE=MIN:MAX"},
+        BadCase{"NegativeCount",    {"--plan", "--use", "I=-1", "q"},               "CODE=MIN:MAX"},
+        BadCase{"CountTooBig",      {"--plan", "--use", "I=2147483648", "q"},       "CODE=MIN:MAX"},
+        BadCase{"UseNeedsAValue",   {"q", "--plan", "--use"},                       "--use needs a value"},
+        BadCase{"WinZero",          {"--plan", "--win", "0", "--use", "I=5", "q"},  "above 0 and below 100, not '0'"},
+        BadCase{"WinHundred",       {"--plan", "--win", "100", "--use", "I=5", "q"}, "not '100'"},
+        BadCase{"WinNegative",      {"--plan", "--win", "-5", "--use", "I=5", "q"}, "not '-5'"},
+        BadCase{"WinNotANumber",    {"--plan", "--win", "nan", "--use", "I=5", "q"}, "not 'nan'"},
+        BadCase{"WinTrailing",      {"--plan", "--win", "95%", "--use", "I=5", "q"}, "not '95%'"},
+        BadCase{"MinimizeOther",    {"--plan", "--minimize", "time", "--use", "I=5", "q"}, "cost or loss, not 'time'"}),
+    [](const auto& p) { return std::string(p.param.name); });
+// clang-format on
+
+TEST(PlanQuestion, TheSetUpOfTheAddressAndTheRoomLeft) {
+    PlanChoices choices;
+    choices.units = {{3, 0, kNoMost}, {5, 2, 10}, {6, 0, kNoMost}};
+    const PlanReading reading = planQuestion(choices, "sim=1&KORV=500&attack2=3&RB2=1000", 9, 2);
+    EXPECT_FALSE(reading.problem);
+    const PlanQuestion& q = reading.question;
+    // The attacker's counts of the address are not the question's.
+    EXPECT_EQ(q.setup.attackerCounts, ShipCounts{});
+    EXPECT_EQ(q.setup.defenderCounts[16], 1000);
+    EXPECT_EQ(q.setup.tech.defender.attack, 3);
+    EXPECT_EQ(q.winPercent, 95);
+    EXPECT_EQ(q.objective, PlanObjective::Cost);
+    EXPECT_EQ(q.seed, 9u);
+    EXPECT_EQ(q.threads, 2u);
+    // The types without a maximum share what the limit leaves.
+    ASSERT_EQ(q.units.size(), 3u);
+    EXPECT_EQ(q.units[0].most, (kMaxRequestUnits - 1000 - 10) / 2);
+    EXPECT_EQ(q.units[1].most, 10);
+    EXPECT_EQ(q.units[2].most, q.units[0].most);
+
+    // No room left at all: over the limit.
+    const PlanReading full = planQuestion(choices, "RB2=49999995", 9, 2);
+    EXPECT_EQ(full.problem.fault, PlanFault::OverUnitLimit);
+    EXPECT_NE(problemText(full.problem).find("50000005 units"), std::string::npos)
+        << problemText(full.problem);
+}
 
 }  // namespace
 }  // namespace tavrel::cli

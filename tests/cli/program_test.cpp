@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/catalogue.h"
+#include "planner/plan.h"
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
 #include "simbridge/page_query.h"
@@ -132,14 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"NoSim",            {"SH=5&I2=3"},                                        1, "not a simulation request"},
         StatusCase{"SimNotOne",        {"x=0&sim=01&SH=5"},                                  1, "not a simulation request"},
         StatusCase{"SimFirstAfterMark",{"http://h/p?sim=1&SH=5"},                            1, "not a simulation request"},
-        StatusCase{"Enormous",         {"sim=1&I=50000000&I2=1"},                            1, "50000001"},
+        StatusCase{"Enormous",         {"sim=1&I=50000000&I2=1"},                            1, "50\u00A0000\u00A0001"},
         StatusCase{"NegativeCount",    {"sim=1&SHT=-50&I2=3"},                               1, "(SHT) = -50 у атакующего"},
         StatusCase{"NoAddress",        {},                                                   2, "no ADDRESS"},
         StatusCase{"UnknownOption",    {"--fast", "sim=1"},                                  2, "unknown option --fast"},
         StatusCase{"BadRuns",          {"--runs", "many", "sim=1"},                          2, "'many'"},
         StatusCase{"BadThreads",       {"--threads", "0", "sim=1"},                          2, "--threads"},
         StatusCase{"BadSeed",          {"--seed", "-1", "sim=1"},                            2, "--seed"},
-        StatusCase{"TwoAddresses",     {"sim=1", "sim=1&SH=1"},                              2, "more than one ADDRESS"}),
+        StatusCase{"TwoAddresses",     {"sim=1", "sim=1&SH=1"},                              2, "more than one ADDRESS"},
+        StatusCase{"PlanAnswered",     {"--plan", "--use", "I=30", "--seed", "1", "RB2=4&LP2=1"}, 0, ""},
+        StatusCase{"PlanUnreachable",  {"--plan", "--use", "I=3", "--seed", "1", "LP2=9"},   0, ""},
+        StatusCase{"PlanNoUse",        {"--plan", "RB2=1"},                                  2, "no unit type given"},
+        StatusCase{"PlanDefence",      {"--plan", "--use", "LP=3", "RB2=1"},                 2, "'LP' is not a unit type the attacker may send"},
+        StatusCase{"PlanLeastAboveMost",{"--plan", "--use", "I=4:3", "RB2=1"},               2, "the least (4) is above the most (3)"},
+        StatusCase{"PlanChanceOutside",{"--plan", "--win", "100", "--use", "I=3", "RB2=1"},  2, "--win wants a chance"},
+        StatusCase{"PlanOverTheLimit", {"--plan", "--use", "I=30000000,KORV=20000000", "RB2=2"}, 2, "50000002 units"},
+        StatusCase{"PlanNoRoomLeft",   {"--plan", "--use", "I,KORV=3", "RB2=49999998"},      2, "50000001 units"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
@@ -533,6 +542,136 @@ TEST(Program, VersionIsTheBuildsAndNothingElse) {
     // The generated text is a real version, its major number first.
     EXPECT_TRUE(std::string(kVersionText).starts_with(std::to_string(kVersionMajor) + "."))
         << kVersionText;
+}
+
+// ---- The planner ---------------------------------------------------------------------------
+
+// The text of the JSON string after "NAME":.
+std::string textMember(const std::string& json, const std::string& name) {
+    const std::size_t at = json.find("\"" + name + "\":\"");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + name.size() + 4;
+    return json.substr(from, json.find('"', from) - from);
+}
+
+const std::vector<std::string> kPlan{"--plan", "--use", "I=30,SHT=15",
+                                     "--seed", "5",     "attack2=1&RB2=4&LP2=1"};
+
+// The answer's re-check is what tavrel-battle --runs prints for the set-up and seed it names:
+// every figure and statistic, under the same names but for the re-check's battles and seed.
+TEST(Program, PlanRecheckIsTheRunsOfItsSetUp) {
+    std::vector<std::string> args = kPlan;
+    args.emplace_back("--json");
+    const Outcome plan = runProgram(args);
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    EXPECT_NE(plan.out.find("\"reached\":true"), std::string::npos) << plan.out;
+    const std::string query = textMember(plan.out, "query");
+    ASSERT_TRUE(query.starts_with("sim=1&")) << plan.out;
+    EXPECT_NE(query.find(textMember(plan.out, "fleet")), std::string::npos);
+    const auto battles = static_cast<long long>(member(plan.out, "recheck_battles"));
+    const auto seed = static_cast<unsigned long long>(member(plan.out, "recheck_seed"));
+    EXPECT_EQ(battles, 10000);
+    EXPECT_NE(seed, 5u);
+    EXPECT_EQ(member(plan.out, "seed"), 5);
+
+    const Outcome runs = runProgram(
+        {"--runs", std::to_string(battles), "--seed", std::to_string(seed), "--json", query});
+    ASSERT_EQ(runs.status, 0) << runs.err;
+    std::string fields = runs.out.substr(1, runs.out.size() - 3);  // without {, } and newline
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{",\"battles\":", ",\"recheck_battles\":"},
+          {",\"seed\":", ",\"recheck_seed\":"}}) {
+        const std::size_t at = fields.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        fields.replace(at, from.size(), to);
+    }
+    EXPECT_NE(plan.out.find("," + fields + ","), std::string::npos) << plan.out << "\n" << fields;
+
+    // The text names the command that repeats it.
+    const Outcome text = runProgram(kPlan);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("tavrel-battle --runs 10000 --seed " + std::to_string(seed) + " \"" +
+                            query + "\"\n"),
+              std::string::npos)
+        << text.out;
+}
+
+TEST(Program, PlanSameOutputWhateverTheThreads) {
+    std::vector<std::string> args = kPlan;
+    args.emplace_back("--json");
+    args.emplace_back("--threads=1");
+    const Outcome one = runProgram(args);
+    ASSERT_EQ(one.status, 0) << one.err;
+    args.back() = "--threads=6";
+    EXPECT_EQ(runProgram(args).out, one.out);
+    args.back() = "--seed=6";
+    EXPECT_NE(runProgram(args).out, one.out);
+}
+
+// planArguments() asks tavrel-battle the question findPlan() answered: the least counts, the
+// chance, the objective, the levels and the seed all reach it, so the answer is the same.
+TEST(Program, PlanArgumentsAskTheSameQuestion) {
+    struct Case {
+        const char* defender;
+        std::vector<PlanUnit> units;
+        double winPercent;
+        PlanObjective objective;
+        std::uint64_t seed;
+    };
+    const std::vector<Case> cases{
+        {"attack=2&shield2=1&RB2=4&LP2=1", {{3, 2, 20}, {4, 1, 10}}, 87.5, PlanObjective::Loss, 9},
+        {"attack2=3&IKL2=3&UFL2=1", {{1, 0, 14}, {3, 0, 14}}, 62.25, PlanObjective::Cost, 3},
+    };
+    for (const Case& c : cases) {
+        PlanQuestion q;
+        q.setup = setupFromAddress(c.defender);
+        q.units = c.units;
+        q.winPercent = c.winPercent;
+        q.objective = c.objective;
+        q.seed = c.seed;
+        const PlanAnswer answer = findPlan(q);
+        std::vector<std::string> args = planArguments(q);
+        args.emplace_back("--json");
+        const Outcome plan = runProgram(args);
+        SCOPED_TRACE(c.defender);
+        ASSERT_EQ(plan.status, 0) << plan.err;
+        EXPECT_EQ(textMember(plan.out, "fleet"), fleetQuery(answer.best.fleet)) << plan.out;
+        EXPECT_EQ(member(plan.out, "candidates"), static_cast<double>(answer.candidates.size()));
+        EXPECT_EQ(member(plan.out, "battles"), static_cast<double>(answer.battles));
+        EXPECT_EQ(member(plan.out, "target"), c.winPercent);
+        EXPECT_EQ(textMember(plan.out, "query"), answerQuery(q, answer));
+        EXPECT_EQ(member(plan.out, "win_low"), answer.recheck.statistics->attackerWins.low);
+    }
+}
+
+TEST(Program, PlanTextSaysWhetherItReached) {
+    const Outcome reached = runProgram(kPlan);
+    ASSERT_EQ(reached.status, 0) << reached.err;
+    EXPECT_TRUE(reached.out.starts_with("reached: yes")) << reached.out;
+    for (const char* line :
+         {"\nfleet: I=", "\ncost: ", "\nre-check: 10000 battles on seed ", "\n    attacker wins ",
+          "\nfrontier, the least cost found", "\n       50 %  ", "\n       99 %  ", "\nsearch: "})
+        EXPECT_NE(reached.out.find(line), std::string::npos) << line << " in\n" << reached.out;
+
+    const Outcome unreachable =
+        runProgram({"--plan", "--use", "I=3", "--seed", "1", "--stats", "LP2=9"});
+    ASSERT_EQ(unreachable.status, 0) << unreachable.err;
+    EXPECT_TRUE(unreachable.out.starts_with("reached: no, no fleet within the maxima holds 95 %"))
+        << unreachable.out;
+    EXPECT_NE(unreachable.out.find("\n       95 %  not reached\n"), std::string::npos)
+        << unreachable.out;
+    for (const char* line :
+         {"candidates: ", "battles: ", "seed: 1\n", "wall time: ", "battles per second: "})
+        EXPECT_NE(unreachable.err.find(line), std::string::npos) << line << " in\n"
+                                                                 << unreachable.err;
+}
+
+TEST(Program, HelpTellsThePlanner) {
+    const Outcome o = runProgram({"--help"});
+    for (const char* piece : {"--plan [--win P] [--minimize cost|loss]", "PLANNER\n",
+                              "--use CODE=MIN:MAX", "recheck_battles", "win_low"})
+        EXPECT_NE(o.out.find(piece), std::string::npos) << piece;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "simbridge/statistics.h"
 
@@ -60,6 +62,68 @@ TEST(RunBatch, BlocksAddUpToTheWhole) {
     expectSameTally(runBatch(setup, RunRange{51, 203}, 2, 17).tally,
                     runBatch(setup, RunRange{51, 203}, 5, 17).tally);
     EXPECT_EQ(runBatch(setup, RunRange{9, 9}, 2, 17).tally.runs, 0);
+}
+
+// The helper threads outlive each batch and serve any batch that asks: batches fought from several
+// threads at once, as the window's requests and the planner's blocks may be, each add up as alone.
+TEST(RunBatch, BatchesAtOnceFromManyThreads) {
+    const BattleSetup setup = setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1");
+    std::vector<Tally> alone;
+    for (std::uint64_t seed = 0; seed < 8; ++seed)
+        alone.push_back(
+            runBatch(setup, RunRange{0, 40 + 7 * static_cast<std::int64_t>(seed)}, 1, seed).tally);
+    std::vector<std::vector<Tally>> together(4);
+    {
+        std::vector<std::jthread> callers;
+        for (std::size_t caller = 0; caller < together.size(); ++caller)
+            callers.emplace_back([&, caller] {
+                for (int round = 0; round < 5; ++round)
+                    for (std::uint64_t seed = 0; seed < 8; ++seed)
+                        together[caller].push_back(
+                            runBatch(setup, RunRange{0, 40 + 7 * static_cast<std::int64_t>(seed)},
+                                     3 + static_cast<unsigned>(caller + seed) % 6, seed)
+                                .tally);
+            });
+    }
+    for (const std::vector<Tally>& tallies : together) {
+        ASSERT_EQ(tallies.size(), 40u);
+        for (std::size_t i = 0; i < tallies.size(); ++i)
+            expectSameTally(tallies[i], alone[i % 8]);
+    }
+}
+
+// Several set-ups fought at once, as the planner fights the blocks of its fleets: each order's
+// sums, and its sample, are what the order alone gives.
+TEST(RunBatch, OrdersAtOnceAddUpAsAlone) {
+    const std::vector<BattleSetup> setups{setupFromAddress("sim=1&I=25&SH=4&I2=25&SH2=4"),
+                                          setupFromAddress("sim=1&I=40&RB2=30&LP2=1"),
+                                          setupFromAddress("sim=1&KORV=3&SHT2=5")};
+    BattleSample together(setups[0], 90), alone(setups[0], 90);
+    const std::vector<BatchOrder> orders{{&setups[0], RunRange{10, 90}, 5, &together},
+                                         {&setups[1], RunRange{0, 7}, 5, nullptr},
+                                         {&setups[2], RunRange{3, 3}, 9, nullptr},
+                                         {&setups[2], RunRange{0, 61}, 9, nullptr},
+                                         {&setups[1], RunRange{7, 40}, 6, nullptr}};
+    for (const unsigned threads : {1u, 4u, 13u}) {
+        BatchControl control;
+        const std::vector<BatchResult> results = runBatches(orders, threads, &control);
+        ASSERT_EQ(results.size(), orders.size());
+        std::int64_t battles = 0;
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+            const BatchOrder& o = orders[i];
+            const BatchResult one =
+                runBatch(*o.setup, o.runs, 2, o.seed, i == 0 ? &alone : nullptr);
+            expectSameTally(results[i].tally, one.tally);
+            EXPECT_EQ(results[i].shots, one.shots) << i;
+            EXPECT_EQ(results[i].draws, one.draws) << i;
+            EXPECT_FALSE(results[i].stopped);
+            battles += o.runs.size();
+        }
+        EXPECT_EQ(control.battlesDone.load(), battles);
+        for (std::int64_t k = 10; k < 90; ++k)
+            EXPECT_EQ(together.battle(k).loss, alone.battle(k).loss) << k;
+    }
+    EXPECT_TRUE(runBatches({}, 4).empty());
 }
 
 TEST(RunBatch, SeedChangesTheBattles) {

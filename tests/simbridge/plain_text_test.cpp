@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,21 @@ BattleSetup makeSetup(Technology tech1, Technology tech2, std::vector<Units> sid
 
 using fixtures::combatLevels;
 
+// text with the space between two groups of a number's digits ("1 500 000") made the no-break
+// space that the texts for people group their numbers with.
+std::string grouped(const std::string& text) {
+    const auto digit = [&](std::size_t at) {
+        return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool groupSpace = text[i] == ' ' && i > 0 && digit(i - 1) && digit(i + 1) &&
+                                digit(i + 2) && digit(i + 3) && !digit(i + 4);
+        out += groupSpace ? std::string("\u00A0") : std::string(1, text[i]);
+    }
+    return out;
+}
+
 // A set-up and the summary it must give.
 struct SummaryCase {
     const char* name;
@@ -46,7 +62,7 @@ void PrintTo(const SummaryCase& c, std::ostream* os) {
 class SetupSummary : public ::testing::TestWithParam<SummaryCase> {};
 
 TEST_P(SetupSummary, NamesUnitsAndLevels) {
-    EXPECT_EQ(setupSummary(GetParam().setup), GetParam().summary);
+    EXPECT_EQ(setupSummary(GetParam().setup), grouped(GetParam().summary));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"fleetAgainstFleetAndDefence",
                     makeSetup(combatLevels(10, 10, 10), combatLevels(8, 8, 8), {{13, 500}},
                               {{16, 1000}, {12, 400}}),
-                    "500 KLS, 400 RR + 1000 RB ур. 10/10/10 ↔ 8/8/8"},
+                    "500 KLS, 400 RR + 1 000 RB ур. 10/10/10 ↔ 8/8/8"},
         SummaryCase{"typeOrderNotCountOrder",
                     makeSetup(combatLevels(0, 0, 0), combatLevels(0, 0, 0),
                               {{13, 1}, {1, 900}, {3, 5}}, {}),
@@ -105,19 +121,24 @@ TEST(ResultLines, OneLabelledLinePerFigureThenSurvivors) {
         "Победа атакующего: 61 %",
         "Победа защитника: 30 %",
         "Ничья: 9 %",
-        "Обломки: ресурс Т: 1500000",
-        "Обломки: ресурс К: 1200001",
+        grouped("Обломки: ресурс Т: 1 500 000"),
+        grouped("Обломки: ресурс К: 1 200 001"),
         "Коллекторов на обломки: 136",
-        "Потери атакующего: Т: 5000000000",
-        "Потери атакующего: К: 4000000",
-        "Потери атакующего, всего: 5004000000",
+        grouped("Потери атакующего: Т: 5 000 000 000"),
+        grouped("Потери атакующего: К: 4 000 000"),
+        grouped("Потери атакующего, всего: 5 004 000 000"),
         "Потери защитника: Т: 3",
         "Потери защитника: К: 4",
         "Потери защитника, всего: 7",
-        "Уцелели у атакующего: 100 SH + 2,5 KLS",
+        // Display names where the catalogue has them, codes where it has none.
+        "Уцелели у атакующего: 100 Шатл + 2,5 Колосс",
         "Уцелели у защитника: 0,1 BK",
     };
     EXPECT_EQ(resultLines(distinctFigures(), ","), expected);
+    PageFigures many = distinctFigures();
+    many.attackerSurvivors[3] = 1234567.5L;
+    EXPECT_EQ(resultLines(many, ",")[13],
+              grouped("Уцелели у атакующего: 100 Шатл + 1 234 567,5 Истребитель + 2,5 Колосс"));
 }
 
 TEST(ResultLines, NoSurvivorsAndTheOtherSeparator) {
@@ -126,11 +147,15 @@ TEST(ResultLines, NoSurvivorsAndTheOtherSeparator) {
     f.drawPercent = 100;
     f.collectorsNeeded = 0;
     const std::vector<std::string> lines = resultLines(f, ".");
-    ASSERT_EQ(lines.size(), 15u);
+    // A defender that lost nothing of value has one line that says why, for its three.
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines.front(), "Раундов: 10");
     EXPECT_EQ(lines[3], "Ничья: 100 %");
-    EXPECT_EQ(lines[13], "Уцелели у атакующего: —");
-    EXPECT_EQ(lines[14], "Уцелели у защитника: —");
+    EXPECT_EQ(lines[10],
+              "Потери защитника: 0 (оборона и купола ничего не стоят, их потери здесь не "
+              "считаются)");
+    EXPECT_EQ(lines[11], "Уцелели у атакующего: —");
+    EXPECT_EQ(lines[12], "Уцелели у защитника: —");
     EXPECT_EQ(resultLines(distinctFigures(), ".")[0], "Раундов: 7.5");
 }
 
@@ -154,15 +179,17 @@ BattleStatistics distinctStatistics() {
 
 TEST(StatisticsLines, EveryFigureInItsPlace) {
     const std::vector<std::string> expected{
-        "Боёв: 1000, начальное число: 18446744073709551615",
+        // The seed and the battles' numbers are typed into tavrel-battle: not grouped.
+        grouped("Боёв: 1 000, начальное число: 18446744073709551615"),
         "Победа атакующего: 55,3 % (95 %: 52,2 … 58,4 %)",
         "Победа защитника: 40,0 % (95 %: 37,0 … 43,1 %)",
         "Ничья: 4,7 % (95 %: 3,5 … 6,2 %)",
         "Раундов в среднем: 4,22",
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split for width
-        "Потери атакующего, всего: среднее 1501, 5 % 200, 50 % 1400, 95 % 3000, мин. 0, "
-        "макс. 3001",
-        "Потери защитника, всего: среднее 0, 5 % -1501, 50 % -2, 95 % 40, мин. -9000, макс. 70",
+        grouped("Потери атакующего, всего: среднее 1 501, 5 % 200, 50 % 1 400, 95 % 3 000, мин. "
+                "0, макс. 3 001"),
+        grouped("Потери защитника, всего: среднее 0, 5 % -1 501, 50 % -2, 95 % 40, мин. -9 000, "
+                "макс. 70"),
         "Обломки, всего: среднее 450, 95 % 900",
         "Коллекторов хватит в 95 % боёв: 12",
         "Лучший бой для атакующего: №17",
@@ -171,6 +198,14 @@ TEST(StatisticsLines, EveryFigureInItsPlace) {
     };
     EXPECT_EQ(statisticsLines(distinctStatistics(), ","), expected);
     EXPECT_EQ(statisticsLines(distinctStatistics(), ".")[4], "Раундов в среднем: 4.22");
+
+    // A defender that lost nothing of value in any battle has no line of losses here: the
+    // page's lines say so.
+    BattleStatistics none = distinctStatistics();
+    none.losses[1].both = {};
+    const std::vector<std::string> lines = statisticsLines(none, ",");
+    ASSERT_EQ(lines.size(), expected.size() - 1);
+    EXPECT_EQ(lines[6], expected[7]);
 }
 
 // The results command's text: the page's lines, then the statistics', one per line.
@@ -180,9 +215,55 @@ TEST(StatisticsLines, FollowThePageFiguresOnTheClipboard) {
     lines.insert(lines.end(), more.begin(), more.end());
     const std::string text = plainText(lines);
     EXPECT_TRUE(text.starts_with("Раундов: 7,5\nПобеда атакующего: 61 %\n")) << text;
-    EXPECT_NE(text.find("Уцелели у защитника: 0,1 BK\nБоёв: 1000, начальное"), std::string::npos)
+    EXPECT_NE(text.find(grouped("Уцелели у защитника: 0,1 BK\nБоёв: 1 000, начальное")),
+              std::string::npos)
         << text;
     EXPECT_TRUE(text.ends_with("Бой у медианы потерь атакующего: №501\n")) << text;
+}
+
+// Every unit type's tooltip: what it is called and is, its values before technology, its cost.
+struct DescriptionCase {
+    const char* name;
+    int type;
+    std::string description;
+};
+
+void PrintTo(const DescriptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnitDescription : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(UnitDescription, NameValuesAndCost) {
+    EXPECT_EQ(unitDescription(GetParam().type), grouped(GetParam().description));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, UnitDescription,
+    ::testing::Values(
+        DescriptionCase{"namedShip", 3,
+                        "Истребитель (I), корабль\nОружие 50, щиты 10, броня 400 (без "
+                        "технологий)\nСтоимость: 3 000 Т + 1 000 К"},
+        DescriptionCase{"shipWithoutAName", 15,
+                        "ARM, корабль\nОружие 200 000, щиты 50 000, броня 900 000 (без "
+                        "технологий)\nСтоимость: 5 000 000 Т + 4 000 000 К"},
+        DescriptionCase{"freeInOneResource", 9,
+                        "Разведзонд (RZ), корабль\nОружие 0, щиты 0, броня 100 (без "
+                        "технологий)\nСтоимость: 0 Т + 1 000 К"},
+        DescriptionCase{"defence", 16,
+                        "RB, оборона\nОружие 80, щиты 20, броня 200 (без технологий)\n"
+                        "Стоимость: 0 — оборона и купола ничего не стоят, их потери здесь не "
+                        "считаются"},
+        DescriptionCase{"dome", 23,
+                        "BK, купол\nОружие 1, щиты 10 000, броня 10 000 (без технологий)\n"
+                        "Стоимость: 0 — оборона и купола ничего не стоят, их потери здесь не "
+                        "считаются"}),
+    fixtures::ByName());
+
+TEST(UnitDisplayName, NameOrCode) {
+    EXPECT_EQ(unitDisplayName(14), "Галактион");
+    EXPECT_EQ(unitDisplayName(15), "ARM");
+    EXPECT_EQ(unitDisplayName(22), "MK");
 }
 
 TEST(PlainText, EveryLineEndsInANewline) {

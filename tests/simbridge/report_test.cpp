@@ -63,12 +63,36 @@ TEST(ReportTable, ARowPerRoundAndColumnsPerSideAndType) {
     EXPECT_EQ(table.rows, rows);
 }
 
+// The same table for people: its numbers grouped, and its columns in parts, the defender's types
+// without the "2" of the page's keys.
+TEST(ReportTable, GroupedForPeopleWithColumnsInParts) {
+    const ReportTable plain = reportTable(twoRounds());
+    const ReportTable table = reportTable(twoRounds(), ReportNumbers::Grouped);
+    EXPECT_EQ(table.header, plain.header);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0][8], "10\u00A0000");
+    EXPECT_EQ(table.rows[0][15], "2\u00A0000");
+    EXPECT_EQ(table.rows[1][1], "0");
+    ASSERT_EQ(table.columns.size(), table.header.size());
+    const auto column = [&](std::size_t i) {
+        const ReportColumn& c = table.columns[i];
+        return std::to_string(c.side) + " " + std::to_string(c.type) + " " + c.label;
+    };
+    EXPECT_EQ(column(0), "0 0 Раунд");
+    EXPECT_EQ(column(3), "1 13 было");
+    EXPECT_EQ(column(4), "1 13 уничтожено");
+    EXPECT_EQ(column(6), "1 0 на купол");
+    EXPECT_EQ(column(11), "2 16 уничтожено");
+    EXPECT_EQ(column(16), "2 0 потери К");
+    EXPECT_EQ(plain.columns.size(), table.columns.size());
+}
+
 TEST(ReportTable, TabSeparatedLinesHeaderFirst) {
     ReportTable table;
     table.header = {"Раунд", "Атк выстрелы"};
     table.rows = {{"1", "30"}, {"2", "4"}};
     EXPECT_EQ(tabSeparated(table), "Раунд\tАтк выстрелы\n1\t30\n2\t4\n");
-    EXPECT_EQ(tabSeparated(ReportTable{{"Раунд"}, {}}), "Раунд\n");
+    EXPECT_EQ(tabSeparated(ReportTable{{"Раунд"}, {}, {}}), "Раунд\n");
 }
 
 TEST(ReportJson, EveryRoundAndSide) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "simbridge/digit_groups.h"
 #include "simbridge/page_query.h"
 
 namespace tavrel {
@@ -300,7 +301,8 @@ class Refused : public ::testing::TestWithParam<const char*> {};
 TEST_P(Refused, BeforeAnythingIsFought) {
     const RequestReading r = readRequest(GetParam());
     EXPECT_EQ(r.kind, RequestKind::Refused);
-    EXPECT_NE(r.refusal.find("не больше 50000000"), std::string::npos) << r.refusal;
+    // Grouped for people, by no-break spaces.
+    EXPECT_NE(r.refusal.find("не больше 50\u00A0000\u00A0000."), std::string::npos) << r.refusal;
     EXPECT_EQ(r.refusal, sizeRefusal(r.setup));
 }
 
@@ -389,8 +391,10 @@ TEST_P(SizeRefusal, LimitsPositiveUnitsOfBothSides) {
     const std::string message = sizeRefusal(s);
     EXPECT_EQ(!message.empty(), GetParam().refused);
     if (GetParam().refused) {
-        EXPECT_NE(message.find(std::to_string(unitTotal(s))), std::string::npos) << message;
-        EXPECT_NE(message.find("50000000"), std::string::npos) << message;
+        EXPECT_NE(message.find("в нём " + groupedInteger(unitTotal(s)) + " единиц"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("50\u00A0000\u00A0000"), std::string::npos) << message;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "site/standinsite.h"
 #include "engine/catalogue.h"
+#include "simbridge/plain_text.h"
 #include "tavrel/version.h"
+#include "tests/support/grouped.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -147,6 +149,8 @@ class TstStandInSite : public QObject {
     void fitsTheDefaultWindow();
     void columnsHoldTheLargestFigures_data();
     void columnsHoldTheLargestFigures();
+    void resultsStayBesideTheFleets_data();
+    void resultsStayBesideTheFleets();
 
   private:
     Fetched get(const QString& pathAndQuery);
@@ -307,7 +311,18 @@ void TstStandInSite::fillsSetUpFromItsAddress() {
     // Display names where the catalogue has them, codes otherwise.
     QVERIFY(page.body.contains(
         QStringLiteral("<label for=\"KLS\">Колосс</label> <span class=\"code\">KLS</span>")));
-    QVERIFY(page.body.contains(QStringLiteral("<th><label for=\"ARM2\">ARM</label></th>")));
+    // Every type's values in its tooltip, a type without a name too.
+    QVERIFY2(
+        page.body.contains(QStringLiteral("<th title=\"%1\"><label for=\"ARM2\">ARM</label></th>")
+                               .arg(QString::fromStdString(unitDescription(15)).toHtmlEscaped())),
+        qPrintable(page.body));
+    QVERIFY(
+        page.body.contains(QStringLiteral("<th title=\"%1\"><label for=\"KLS\">")
+                               .arg(QString::fromStdString(unitDescription(13)).toHtmlEscaped())));
+    // The defender's losses say what they leave out.
+    QCOMPARE(page.body.count(QStringLiteral("title=\"Потери защитника: оборона и купола ничего не "
+                                            "стоят, их потери здесь не считаются\"")),
+             3);
 }
 
 void TstStandInSite::otherPages_data() {
@@ -647,9 +662,10 @@ void TstStandInSite::groupsFiguresInThousands() {
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(evaluate(page, statement + QStringLiteral("1")), QVariant(1));
+    // The groups joined by no-break spaces, so that no figure breaks across lines.
     QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('%1').textContent").arg(id))
                  .toString(),
-             shown);
+             fixtures::grouped(shown));
 }
 
 void TstStandInSite::staleResults_data() {
@@ -709,7 +725,7 @@ void TstStandInSite::staleResults() {
     // Still there to compare with, but greyed.
     QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('def_lose_all').textContent"))
                  .toString(),
-             QStringLiteral("40 000"));
+             fixtures::grouped(QStringLiteral("40 000")));
     QVERIFY(evaluate(page, colour).toString() != freshColour);
     QTRY_COMPARE_WITH_TIMEOUT(page.requested.size(), requests, 30000);
     if (typeKey)
@@ -802,7 +818,7 @@ void TstStandInSite::columnsHoldTheLargestFigures() {
     QCOMPARE(evaluate(page, largestBattle()), QVariant(1));
     QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('att_lose_all').textContent"))
                  .toString(),
-             QStringLiteral("450 000 000 000 000"));
+             fixtures::grouped(QStringLiteral("450 000 000 000 000")));
     // Nothing moved or grew: no column, no button, no row.
     QCOMPARE(evaluate(page, boxes).toString(), before);
     // Every figure inside its cell, every cell inside its panel.
@@ -816,6 +832,42 @@ void TstStandInSite::columnsHoldTheLargestFigures() {
     QVERIFY(evaluate(page, QStringLiteral("document.documentElement.scrollWidth <= "
                                           "document.documentElement.clientWidth"))
                 .toBool());
+}
+
+void TstStandInSite::resultsStayBesideTheFleets_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default window") << kDefaultBrowserSize;
+    // Beside the statistics in a 1366-pixel window that the player made narrower, down to the
+    // page's least width in the program; on a laptop's screen height.
+    QTest::newRow("930 wide") << QSize(930, 640);
+    QTest::newRow("800 wide") << QSize(800, 640);
+    QTest::newRow("the page's least width") << QSize(724, 560);
+}
+
+// However narrow the page, the results and «Рассчитать бой» stay beside the fleets and in sight,
+// also with the page scrolled to the end of the defender's fleet.
+void TstStandInSite::resultsStayBesideTheFleets() {
+    QFETCH(QSize, size);
+    QWebEngineView view;
+    RecordingPage page(&view);
+    loadSimulatorShown(view, page, size);
+    if (QTest::currentTestFailed())
+        return;
+    const QString inSight = QStringLiteral(
+        "(function () {"
+        " var box = s => document.querySelector(s).getBoundingClientRect();"
+        " var r = box('.results'), f = box('#fight');"
+        " var sides = Math.max(box('.attacker').right, box('.defender').right);"
+        " var d = document.documentElement;"
+        " return [r.left >= sides, r.top >= 0, r.bottom <= d.clientHeight, f.top >= 0,"
+        "         f.bottom <= d.clientHeight, r.right <= d.clientWidth,"
+        "         d.scrollWidth <= d.clientWidth].join(' '); })()");
+    const QString allTrue = QStringLiteral("true true true true true true true");
+    QCOMPARE(evaluate(page, inSight).toString(), allTrue);
+    QVERIFY(evaluate(page, QStringLiteral("document.getElementById('BK2')"
+                                          ".scrollIntoView(false); window.scrollY >= 0"))
+                .toBool());
+    QTRY_COMPARE(evaluate(page, inSight).toString(), allTrue);
 }
 
 int main(int argc, char** argv) {
