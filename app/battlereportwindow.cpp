@@ -8,9 +8,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "analysis/forum_text.h"
 #include "app/unittexts.h"
 
 namespace tavrel {
@@ -83,9 +85,36 @@ QString outcomeText(std::int32_t outcome) {
                          : QStringLiteral("ничья");
 }
 
+// A table of the report's cells, its header as the columns', numbers to the right.
+QTableWidget* typeTableOf(const ReportTable& rows, QWidget* parent) {
+    auto* table = new QTableWidget(static_cast<int>(rows.rows.size()),
+                                   static_cast<int>(rows.header.size()), parent);
+    table->setObjectName(QStringLiteral("reportTypeTable"));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList columns;
+    for (const std::string& column : rows.header)
+        columns << QString::fromStdString(column);
+    table->setHorizontalHeaderLabels(columns);
+    table->verticalHeader()->hide();
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(
+                rows.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]));
+            // The side, the type and what it destroyed read from the left; the figures line up
+            // at the right.
+            const bool words = c == 1 || c == 2 || c + 1 == table->columnCount();
+            item->setTextAlignment((words ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            table->setItem(r, c, item);
+        }
+    }
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return table;
+}
+
 }  // namespace
 
-BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* parent)
+BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* parent,
+                                       ReportSharing sharing)
     : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("battleReportWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,22 +136,48 @@ BattleReportWindow::BattleReportWindow(const BattleReport& report, QWidget* pare
     repeatCommand->setCommand(replayCommand(report.setup, report.seed, report.battle));
     layout->addWidget(repeatCommand);
 
-    table = new QTableWidget(this);
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("reportTabs"));
+    table = new QTableWidget(tabs);
     table->setObjectName(QStringLiteral("reportTable"));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fillTable(table, reportTable(report, ReportNumbers::Grouped));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    layout->addWidget(table);
+    tabs->addTab(table, QStringLiteral("По раундам"));
+    typeTable = typeTableOf(reportTypeTable(report), tabs);
+    tabs->addTab(typeTable, QStringLiteral("По типам войск"));
+    layout->addWidget(tabs);
+
+    const FoughtRequest battle = reportedRequest(report);
+    const ForumSource source{&battle, sharing.link.toStdString(), sharing.separator.toStdString(),
+                             report.battle};
+    m_forumText = QString::fromStdString(forumPost(source));
+    m_fixedWidthText = QString::fromStdString(tavrel::fixedWidthText(source));
 
     auto* buttons = new QHBoxLayout();
     copyButton = new QPushButton(kCopyCaption, this);
     copyButton->setObjectName(QStringLiteral("copyButton"));
+    forumButton = new QPushButton(QStringLiteral("Копировать для форума"), this);
+    forumButton->setObjectName(QStringLiteral("forumButton"));
+    fixedWidthButton = new QPushButton(QStringLiteral("Копировать как текст"), this);
+    fixedWidthButton->setObjectName(QStringLiteral("fixedWidthButton"));
     buttons->addStretch(1);
+    buttons->addWidget(forumButton);
+    buttons->addWidget(fixedWidthButton);
     buttons->addWidget(copyButton);
     layout->addLayout(buttons);
-    connect(copyButton, &QPushButton::clicked, this, [this] {
-        QGuiApplication::clipboard()->setText(m_text);
-        emit copied();
+    const auto copy = [this](const QString& text, const QString& note) {
+        QGuiApplication::clipboard()->setText(text);
+        emit copied(note);
+    };
+    connect(copyButton, &QPushButton::clicked, this, [this, copy, battle = report.battle] {
+        copy(m_text, QStringLiteral("Отчёт о бое №%1 скопирован").arg(battle));
+    });
+    connect(forumButton, &QPushButton::clicked, this, [this, copy] {
+        copy(m_forumText, QStringLiteral("Бой скопирован для форума в буфер обмена."));
+    });
+    connect(fixedWidthButton, &QPushButton::clicked, this, [this, copy] {
+        copy(m_fixedWidthText, QStringLiteral("Бой скопирован как текст в буфер обмена."));
     });
     resize(kWidth, kHeight);
 }

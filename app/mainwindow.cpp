@@ -1,8 +1,10 @@
 #include "app/mainwindow.h"
 
+#include "app/analysisrunner.h"
 #include "app/battlereportwindow.h"
 #include "app/gamebrowserpage.h"
 #include "app/gamepages.h"
+#include "app/gridwindow.h"
 #include "app/handshake.h"
 #include "app/linkcommands.h"
 #include "app/newspaperfallback.h"
@@ -10,6 +12,7 @@
 #include "app/pagefight.h"
 #include "app/pageresults.h"
 #include "app/plannerpanel.h"
+#include "app/precisionchoice.h"
 #include "app/repeatcommand.h"
 #include "app/replayrunner.h"
 #include "app/reportwindows.h"
@@ -20,12 +23,15 @@
 #include "app/simulationrunner.h"
 #include "app/simulatorpage.h"
 #include "app/statisticspanel.h"
+#include "app/sweepwindow.h"
 #include "app/tabbedpages.h"
 #include "app/windowplacement.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -51,6 +57,7 @@
 
 #include "browser/webbrowser.h"
 #include "calc/panel/calcpanel.h"
+#include "simbridge/page_query.h"
 #include "simbridge/request.h"
 
 namespace tavrel {
@@ -249,6 +256,18 @@ void MainWindow::buildMenu() {
     pasteLinkAction->setObjectName(QStringLiteral("pasteLinkAction"));
     copyLinkAction = mainMenu->addAction(StatisticsPanel::kCopyLinkCaption);
     copyLinkAction->setObjectName(QStringLiteral("copyLinkAction"));
+    // clang-format off
+    const std::array<std::tuple<QAction**, const QString*, const char*>, 4> analyses{{
+        {&copyForumAction, &StatisticsPanel::kForumCaption,      "copyForumAction"},
+        {&copyTextAction,  &StatisticsPanel::kFixedWidthCaption, "copyTextAction"},
+        {&sweepAction,     &StatisticsPanel::kSweepCaption,      "sweepAction"},
+        {&gridAction,      &StatisticsPanel::kGridCaption,       "gridAction"},
+    }};
+    // clang-format on
+    for (const auto& [action, caption, name] : analyses) {
+        *action = mainMenu->addAction(*caption);
+        (*action)->setObjectName(QString::fromLatin1(name));
+    }
 
     countdownTimer = new QTimer(this);
     countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
@@ -278,9 +297,15 @@ void MainWindow::buildStatusBar() {
     runsSpinBox = new QSpinBox(bar);
     runsSpinBox->setObjectName(QStringLiteral("runsSpinBox"));
     runsLabel->setBuddy(runsSpinBox);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{progressBar, elapsedLabel, shotsLabel, stopButton,
-                                         statisticsButton, runsLabel, runsSpinBox}) {
+    precisionCheck = new QCheckBox(QStringLiteral("до точности ±"), bar);
+    precisionCheck->setObjectName(QStringLiteral("precisionCheck"));
+    precisionSpinBox = new QDoubleSpinBox(bar);
+    precisionSpinBox->setObjectName(QStringLiteral("precisionSpinBox"));
+    precisionMostSpinBox = new QSpinBox(bar);
+    precisionMostSpinBox->setObjectName(QStringLiteral("precisionMostSpinBox"));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             progressBar, elapsedLabel, shotsLabel, stopButton, statisticsButton, runsLabel,
+             runsSpinBox, precisionCheck, precisionSpinBox, precisionMostSpinBox}) {
         bar->addPermanentWidget(w);
     }
 
@@ -289,6 +314,11 @@ void MainWindow::buildStatusBar() {
         RunStatus::Widgets{bar, progressBar, elapsedLabel, shotsLabel, stopButton, runsSpinBox},
         *m_runner);
     m_runStatus->restoreRuns(std::nullopt);
+    m_precision = std::make_unique<PrecisionChoice>(PrecisionChoice::Widgets{
+        precisionCheck, precisionSpinBox, precisionMostSpinBox, runsSpinBox});
+    m_runner->setPrecision(m_precision->goal());
+    connect(m_precision.get(), &PrecisionChoice::changed, m_runner.get(),
+            &SimulationRunner::setPrecision);
     connect(m_runner.get(), &SimulationRunner::statementsReady, this,
             [this](const QStringList& statements) {
                 simulatorBrowser->runScripts(statements, [this](const QString& error) {
@@ -383,6 +413,7 @@ void MainWindow::buildSubsystems() {
                     requestCommand(request->setup, request->tally.runs, request->seed));
                 m_history->add(*request, QDateTime::currentDateTimeUtc());
                 m_replays->setRequest(request);
+                statisticsPanel->showRequest(*request);
                 m_sharing->setResults(std::move(request));
             });
     connect(statisticsPanel, &StatisticsPanel::historyEntryActivated, this,
@@ -394,8 +425,64 @@ void MainWindow::buildSubsystems() {
             &SetupSharing::copyLink);
     connect(statisticsPanel, &StatisticsPanel::copyResultsRequested, m_sharing.get(),
             &SetupSharing::copyResults);
+    buildAnalyses();
     // The history is there from the start; a file it could not read is reported once.
     m_history->load();
+}
+
+void MainWindow::buildAnalyses() {
+    m_runner->setCountByType(statisticsPanel->countsByType());
+    connect(statisticsPanel, &StatisticsPanel::countByTypeChanged, m_runner.get(),
+            &SimulationRunner::setCountByType);
+    connect(copyForumAction, &QAction::triggered, m_sharing.get(), &SetupSharing::copyForumPost);
+    connect(copyTextAction, &QAction::triggered, m_sharing.get(),
+            &SetupSharing::copyFixedWidthText);
+    connect(statisticsPanel, &StatisticsPanel::forumCopyRequested, m_sharing.get(),
+            &SetupSharing::copyForumPost);
+    connect(statisticsPanel, &StatisticsPanel::textCopyRequested, m_sharing.get(),
+            &SetupSharing::copyFixedWidthText);
+
+    // A sweep and a grid may run at once, each in a window of its own beside the simulator; a new
+    // sweep replaces a running sweep, a new grid a running grid.
+    const QString separator = QLocale::system().decimalPoint();
+    m_sweeps = std::make_unique<AnalysisRunner>();
+    m_grids = std::make_unique<AnalysisRunner>();
+    sweepWindow = new SweepWindow(*m_sweeps, separator, this);
+    gridWindow = new GridWindow(*m_grids, separator, this);
+    connect(sweepWindow, &SweepWindow::openSetup, this, &MainWindow::openInSimulator);
+    connect(gridWindow, &GridWindow::openSetup, this, &MainWindow::openInSimulator);
+    connect(sweepAction, &QAction::triggered, this, [this] { openAnalysis(sweepWindow); });
+    connect(gridAction, &QAction::triggered, this, [this] { openAnalysis(gridWindow); });
+    connect(statisticsPanel, &StatisticsPanel::sweepRequested, this,
+            [this] { openAnalysis(sweepWindow); });
+    connect(statisticsPanel, &StatisticsPanel::gridRequested, this,
+            [this] { openAnalysis(gridWindow); });
+}
+
+void MainWindow::openAnalysis(QWidget* window) {
+    m_sharing->readPageSetup([this, window](const BattleSetup& setup) {
+        // A window already open keeps what it shows; its range starts anew from the page.
+        if (window == sweepWindow)
+            sweepWindow->setBase(setup);
+        else
+            gridWindow->setBase(setup);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}
+
+void MainWindow::openInSimulator(const BattleSetup& setup) {
+    // Before the handshake there is no offline page to open the set-up in.
+    if (m_prefixes.to.isEmpty()) {
+        statusBar()->showMessage(SetupHistory::kNotReady, kStatusNoteMs);
+        return;
+    }
+    pageTabs->setCurrentWidget(simulatorTab);
+    simulatorBrowser->open(
+        QString::fromStdString(reopenAddress(m_prefixes.to.toStdString(), setup)));
+    raise();
+    activateWindow();
 }
 
 // «Показать бой» beside each named battle: the battle is fought again in the background and its
@@ -438,7 +525,12 @@ void MainWindow::buildReplays() {
         this, [this](const QString& note) { statusBar()->showMessage(note, kStatusNoteMs); });
     connect(m_replays.get(), &ReplayRunner::reported, m_reports.get(),
             [this](std::shared_ptr<const BattleReport> report,
-                   std::optional<ReplayRunner::Named> named) { m_reports->open(*report, named); });
+                   std::optional<ReplayRunner::Named> named) {
+                const ReportSharing sharing{QString::fromStdString(shareLink(
+                                                m_settings.siteHost.toStdString(), report->setup)),
+                                            QLocale::system().decimalPoint()};
+                m_reports->open(*report, named, sharing);
+            });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

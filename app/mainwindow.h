@@ -14,6 +14,8 @@
 #include "app/linkredirect.h"
 #include "app/settings.h"
 
+class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -25,7 +27,12 @@ class QToolButton;
 namespace tavrel {
 
 class WebBrowser;
+class AnalysisRunner;
 class GameBrowserPage;
+class GridWindow;
+class PrecisionChoice;
+class SweepWindow;
+struct BattleSetup;
 class GamePages;
 class LinkCommands;
 class NewspaperFallback;
@@ -82,6 +89,11 @@ class MainWindow : public QMainWindow {
     // «Вставить ссылку на бой» and «Копировать ссылку на бой», the main menu's commands.
     QAction* pasteLinkAction = nullptr;
     QAction* copyLinkAction = nullptr;
+    // «Копировать для форума», «Копировать как текст», «Зависимость от…», «Сетка технологий».
+    QAction* copyForumAction = nullptr;
+    QAction* copyTextAction = nullptr;
+    QAction* sweepAction = nullptr;
+    QAction* gridAction = nullptr;
     // Ticks every second: the calculator's countdowns.
     QTimer* countdownTimer = nullptr;
     calc::CalcPanel* calculatorPanel = nullptr;
@@ -95,17 +107,26 @@ class MainWindow : public QMainWindow {
     QLabel* shotsLabel = nullptr;
     QPushButton* stopButton = nullptr;
     QSpinBox* runsSpinBox = nullptr;
+    // «до точности ±X %» beside «Боёв:», and the most battles for it.
+    QCheckBox* precisionCheck = nullptr;
+    QDoubleSpinBox* precisionSpinBox = nullptr;
+    QSpinBox* precisionMostSpinBox = nullptr;
     // «Статистика» shows and hides the statistics beside the simulator page.
     QPushButton* statisticsButton = nullptr;
     StatisticsPanel* statisticsPanel = nullptr;
     // Above the pages: notices that stay until closed (history set aside or not saved).
     NoticeBar* noticeBar = nullptr;
+    // The sweep's and the grid's windows, each over the set-up on the page when it was opened.
+    SweepWindow* sweepWindow = nullptr;
+    GridWindow* gridWindow = nullptr;
 
     Dialogs& dialogs() { return *m_dialogs; }
     const Settings& settings() const { return m_settings; }
     SimulationRunner& runner() { return *m_runner; }
     SetupHistory& history() { return *m_history; }
     ReplayRunner& replays() { return *m_replays; }
+    AnalysisRunner& sweeps() { return *m_sweeps; }
+    AnalysisRunner& grids() { return *m_grids; }
     // The command line's number of battles and first seed; call before the window shows.
     void setLaunchOptions(const LaunchOptions& options);
     // 0 until start-up has finished, 1 afterwards.
@@ -127,6 +148,12 @@ class MainWindow : public QMainWindow {
     void buildStatusBar();
     void buildSubsystems();
     void buildReplays();
+    // The sweeps, the grid and the forum texts, from the menu and the statistics.
+    void buildAnalyses();
+    // Opens the analysis window over the set-up now in the page's fields.
+    void openAnalysis(QWidget* window);
+    // A set-up shown in the simulator page, its fields filled and nothing fought.
+    void openInSimulator(const BattleSetup& setup);
     // Start-up, once the window is shown: the pages' first state, then the handshake.
     void startUp();
     void handshakeFinished(Handshake::Outcome outcome);
@@ -163,6 +190,9 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<ReplayRunner> m_replays;
     std::unique_ptr<ReportWindows> m_reports;
     std::unique_ptr<SidePanelPlacement> m_statisticsPlacement;
+    std::unique_ptr<PrecisionChoice> m_precision;
+    std::unique_ptr<AnalysisRunner> m_sweeps;
+    std::unique_ptr<AnalysisRunner> m_grids;
     std::unique_ptr<WindowPlacement> m_placement;
     bool m_shown = false;
     bool m_startupDone = false;

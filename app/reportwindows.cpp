@@ -59,19 +59,19 @@ QRect ReportWindows::place(const QRect& main, QSize frame, const QRect& room, in
 }
 
 BattleReportWindow* ReportWindows::open(const BattleReport& report,
-                                        std::optional<ReplayRunner::Named> named) {
+                                        std::optional<ReplayRunner::Named> named,
+                                        ReportSharing sharing) {
     m_open.removeIf([](const auto& window) { return window.first.isNull(); });
     int free = 0;
     while (std::any_of(m_open.begin(), m_open.end(),
                        [free](const auto& window) { return window.second == free; }))
         ++free;
 
-    auto* window = new BattleReportWindow(report, m_main);
+    auto* window = new BattleReportWindow(report, m_main, std::move(sharing));
     window->setWindowTitle(title(report, named));
-    const std::int64_t battle = report.battle;
-    connect(window, &BattleReportWindow::copied, this, [this, battle] {
+    connect(window, &BattleReportWindow::copied, this, [this](const QString& note) {
         if (m_note)
-            m_note(QStringLiteral("Отчёт о бое №%1 скопирован").arg(battle));
+            m_note(note);
     });
     // Until it has been shown, the report's frame is taken to have the main window's margins.
     const QSize margins = m_main->frameGeometry().size() - m_main->size();

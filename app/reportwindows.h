@@ -9,13 +9,13 @@
 #include <functional>
 #include <optional>
 
+#include "app/battlereportwindow.h"
 #include "app/replayrunner.h"
 
 class QWidget;
 
 namespace tavrel {
 
-class BattleReportWindow;
 struct BattleReport;
 
 // The windows of the round-by-round reports: each opens beside the main window, those opened
@@ -34,9 +34,11 @@ class ReportWindows : public QObject {
 
     ReportWindows(QWidget* mainWindow, Note note, QObject* parent = nullptr);
 
-    // Opens and shows the report's window; it goes away when closed.
+    // Opens and shows the report's window, its forum texts ending with sharing's link; it goes
+    // away when closed.
     BattleReportWindow* open(const BattleReport& report,
-                             std::optional<ReplayRunner::Named> named = std::nullopt);
+                             std::optional<ReplayRunner::Named> named = std::nullopt,
+                             ReportSharing sharing = {});
 
     static QString title(const BattleReport& report, std::optional<ReplayRunner::Named> named);
     // Where the frame, of size frame, of the place-th window of a cascade goes, beside the main

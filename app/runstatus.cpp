@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "app/grouping.h"
+#include "app/precisionchoice.h"
 #include "engine/game_rules.h"
 #include "simbridge/statistics.h"
 
@@ -62,7 +64,7 @@ QString shotsText(std::int64_t shots) {
 }  // namespace
 
 RunStatus::RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* parent)
-    : QObject(parent), m_widgets(widgets) {
+    : QObject(parent), m_widgets(widgets), m_separator(QLocale::system().decimalPoint()) {
     m_widgets.runs->setRange(kMinRuns, kMaxRuns);
     m_widgets.runs->setValue(kMinRuns);
     holdWidth(m_widgets.shots, shotsText(kWidestShots));
@@ -72,6 +74,8 @@ RunStatus::RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* 
     connect(&runner, &SimulationRunner::idle, this, &RunStatus::hideProgress);
     connect(&runner, &SimulationRunner::stopped, this, &RunStatus::showStopped);
     connect(&runner, &SimulationRunner::started, this, &RunStatus::clearStopped);
+    connect(&runner, &SimulationRunner::fought, this,
+            [this](std::shared_ptr<const FoughtRequest> fought) { showFought(*fought); });
     connect(m_widgets.stop, &QPushButton::clicked, &runner, &SimulationRunner::stop);
 }
 
@@ -100,7 +104,17 @@ void RunStatus::saveRuns(int runs) {
 
 void RunStatus::showProgress(const SimulationRunner::Progress& progress) {
     // Many battles count battles; a single one counts its rounds, when the engine tells them.
-    if (progress.battles > 1) {
+    if (progress.precision) {
+        // How many battles the precision takes is known only at the end: the bar shows the
+        // battles done, and fills no further than the share of the most they are.
+        const int total = static_cast<int>(std::min<std::int64_t>(progress.battles, kMaxRuns));
+        m_widgets.progress->setRange(0, total);
+        m_widgets.progress->setValue(static_cast<int>(std::min<std::int64_t>(
+            progress.battlesDone * total / std::max<std::int64_t>(progress.battles, 1), total)));
+        m_widgets.progress->setFormat(tr("%1 боёв до точности ±%2 %")
+                                          .arg(groupThousands(progress.battlesDone),
+                                               groupDecimal(*progress.precision, 1, m_separator)));
+    } else if (progress.battles > 1) {
         const int total = static_cast<int>(std::min<std::int64_t>(progress.battles, kMaxRuns));
         m_widgets.progress->setRange(0, total);
         m_widgets.progress->setValue(
@@ -129,6 +143,12 @@ void RunStatus::hideProgress() {
     m_widgets.elapsed->hide();
     m_widgets.shots->hide();
     m_widgets.stop->hide();
+}
+
+void RunStatus::showFought(const FoughtRequest& fought) {
+    if (fought.precision)
+        m_widgets.bar->showMessage(PrecisionChoice::reachedText(*fought.precision, m_separator),
+                                   kFoughtShownMs);
 }
 
 void RunStatus::showStopped() {

@@ -39,6 +39,8 @@ class RunStatus : public QObject {
     static inline const QString kStoppedMessage = QStringLiteral("Расчёт прерван");
     // How long «Расчёт прерван» stays when no new request takes it away sooner.
     static constexpr int kStoppedShownMs = 8'000;
+    // How long the battles and the precision of a request to a precision stay.
+    static constexpr int kFoughtShownMs = 30'000;
 
     RunStatus(const Widgets& widgets, SimulationRunner& runner, QObject* parent = nullptr);
 
@@ -49,6 +51,9 @@ class RunStatus : public QObject {
     // Hides the request widgets.
     void hideProgress();
     void showStopped();
+    // A request fought to a precision says how many battles that took and what they reached.
+    void showFought(const FoughtRequest& fought);
+
     // A new request makes an earlier «Расчёт прерван» stale.
     void clearStopped();
 
@@ -56,6 +61,7 @@ class RunStatus : public QObject {
     void saveRuns(int runs);
 
     Widgets m_widgets;
+    QString m_separator;
     bool m_restoring = false;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/forum_text.h"
 #include "browser/webbrowser.h"
 #include "browser/webpage.h"
 #include "simbridge/page_query.h"
@@ -65,16 +66,23 @@ SetupSharing::SetupSharing(WebBrowser* simulator, QString siteHost, QString sepa
       m_status(std::move(status)) {}
 
 void SetupSharing::copyLink() {
-    readPageSetup(m_simulator, this, [this](std::optional<BattleSetup> setup) {
-        if (!setup) {
-            m_status(kNoForm);
-            return;
-        }
-        const QString link = QString::fromStdString(shareLink(m_siteHost.toStdString(), *setup));
+    readPageSetup([this](const BattleSetup& setup) {
+        const QString link = QString::fromStdString(shareLink(m_siteHost.toStdString(), setup));
         QGuiApplication::clipboard()->setText(link);
         m_status(kLinkCopied);
         emit linkCopied(link);
     });
+}
+
+void SetupSharing::readPageSetup(std::function<void(const BattleSetup& setup)> done) {
+    tavrel::readPageSetup(m_simulator, this,
+                          [this, done = std::move(done)](std::optional<BattleSetup> setup) {
+                              if (!setup) {
+                                  m_status(kNoForm);
+                                  return;
+                              }
+                              done(*setup);
+                          });
 }
 
 void SetupSharing::copyResults() {
@@ -95,6 +103,25 @@ void SetupSharing::copyResults() {
     }
     QGuiApplication::clipboard()->setText(QString::fromStdString(plainText(lines)));
     m_status(kResultsCopied);
+}
+
+void SetupSharing::copyForumPost() {
+    copyResultsAs(forumPost, kForumCopied);
+}
+
+void SetupSharing::copyFixedWidthText() {
+    copyResultsAs(fixedWidthText, kFixedWidthCopied);
+}
+
+void SetupSharing::copyResultsAs(std::string (*text)(const ForumSource&), const QString& note) {
+    if (!m_results) {
+        m_status(kNoResults);
+        return;
+    }
+    const ForumSource source{m_results.get(), shareLink(m_siteHost.toStdString(), m_results->setup),
+                             m_separator.toStdString()};
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text(source)));
+    m_status(note);
 }
 
 void SetupSharing::setResults(std::shared_ptr<const FoughtRequest> request) {

@@ -30,6 +30,8 @@ void SimulationRunner::start(const BattleSetup& setup, std::int32_t runs, std::u
     job->order.threads = m_threads;
     job->order.seed = seed;
     job->order.decimalSeparator = separator.toStdString();
+    job->order.precision = m_precision;
+    job->order.countByType = m_countByType;
     startJob(std::move(job));
     emit started();
 }
@@ -57,7 +59,10 @@ void SimulationRunner::progress(Job& current) {
         return;
     const BatchControl& control = current.control;
     Progress p;
-    p.battles = static_cast<RequestJob&>(current).order.runs;
+    const RequestOrder& order = static_cast<RequestJob&>(current).order;
+    p.battles = order.precision ? order.precision->mostBattles : order.runs;
+    if (order.precision)
+        p.precision = order.precision->halfWidth;
     p.battlesDone = control.battlesDone.load(std::memory_order_relaxed);
     // A single battle publishes its shots while it is fought; a batch counts finished battles.
     p.shots = control.shots.load(std::memory_order_relaxed) +

@@ -30,6 +30,8 @@ class SimulationRunner : public BackgroundRunner {
         std::uint64_t shots = 0;  // of the battles done and, where known, of the one being fought
         std::int32_t round = 0;   // the round a single battle is in; 0 when not known
         std::int64_t elapsedMs = 0;
+        // To a precision: battles is the most, and the battles needed are not known before.
+        std::optional<double> precision;
     };
 
     explicit SimulationRunner(QObject* parent = nullptr);
@@ -46,6 +48,10 @@ class SimulationRunner : public BackgroundRunner {
     std::uint64_t nextSeed();
     // Threads a request's battles are spread over; 0 picks one per processor the process may use.
     void setThreads(unsigned threads) { m_threads = threads; }
+    // The coming requests fight to the precision, in place of their runs, when one is given.
+    void setPrecision(std::optional<PrecisionGoal> precision) { m_precision = precision; }
+    // The coming requests count what each unit type did (FoughtRequest::byType).
+    void setCountByType(bool count) { m_countByType = count; }
 
   signals:
     // A request is being fought from now on.
@@ -63,6 +69,8 @@ class SimulationRunner : public BackgroundRunner {
     void progress(Job& current) override;
 
     unsigned m_threads = 0;
+    std::optional<PrecisionGoal> m_precision;
+    bool m_countByType = false;
     std::optional<std::uint64_t> m_firstSeed;
 };
 

@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,10 +31,13 @@
 
 #include "app/figuretables.h"
 #include "app/grouping.h"
+#include "app/precisionchoice.h"
+#include "app/typetable.h"
 #include "app/unittexts.h"
 #include "engine/catalogue.h"
 #include "engine/game_rules.h"
 #include "simbridge/plain_text.h"
+#include "simbridge/request.h"
 
 namespace tavrel {
 
@@ -303,6 +307,11 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     m_seedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_seedLabel->setWordWrap(true);
     layout->addWidget(m_seedLabel);
+    m_precisionLabel = new QLabel(content);
+    m_precisionLabel->setObjectName(QStringLiteral("precisionLabel"));
+    m_precisionLabel->setWordWrap(true);
+    m_precisionLabel->hide();
+    layout->addWidget(m_precisionLabel);
     m_repeatCommand = new RepeatCommandView(content);
     layout->addWidget(m_repeatCommand);
 
@@ -391,6 +400,29 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
     copies->addWidget(copyLinkButton);
     copies->addWidget(copyResultsButton);
     layout->addLayout(copies);
+    // The results for a forum or a chat, and the analyses of the set-up in windows of their own.
+    auto* more = new QGridLayout();
+    // clang-format off
+    using Command = void (StatisticsPanel::*)();
+    const std::array<std::tuple<const QString*, const char*, Command>, 4> commands{{
+        {&kForumCaption,      "copyForumButton", &StatisticsPanel::forumCopyRequested},
+        {&kFixedWidthCaption, "copyTextButton",  &StatisticsPanel::textCopyRequested},
+        {&kSweepCaption,      "sweepButton",     &StatisticsPanel::sweepRequested},
+        {&kGridCaption,       "gridButton",      &StatisticsPanel::gridRequested},
+    }};
+    // clang-format on
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const auto& [caption, name, command] = commands[i];
+        auto* button = new QPushButton(*caption, content);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, command);
+        more->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    }
+    layout->addLayout(more);
+    layout->addWidget(new QLabel(QStringLiteral("<b>По типам войск</b>"), content));
+    m_types = new TypeAccounting(separator, content);
+    connect(m_types, &TypeAccounting::countingChanged, this, &StatisticsPanel::countByTypeChanged);
+    layout->addWidget(m_types);
 
     layout->addWidget(
         new QLabel(QStringLiteral("<b>История</b> (двойной щелчок открывает набор)"), content));
@@ -414,6 +446,17 @@ StatisticsPanel::StatisticsPanel(const QString& separator, QWidget* parent)
             &StatisticsPanel::clearHistoryRequested);
     layout->addWidget(clearHistoryButton, 0, Qt::AlignLeft);
     layout->addStretch(1);
+}
+
+void StatisticsPanel::showRequest(const FoughtRequest& fought) {
+    m_precisionLabel->setVisible(fought.precision.has_value());
+    if (fought.precision)
+        m_precisionLabel->setText(PrecisionChoice::reachedText(*fought.precision, m_separator));
+    m_types->showRequest(fought);
+}
+
+bool StatisticsPanel::countsByType() const {
+    return m_types->counting();
 }
 
 void StatisticsPanel::followPage(PageResults results) {

@@ -15,6 +15,8 @@ class QTreeWidget;
 
 namespace tavrel {
 
+struct FoughtRequest;
+class TypeAccounting;
 class RepeatCommandView;
 
 // The figures of the last request's battles beside the simulator page: outcome shares with
@@ -32,6 +34,11 @@ class StatisticsPanel : public QWidget {
 
     // Shows the figures of a request, fresh.
     void showStatistics(const BattleStatistics& statistics);
+    // What the request adds to its statistics: the precision it was fought to, and what each
+    // unit type did when it counted that.
+    void showRequest(const FoughtRequest& fought);
+    // Whether the coming requests are to count what each unit type did.
+    bool countsByType() const;
     // The page's results as the page shows them: the figures go when those go, grey out under
     // «устарело» when those do, and come back with them.
     void followPage(PageResults results);
@@ -64,6 +71,8 @@ class StatisticsPanel : public QWidget {
     const QLabel* bestLabel() const { return m_bestLabel; }
     const QLabel* worstLabel() const { return m_worstLabel; }
     const QLabel* medianLabel() const { return m_medianLabel; }
+    const QLabel* precisionLabel() const { return m_precisionLabel; }
+    TypeAccounting* typeAccounting() const { return m_types; }
 
     static inline const QString kStaleCaption = QStringLiteral("устарело");
     static inline const QString kNoStatisticsText =
@@ -72,6 +81,10 @@ class StatisticsPanel : public QWidget {
     static inline const QString kCopyLinkCaption = QStringLiteral("Копировать ссылку на бой");
     static inline const QString kCopyResultsCaption = QStringLiteral("Копировать результаты");
     static inline const QString kClearHistoryCaption = QStringLiteral("Очистить историю");
+    static inline const QString kForumCaption = QStringLiteral("Копировать для форума");
+    static inline const QString kFixedWidthCaption = QStringLiteral("Копировать как текст");
+    static inline const QString kSweepCaption = QStringLiteral("Зависимость от…");
+    static inline const QString kGridCaption = QStringLiteral("Сетка технологий");
 
   signals:
     // «Показать бой» beside the best, the worst and the median battle.
@@ -85,6 +98,12 @@ class StatisticsPanel : public QWidget {
     // A double click on the history's row, counted from the top.
     void historyEntryActivated(int row);
     void clearHistoryRequested();
+    // «Копировать для форума», «Копировать как текст», «Зависимость от…», «Сетка технологий».
+    void forumCopyRequested();
+    void textCopyRequested();
+    void sweepRequested();
+    void gridRequested();
+    void countByTypeChanged(bool counting);
 
   private:
     QString number(double value, int decimals = 0) const;
@@ -115,6 +134,8 @@ class StatisticsPanel : public QWidget {
     QPushButton* m_showMedianButton = nullptr;
     QPushButton* m_stopReplayButton = nullptr;
     QTreeWidget* m_historyList = nullptr;
+    QLabel* m_precisionLabel = nullptr;
+    TypeAccounting* m_types = nullptr;
 };
 
 }  // namespace tavrel

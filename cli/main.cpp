@@ -7,11 +7,15 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "analysis/grid.h"
+#include "analysis/sweep.h"
+#include "cli/analysis_output.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/plan_command.h"
@@ -53,7 +57,7 @@ Output standardOutput;
 // What the page would receive, or its figures and statistics as JSON.
 void printResults(const cli::Options& options, const FoughtRequest& fought) {
     if (options.json) {
-        standardOutput.print(cli::figuresJson(fought.figures, fought.statistics.get()) + "\n");
+        standardOutput.print(cli::requestJson(fought) + "\n");
     } else {
         std::string text;
         for (const std::string& statement : fought.statements)
@@ -76,10 +80,67 @@ int reportOneBattle(const cli::Options& options, const BattleSetup& setup) {
     const auto start = std::chrono::steady_clock::now();
     const BattleReport report = reportBattle(setup, *options.seed, *options.battle);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    standardOutput.print(options.json ? reportJson(report) + "\n"
-                                      : tabSeparated(reportTable(report)));
+    standardOutput.print(options.json     ? reportJson(report) + "\n"
+                         : options.byType ? tabSeparated(reportTypeTable(report))
+                                          : tabSeparated(reportTable(report)));
     if (options.stats)
         printBattleStats(*options.battle, *options.seed, report.result.shots, wall);
+    return 0;
+}
+
+// The precision that --until asks for.
+std::optional<PrecisionGoal> precisionGoal(const cli::Options& options) {
+    if (!options.until)
+        return std::nullopt;
+    return PrecisionGoal{*options.until, options.maxRuns.value_or(kDefaultMostBattles),
+                         kPrecisionBlock};
+}
+
+// Whether the statistics of --json fit in memory: kept for at most cli::kMaxSampledRuns battles.
+bool statisticsFit(const cli::Options& options) {
+    return (options.until ? options.maxRuns.value_or(kDefaultMostBattles) : options.runs) <=
+           cli::kMaxSampledRuns;
+}
+
+// --sweep and --grid: every point fought as a request of its own seed, then the table or JSON.
+int fightManyPoints(const cli::Options& options, const BattleSetup& base) {
+    const std::vector<BattleSetup> setups =
+        options.sweep ? sweepSetups(base, *options.sweep) : gridSetups(base, *options.grid);
+    if (const std::string refusal = pointsRefusal(setups); !refusal.empty()) {
+        std::cerr << "tavrel-battle: " << refusal << "\n";
+        return kExitRefused;
+    }
+    PointSettings settings;
+    settings.runs = options.runsGiven ? options.runs : cli::kPointRuns;
+    settings.precision = precisionGoal(options);
+    settings.threads = options.threads.value_or(0);
+    settings.seed = options.seed ? *options.seed : Random::clockSeed();
+    settings.keepStatistics = options.json && statisticsFit(options);
+    settings.countByType = options.byType;
+
+    const auto start = std::chrono::steady_clock::now();
+    std::string printed;
+    std::int64_t battles = 0;
+    if (options.sweep) {
+        const Sweep sweep = fightSweep(base, *options.sweep, settings);
+        for (const FoughtRequest& point : sweep.points)
+            battles += point.tally.runs;
+        printed = options.json ? cli::sweepJson(sweep) + "\n" : cli::sweepTable(sweep, settings);
+    } else {
+        const Grid grid = fightGrid(base, *options.grid, settings);
+        for (const FoughtRequest& cell : grid.cells)
+            battles += cell.tally.runs;
+        printed = options.json ? cli::gridJson(grid) + "\n" : cli::gridTable(grid, settings);
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    standardOutput.print(printed);
+    if (options.stats)
+        std::fprintf(stderr,
+                     "points: %zu\nbattles: %lld\nseed: %llu\nwall time: %.6f s\n"
+                     "battles per second: %.1f\n",
+                     setups.size(), static_cast<long long>(battles),
+                     static_cast<unsigned long long>(settings.seed), wall.count(),
+                     static_cast<double>(battles) / wall.count());
     return 0;
 }
 
@@ -92,6 +153,8 @@ int run(const cli::Options& options) {
                      "an \"&\" (or as the whole query)\n";
         return kExitRefused;
     }
+    if (options.sweep || options.grid)
+        return fightManyPoints(options, request.setup);
     if (request.kind == RequestKind::Refused) {
         std::cerr << "tavrel-battle: " << request.refusal << "\n";
         return kExitRefused;
@@ -107,12 +170,16 @@ int run(const cli::Options& options) {
     order.firstBattle = options.battle ? *options.battle - 1 : 0;
     order.threads = options.threads.value_or(0);
     order.seed = options.seed ? *options.seed : Random::clockSeed();
-    order.keepStatistics = options.json && !options.battle && options.runs <= cli::kMaxSampledRuns;
+    order.precision = precisionGoal(options);
+    order.keepStatistics = options.json && !options.battle && statisticsFit(options);
+    order.countByType = options.byType;
 
     const auto start = std::chrono::steady_clock::now();
     const FoughtRequest fought = fightRequest(order);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     printResults(options, fought);
+    if (fought.precision && !options.json)
+        std::cerr << cli::precisionNote(*fought.precision);
 
     if (options.stats && options.battle) {
         printBattleStats(*options.battle, order.seed, fought.shots, wall);
@@ -122,7 +189,8 @@ int run(const cli::Options& options) {
         std::fprintf(stderr,
                      "runs: %d\nthreads: %u\nseed: %llu\nshots: %llu\ndraws: %llu\n"
                      "wall time: %.6f s\nns per shot: %.2f\n",
-                     options.runs, fought.threads, static_cast<unsigned long long>(order.seed),
+                     static_cast<int>(fought.tally.runs), fought.threads,
+                     static_cast<unsigned long long>(order.seed),
                      static_cast<unsigned long long>(fought.shots),
                      static_cast<unsigned long long>(fought.draws), wall.count(), nsPerShot);
     }

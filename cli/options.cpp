@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "cli/numbers.h"
+#include "simbridge/precision.h"
 
 namespace tavrel::cli {
 
@@ -10,13 +11,45 @@ namespace {
 
 constexpr unsigned kMaxThreads = 1024;
 
+// A precision in percentage points: a plain decimal fraction from kLeastHalfWidth to
+// kMostHalfWidth, digits with at most one "." among them.
+std::optional<double> parsePrecision(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9' || text.back() == '.')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (ec != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    if (value < kLeastHalfWidth || value > kMostHalfWidth)
+        return std::nullopt;
+    return value;
+}
+
+// The conflicts between the options of a command line that asks for a battle.
+std::optional<UsageError> conflict(const Options& options) {
+    if (options.until && options.runsGiven)
+        return UsageError{"--runs or --until: a count of battles or a precision, not both"};
+    if (options.maxRuns && !options.until)
+        return UsageError{"--max-runs needs --until: it is the most battles for a precision"};
+    if (options.sweep && options.grid)
+        return UsageError{"--sweep or --grid: one at a time"};
+    if (options.byType && !options.json && !options.report)
+        return UsageError{"--by-type needs --json or --report: it adds to what they print"};
+    if (options.battle && (options.until || options.sweep || options.grid))
+        return UsageError{"--battle is one battle of one batch: no --until, --sweep or --grid"};
+    if (options.plan && (options.until || options.sweep || options.grid || options.byType))
+        return UsageError{
+            "--plan fights battles of its own: no --until, --sweep, --grid or --by-type"};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<Options, UsageError> parseOptions(const std::vector<std::string_view>& args) {
     Options options;
     bool haveAddress = false;
     bool optionsEnded = false;
-    bool runsGiven = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -38,13 +71,15 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         const std::size_t eq = arg.find('=');
         const std::string_view name = arg.substr(0, eq);
         if (name == "--json" || name == "--stats" || name == "--help" || name == "-h" ||
-            name == "--version" || name == "--report" || name == "--plan") {
+            name == "--version" || name == "--report" || name == "--by-type" || name == "--plan") {
             if (eq != std::string_view::npos)
                 return UsageError{std::string(name) + " takes no value"};
             if (name == "--json")
                 options.json = true;
             if (name == "--report")
                 options.report = true;
+            if (name == "--by-type")
+                options.byType = true;
             if (name == "--stats")
                 options.stats = true;
             if (name == "--help" || name == "-h")
@@ -56,6 +91,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
             continue;
         }
         if (name != "--runs" && name != "--threads" && name != "--seed" && name != "--battle" &&
+            name != "--until" && name != "--max-runs" && name != "--sweep" && name != "--grid" &&
             !isPlanOption(name))
             return UsageError{"unknown option " + std::string(name)};
 
@@ -79,7 +115,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 return UsageError{"--runs wants a whole number from 1 to 2147483647, not '" +
                                   std::string(value) + "'"};
             options.runs = *runs;
-            runsGiven = true;
+            options.runsGiven = true;
         } else if (name == "--battle") {
             const auto battle =
                 parseNumber<std::int32_t>(value, 1, std::numeric_limits<std::int32_t>::max());
@@ -87,6 +123,29 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
                 return UsageError{"--battle wants a whole number from 1 to 2147483647, not '" +
                                   std::string(value) + "'"};
             options.battle = *battle;
+        } else if (name == "--until") {
+            options.until = parsePrecision(value);
+            if (!options.until)
+                return UsageError{
+                    "--until wants a precision from 0.1 to 10 percentage points, such as 0.5, "
+                    "not '" +
+                    std::string(value) + "'"};
+        } else if (name == "--max-runs") {
+            options.maxRuns =
+                parseNumber<std::int32_t>(value, 1, std::numeric_limits<std::int32_t>::max());
+            if (!options.maxRuns)
+                return UsageError{"--max-runs wants a whole number from 1 to 2147483647, not '" +
+                                  std::string(value) + "'"};
+        } else if (name == "--sweep") {
+            auto range = readSweepRange(value);
+            if (auto* error = std::get_if<std::string>(&range))
+                return UsageError{"--sweep: " + *error};
+            options.sweep = std::get<KeyRange>(range);
+        } else if (name == "--grid") {
+            auto ranges = readGridRanges(value);
+            if (auto* error = std::get_if<std::string>(&ranges))
+                return UsageError{"--grid: " + *error};
+            options.grid = std::get<std::array<KeyRange, 2>>(ranges);
         } else if (name == "--threads") {
             const auto threads = parseNumber<unsigned>(value, 1, kMaxThreads);
             if (!threads)
@@ -111,7 +170,7 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         const PlanChoices& plan = options.planChoices;
         if (!options.plan && (plan.winPercent || plan.objective || !plan.units.empty()))
             return UsageError{"--win, --minimize and --use are the planner's: give --plan"};
-        if (options.plan && (runsGiven || options.battle || options.report))
+        if (options.plan && (options.runsGiven || options.battle || options.report))
             return UsageError{
                 "--plan fights battles of its own: --runs, --battle and --report "
                 "do not go with it"};
@@ -123,15 +182,21 @@ std::variant<Options, UsageError> parseOptions(const std::vector<std::string_vie
         return UsageError{"--battle needs --seed: the battle is one of that seed's batch"};
     if (options.report && !options.battle && !options.help && !options.version)
         return UsageError{"--report needs --battle: a report is of one battle"};
-    if (options.battle && runsGiven && *options.battle > options.runs)
+    if (!options.help && !options.version) {
+        if (auto error = conflict(options))
+            return *error;
+    }
+    if (options.battle && options.runsGiven && *options.battle > options.runs)
         return UsageError{"--battle " + std::to_string(*options.battle) +
                           " is not one of the --runs " + std::to_string(options.runs) + " battles"};
     return options;
 }
 
 std::string_view usageLine() {
-    return "usage: tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]\n"
-           "                     [--json] [--stats] ADDRESS\n"
+    return "usage: tavrel-battle [--runs N | --until X [--max-runs N]] [--threads N]\n"
+           "                     [--seed S [--battle K [--report]]]\n"
+           "                     [--sweep CODE=FROM:TO:STEP | --grid KEY1=FROM:TO,KEY2=FROM:TO]\n"
+           "                     [--json] [--by-type] [--stats] ADDRESS\n"
            "       tavrel-battle --plan [--win P] [--minimize cost|loss]\n"
            "                     --use CODE[=MAX|=MIN:MAX],... [--seed S] [--threads N]\n"
            "                     [--json] [--stats] ADDRESS\n"
@@ -144,8 +209,10 @@ std::string_view helpText() {
     tavrel-battle - fight a battle of the simulator page and print its results
 
 SYNOPSIS
-    tavrel-battle [--runs N] [--threads N] [--seed S [--battle K [--report]]]
-                  [--json] [--stats] ADDRESS
+    tavrel-battle [--runs N | --until X [--max-runs N]] [--threads N]
+                  [--seed S [--battle K [--report]]]
+                  [--sweep CODE=FROM:TO:STEP | --grid KEY1=FROM:TO,KEY2=FROM:TO]
+                  [--json] [--by-type] [--stats] ADDRESS
     tavrel-battle --plan [--win P] [--minimize cost|loss]
                   --use CODE[=MAX|=MIN:MAX],... [--seed S] [--threads N]
                   [--json] [--stats] ADDRESS
@@ -178,6 +245,19 @@ OPTIONS
     --runs N     Fight N battles (default 1) and print their averages: per cent
                  of wins, losses and draws, rounds and survivors to one decimal,
                  losses, debris and collectors per battle.
+    --until X    Fight to a precision instead of a count: battles in blocks
+                 until the 95 % Wilson interval of every outcome share (win,
+                 loos, draw) reaches at most X percentage points either way
+                 (X from 0.1 to 10, such as 0.5), or until --max-runs
+                 battles are fought. Blocks of 100 battles, from 1000
+                 battles on a tenth of those fought in whole hundreds; the
+                 rule decides after whole blocks only, so for a --seed the
+                 count and every figure are the same whatever --threads,
+                 and equal those of --runs with that count. Prints the
+                 battles fought and the precision reached to standard
+                 error; with --json under "precision" (below).
+    --max-runs N The most battles for --until (1 to 2147483647, default
+                 1000000).
     --threads N  Spread the runs over N threads (default: one per processor the
                  program may run on, as its affinity mask and its cgroup's CPU
                  quota allow). For a given --seed the output is the same
@@ -206,12 +286,54 @@ OPTIONS
                  --json: one object with seed, battle, rounds_fought, outcome
                  and rounds, each round {"round", "attacker", "defender"},
                  each side {"present", "destroyed", "shots", "dome_drawn",
-                 "no_hull_damage", "lost_t", "lost_k"}.
+                 "no_hull_damage", "lost_t", "lost_k", "by_type"}, "by_type"
+                 holding for each type present what --by-type lists,
+                 unrounded, "destroyed" by code.
+    --sweep CODE=FROM:TO:STEP
+                 Fight the set-up once for each value FROM, FROM+STEP, ...
+                 up to TO of one key, in place of its value in ADDRESS: a
+                 unit count of either side (CODE or CODE2, as in ADDRESS) or
+                 a technology level (attack br shield B A P, with 2 for the
+                 defender); values from 0, at most 200 of them. Each value
+                 is fought as a request of its own, --runs N battles (1000
+                 without --runs) or --until X, from a seed of its own
+                 derived from --seed and the value's set-up and printed
+                 beside it: the same command without --sweep, with that
+                 value in ADDRESS and --seed the printed seed, prints the
+                 same figures. Prints a table, one line per value: the
+                 value, its seed, the battles, the outcome shares in per
+                 cent with their 95 % intervals and both sides' mean losses
+                 in both resources. With --json an array of objects, one per
+                 value: "value", then everything --json prints for it.
+    --grid KEY1=FROM:TO,KEY2=FROM:TO
+                 Fight the set-up for every pair of values of two
+                 technology levels (each from FROM to TO in steps of 1, at
+                 most 21 values), each pair seeded as for --sweep. Prints
+                 the attacker's win share in per cent with its 95 % interval
+                 for each pair, KEY1 down and KEY2 across, the pairs with
+                 the least and the most share (worst and best for the
+                 attacker), and each pair's seed. With --json one object:
+                 "rows" and "columns" (KEY1 and KEY2), "cells" (row by row,
+                 each with both keys' values, then everything --json prints
+                 for it), and "worst" and "best" (both keys' values, "seed",
+                 "win", "win_low", "win_high").
+    --by-type    Also count what each unit type of each side did (the battles
+                 then take the engine's plain path: slower, the same battles).
+                 With --json: "by_type" (below). With --report: print the
+                 report per type instead, a line per round, side ("Атк",
+                 "Обр") and type present: "Раунд", "Сторона", "Тип",
+                 "выстрелы" (shots, rapid-fire repeats included), "повторы"
+                 (of those, the repeats), "на купол", "без урона", "урон
+                 щитам" and "урон корпусу" (shield and hull points the shots
+                 took, in whole points; a hull counts down to 0, and wholly
+                 where its unit exploded), "потеряно" (its own units
+                 destroyed in the round) and "уничтожил" (the units it
+                 destroyed, "3 RB2 + 1 LP2").
     --json       Print one JSON object instead: the 13 figures under their
                  element ids and the 46 survivor figures under their codes
                  ("SH", "SH2", ...), as numbers, followed by the statistics of
-                 the battles (below). With more than 1000000 runs the
-                 statistics are left out.
+                 the battles (below). With more than 1000000 runs (or
+                 --max-runs) the statistics are left out.
     --stats      Also print to standard error the runs, threads and seed used,
                  the shots fired, the random draws made, the wall time and the
                  nanoseconds per shot.
@@ -258,6 +380,19 @@ STATISTICS (--json)
     median_battle        the battle whose attacker loss is nearest to its
                          median; ties: the lowest number. Repeat any of them
                          with --seed and --battle.
+    by_type              with --by-type: {"attacker": {CODE: ...}, "defender":
+                         {CODE: ...}} for each type present at the start,
+                         means per battle: {"shots", "repeats", "dome_drawn",
+                         "no_hull_damage", "shield_damage", "hull_damage",
+                         "lost", "destroyed": {CODE: ...}}, as --by-type
+                         describes them; "destroyed" by the other side's codes
+    precision            with --until: {"goal", "most", "battles",
+                         "win_half", "loos_half", "draw_half", "reached",
+                         "most_reached"}: the precision and the most battles
+                         asked for, the battles fought, half the width of
+                         each share's 95 % interval in percentage points,
+                         whether all three are within the goal, and whether
+                         the most battles ended the fighting first
 
 PLANNER
     --plan finds the fleet to send: of the unit types given with --use, the
@@ -310,9 +445,11 @@ EXIT STATUS
        question was answered, whether or not some fleet reached P.
     1  ADDRESS is not a simulation request (no sim=1), it holds too many units
        or a negative unit count, or the battle could not be fought.
-    2  Usage error: unknown option, bad number, missing or extra ADDRESS; for
-       --plan also no --use, a type the attacker may not send, MIN above MAX,
-       P not above 0 and below 100, or more units at the maxima, the
+    2  Usage error: unknown option, bad number, missing or extra ADDRESS, a
+       precision out of its range, or a sweep or grid that cannot be fought as
+       typed (unknown code or level key, FROM above TO, a STEP of 0, too many
+       values); for --plan also no --use, a type the attacker may not send, MIN
+       above MAX, P not above 0 and below 100, or more units at the maxima, the
        defender's included, than a battle may hold.
     3  The output could not be written in full: standard output is closed, its
        device is full, or the pipe's reader has gone (with SIGPIPE ignored). The
@@ -323,6 +460,10 @@ EXAMPLES
     tavrel-battle --seed 7 --battle 412 "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
     tavrel-battle --seed 7 --battle 412 --report "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
     tavrel-battle --runs 1000 --seed 7 --json "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
+    tavrel-battle --until 0.5 --seed 7 "sim=1&KORV=700&FR=100&LP2=20&RB2=100"
+    tavrel-battle --sweep KORV=0:1000:50 --seed 7 "sim=1&FR=100&LP2=20&RB2=100"
+    tavrel-battle --grid attack2=7:13,shield2=7:13 --seed 7 \
+        "sim=1&KORV=700&FR=100&attack2=10&shield2=10&LP2=20&RB2=100"
     tavrel-battle --plan --use I=5000,KORV=2000,FR=1000 --seed 7 "LP2=20&RB2=1000"
 )";
 }

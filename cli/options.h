@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/points.h"
 #include "cli/plan_options.h"
 
 namespace tavrel::cli {
@@ -14,10 +16,20 @@ namespace tavrel::cli {
 // What the command line asks for.
 struct Options {
     std::int32_t runs = 1;
+    bool runsGiven = false;  // --runs was given; a sweep or a grid fights kPointRuns without it
     std::optional<unsigned> threads;     // empty: one per usable processor
     std::optional<std::uint64_t> seed;   // empty: seeded from the clock
     std::optional<std::int32_t> battle;  // fight only this battle of the batch, from 1
+    // Fight to this 95 % half-width of every outcome share, in percentage points, in place of
+    // runs; at most maxRuns battles (empty: kDefaultMostBattles).
+    std::optional<double> until;
+    std::optional<std::int32_t> maxRuns;
+    // Fight every point of a sweep of one key, or every cell of a grid of two levels, in place of
+    // the address's own set-up alone.
+    std::optional<KeyRange> sweep;
+    std::optional<std::array<KeyRange, 2>> grid;
     bool json = false;
+    bool byType = false;  // what each unit type did: under "by_type", or the report's per type
     bool report = false;  // with battle: its round-by-round report instead of its figures
     bool stats = false;
     bool help = false;
@@ -27,6 +39,9 @@ struct Options {
     bool plan = false;
     PlanChoices planChoices;
 };
+
+// Battles of each point of a sweep or a grid without --runs or --until.
+inline constexpr std::int32_t kPointRuns = 1000;
 
 // A command line that cannot be run; message says what is wrong with it.
 struct UsageError {

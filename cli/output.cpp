@@ -97,6 +97,17 @@ void addStatistics(std::string& json, const BattleStatistics& st) {
     addField(json, "median_battle", std::to_string(st.named.median));
 }
 
+void addPrecision(std::string& json, const PrecisionReached& p) {
+    std::string object = "{\"goal\":" + number(p.goal) + ",\"most\":" + std::to_string(p.most) +
+                         ",\"battles\":" + std::to_string(p.battles);
+    const std::array<std::string_view, 3> shares{"win", "loos", "draw"};
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        addField(object, std::string(shares[i]) + "_half", number(p.halfWidths[i]));
+    addField(object, "reached", p.reached ? "true" : "false");
+    addField(object, "most_reached", p.mostReached ? "true" : "false");
+    addField(json, "precision", object + "}");
+}
+
 }  // namespace
 
 std::string jsonNumber(double value) {
@@ -106,7 +117,8 @@ std::string jsonNumber(double value) {
     return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
 }
 
-std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats) {
+std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats,
+                        const PrecisionReached* precision) {
     // The decimal form never has an exponent, a leading "+" or a bare "." - always a JSON number.
     const std::array<std::int64_t, 12> integers{figures.attackerWinPercent,
                                                 figures.defenderWinPercent,
@@ -130,6 +142,8 @@ std::string figuresJson(const PageFigures& figures, const BattleStatistics* stat
     }
     if (stats)
         addStatistics(json, *stats);
+    if (precision)
+        addPrecision(json, *precision);
     json += "}";
     return json;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "simbridge/figures.h"
+#include "simbridge/precision.h"
 #include "simbridge/statistics.h"
 
 namespace tavrel::cli {
@@ -17,7 +18,12 @@ std::string jsonNumber(double value);
 
 // One JSON object on one line: the 13 figures under their element ids, then the 46 survivor
 // figures under their codes ("SH", "SH2", ... "BK2"), all as JSON numbers; then, when stats is
-// given, the batch's statistics under the names that --help lists.
-std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats = nullptr);
+// given, the batch's statistics under the names that --help lists; then, when precision is given,
+// the precision reached under "precision".
+std::string figuresJson(const PageFigures& figures, const BattleStatistics* stats = nullptr,
+                        const PrecisionReached* precision = nullptr);
+
+// A number as JSON writes it: the shortest text that reads back as the same double.
+std::string jsonNumber(double value);
 
 }  // namespace tavrel::cli

@@ -48,6 +48,20 @@ struct BattleControl {
     std::atomic<std::int32_t>* round = nullptr;
 };
 
+// What one side's units of one type did in one round.
+struct TypeRound {
+    std::uint64_t shots = 0;         // fired, rapid-fire repeats included
+    std::uint64_t repeats = 0;       // of those, the rapid-fire repeats
+    std::uint64_t domeDrawn = 0;     // of those, drawn onto itself by a dome's test
+    std::uint64_t noHullDamage = 0;  // of those, leaving the hull they hit as it was
+    // What the shots took of the shields and of the hulls they hit. A hull counts down to 0, and
+    // the whole of what was left of it where the unit exploded: a unit destroyed has lost
+    // exactly its full hull.
+    double shieldDamage = 0;
+    double hullDamage = 0;
+    std::array<std::int32_t, kTypeCount + 1> destroyed{};  // units of each enemy type destroyed
+};
+
 // What one side fired and lost in one round.
 struct SideRound {
     std::array<std::int32_t, kTypeCount + 1> present{};    // units by type at the round's start
@@ -56,6 +70,7 @@ struct SideRound {
     std::uint64_t domeDrawn = 0;        // of those, drawn onto itself by a dome's test
     std::uint64_t noHullDamage = 0;     // of those, leaving the hull they hit as it was
     std::int64_t lostT = 0, lostK = 0;  // costT and costK of this side's destroyed units
+    std::array<TypeRound, kTypeCount + 1> byType{};  // what the side's units of each type did
 };
 
 // One round of a battle for both sides (sides[0] is side 1).
@@ -164,10 +179,15 @@ class Battle {
     void startReport(std::int32_t round);
     void finishReport();
     // Counts one shot of side `firing` at the unit in a slot, before it hits; domePick: a
-    // dome's test drew it.
+    // dome's test drew it, repeat: a rapid-fire repeat. Returns the hull the hit leaves before
+    // the explosion test.
     template <class Real>
-    void countShot(std::size_t firing, const CombatGroup& shooter, const UnitState<double>& target,
-                   bool domePick);
+    double countShot(std::size_t firing, const CombatGroup& shooter,
+                     const UnitState<double>& target, bool domePick, bool repeat);
+    // Counts the unit of target that the shot of side `firing` destroyed, with hullLeft, the hull
+    // that countShot said the hit left.
+    void countKill(std::size_t firing, const CombatGroup& shooter, const CombatGroup& target,
+                   double hullLeft);
 
     SideUnits& side(int s) { return m_sides[static_cast<std::size_t>(s - 1)]; }
     const SideUnits& side(int s) const { return m_sides[static_cast<std::size_t>(s - 1)]; }

@@ -97,9 +97,11 @@ class PlainRound {
     std::uint32_t target(SideUnits& units, const UnitOf<Real>* cells, std::uint32_t& group,
                          bool& domePick);
     // One hit of side F's shooter on the unit in a slot of a group of the other side; true when
-    // the shooter fires again.
+    // the shooter fires again. An observed battle counts it: domePick, a dome's test drew the
+    // target; repeat, a rapid-fire repeat.
     template <std::size_t F>
-    bool hit(const CombatGroup& shooter, std::uint32_t group, std::uint32_t slot);
+    bool hit(const CombatGroup& shooter, std::uint32_t group, std::uint32_t slot, bool domePick,
+             bool repeat);
 
     Battle& m_battle;
     Draws& m_draws;
@@ -122,14 +124,20 @@ template <class Real, class Draws, bool Observed>
 template <class Real, class Draws, bool Observed>
 template <std::size_t F>
 [[gnu::always_inline]] inline bool PlainRound<Real, Draws, Observed>::hit(
-    const CombatGroup& shooter, std::uint32_t group, std::uint32_t slot) {
+    const CombatGroup& shooter, std::uint32_t group, std::uint32_t slot, bool domePick,
+    bool repeat) {
     SideUnits& def = m_battle.m_sides[F ^ 1];
     CombatGroup& target = def.groups[group];
+    [[maybe_unused]] double hullLeft = 0;
+    if constexpr (Observed)
+        hullLeft = m_battle.countShot<Real>(F, shooter, def.cells.at(slot), domePick, repeat);
     // Damage and the explosion test; a survivor keeps its new state, a destroyed unit leaves its
     // list at once.
     UnitOf<Real>* const cells = m_cells[F ^ 1];
     const auto explosionDraw = [&] { return m_draws.below(target.explodeBound); };
     if (rules::strike<Real>(shooter.attack, cells[slot], target, explosionDraw)) {
+        if constexpr (Observed)
+            m_battle.countKill(F, shooter, target, hullLeft);
         vacate(cells, target, slot);
         def.living.drop(group);
         m_battle.countLoss(F ^ 1, target);
@@ -148,7 +156,7 @@ template <std::size_t F>
     SideUnits& att = b.m_sides[F];
     SideUnits& def = b.m_sides[F ^ 1];
     const CombatGroup& shooter = att.groups[group];
-    for (;;) {
+    for (bool repeat = false;; repeat = true) {
         if (b.m_shots >= b.m_nextCheck && b.checkpoint()) [[unlikely]]
             return false;
         std::uint32_t targetGroup = 0;
@@ -162,9 +170,7 @@ template <std::size_t F>
             m_draws.shot(static_cast<int>(F + 1), att.living.before(group) + shooter.fired,
                          def.living.before(targetGroup) + (slot - def.groups[targetGroup].base));
         }
-        if constexpr (Observed)
-            b.countShot<Real>(F, shooter, def.cells.at(slot), domePick);
-        if (!hit<F>(shooter, targetGroup, slot))
+        if (!hit<F>(shooter, targetGroup, slot, domePick, repeat))
             return true;
     }
 }
@@ -270,15 +276,24 @@ void Battle::fightRound(Draws& draws) {
 }
 
 template <class Real>
-void Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState<double>& target,
-                       bool domePick) {
+double Battle::countShot(std::size_t f, const CombatGroup& shooter, const UnitState<double>& target,
+                         bool domePick, bool repeat) {
     SideRound& side = m_report.sides[f];
-    ++side.shots;
-    side.domeDrawn += domePick ? 1 : 0;
+    TypeRound& type = side.byType[static_cast<std::size_t>(shooter.type)];
     Real shield = 0;
     double hull = 0;
     rules::damage(shooter.attack, target, shield, hull);
-    side.noHullDamage += hull == target.hull ? 1 : 0;
+    const std::uint64_t untouched = hull == target.hull ? 1 : 0;
+    ++side.shots;
+    side.domeDrawn += domePick ? 1 : 0;
+    side.noHullDamage += untouched;
+    ++type.shots;
+    type.repeats += repeat ? 1 : 0;
+    type.domeDrawn += domePick ? 1 : 0;
+    type.noHullDamage += untouched;
+    type.shieldDamage += target.shield - static_cast<double>(shield);
+    type.hullDamage += target.hull - std::max(hull, 0.0);
+    return hull;
 }
 
 }  // namespace tavrel

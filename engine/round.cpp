@@ -75,6 +75,15 @@ void Battle::startReport(std::int32_t round) {
     }
 }
 
+void Battle::countKill(std::size_t f, const CombatGroup& shooter, const CombatGroup& target,
+                       double hullLeft) {
+    TypeRound& type = m_report.sides[f].byType[static_cast<std::size_t>(shooter.type)];
+    ++type.destroyed[static_cast<std::size_t>(target.type)];
+    // An explosion takes the rest of the hull.
+    if (hullLeft > 0)
+        type.hullDamage += hullLeft;
+}
+
 void Battle::finishReport() {
     for (std::size_t s = 0; s < 2; ++s) {
         SideRound& side = m_report.sides[s];

@@ -155,6 +155,11 @@ void BatchResult::merge(const BatchResult& other) {
     shots += other.shots;
     draws += other.draws;
     stopped = stopped || other.stopped;
+    if (other.byType) {
+        if (!byType)
+            byType.emplace();
+        byType->merge(*other.byType);
+    }
 }
 
 FoughtBattle fightBattle(const BattleSetup& setup, std::uint64_t seed, std::int64_t battle,
@@ -217,6 +222,7 @@ std::vector<BatchResult> runBatches(std::span<const BatchOrder> orders, unsigned
         try {
             Battle battle;
             std::size_t current = orders.size();  // the order whose set-up battle holds
+            std::optional<TypeCounter> counter;   // what each type did, for an order that counts it
             // The engine stores its own count of shots, so only a batch of one battle lets it
             // publish into the control; every battle looks at the stop flag.
             BattleControl watch;
@@ -242,6 +248,16 @@ std::vector<BatchResult> runBatches(std::span<const BatchOrder> orders, unsigned
                         battle.tech = order.setup->tech;
                         battle.attackerCounts = order.setup->attackerCounts;
                         battle.defenderCounts = order.setup->defenderCounts;
+                        // Observed battles take the engine's plain path: only for an order that
+                        // counts what each type did.
+                        std::optional<TypeTotals>& totals = partial[index][o].byType;
+                        if (order.byType) {
+                            if (!totals)
+                                totals.emplace();
+                            battle.observe(&counter.emplace(*totals));
+                        } else {
+                            battle.observe(nullptr);
+                        }
                         current = o;
                     }
                     const std::int64_t run = order.runs.first + (k - starts[o]);
@@ -290,8 +306,8 @@ std::vector<BatchResult> runBatches(std::span<const BatchOrder> orders, unsigned
 }
 
 BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
-                     BattleSample* sample, BatchControl* control) {
-    const BatchOrder order{&setup, runs, seed, sample};
+                     BattleSample* sample, BatchControl* control, bool byType) {
+    const BatchOrder order{&setup, runs, seed, sample, byType};
     return runBatches(std::span(&order, 1), threads, control).front();
 }
 

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "engine/battle.h"
 #include "simbridge/figures.h"
 #include "simbridge/statistics.h"
+#include "simbridge/type_totals.h"
 
 namespace tavrel {
 
@@ -17,6 +19,8 @@ struct BatchResult {
     std::uint64_t shots = 0;
     std::uint64_t draws = 0;
     bool stopped = false;  // the stop flag ended the batch early; the sums are incomplete
+    // What each unit type did, for a batch that counts it.
+    std::optional<TypeTotals> byType;
 
     // Adds the sums of other battles; stopped when either was.
     void merge(const BatchResult& other);
@@ -77,17 +81,22 @@ struct RunRange {
 // Fights the battles of runs of the setup on threads threads (at least 1) and adds them up. The
 // result depends on the seed and the battles only, so blocks of one batch fought apart add up to
 // the whole. Each battle's values also go into sample when one is given, battle k into its slot
-// k (the sample holds at least runs.last battles). An exception from any battle is rethrown here.
+// k (the sample holds at least runs.last battles). With byType the battles are observed, which
+// takes the engine's plain path, and what each unit type did is summed. An exception from any
+// battle is rethrown here.
 BatchResult runBatch(const BattleSetup& setup, RunRange runs, unsigned threads, std::uint64_t seed,
-                     BattleSample* sample = nullptr, BatchControl* control = nullptr);
+                     BattleSample* sample = nullptr, BatchControl* control = nullptr,
+                     bool byType = false);
 
 // One of several batches fought at once: the battles runs of the setup, seeded with seed, each
-// battle's values also going into sample when one is given (as for runBatch).
+// battle's values also going into sample when one is given, and what each unit type did counted
+// with byType (as for runBatch).
 struct BatchOrder {
     const BattleSetup* setup = nullptr;
     RunRange runs;
     std::uint64_t seed = 0;
     BattleSample* sample = nullptr;
+    bool byType = false;
 };
 
 // Fights the battles of every order on threads threads, which take battles from all of them, and

@@ -1,6 +1,9 @@
 #include "simbridge/report.h"
 
 #include <array>
+#include <cmath>
+
+#include "simbridge/figures.h"
 
 #include "simbridge/digit_groups.h"
 
@@ -36,6 +39,7 @@ std::string codeOf(int type, std::size_t side) {
 }
 
 // clang-format off
+constexpr std::array<const char*, 2> kSideNames{"Атк", "Обр"};
 constexpr std::array<const char*, 2> kSidePrefix{"Атк ", "Обр "};
 constexpr std::array<const char*, 5> kSideColumns{
     "выстрелы", "на купол", "без урона", "потери Т", "потери К"};
@@ -56,6 +60,25 @@ std::string countsJson(const std::array<std::int32_t, kTypeCount + 1>& counts,
             "\"" + codeOf(t, side) + "\":" + std::to_string(counts[static_cast<std::size_t>(t)]);
     }
     return json + "}";
+}
+
+// The units a type destroyed, by the other side's codes: "3 RB2 + 1 LP2".
+std::string destroyedText(const TypeRound& t, std::size_t side) {
+    std::string text;
+    for (int e = 1; e <= kTypeCount; ++e) {
+        const std::int32_t n = t.destroyed[static_cast<std::size_t>(e)];
+        if (n == 0)
+            continue;
+        if (!text.empty())
+            text += " + ";
+        text += std::to_string(n) + " " + codeOf(e, side ^ 1);
+    }
+    return text;
+}
+
+// Damage as JSON writes it: to 15 significant digits, no exponent.
+std::string damageNumber(double value) {
+    return formatDecimal(static_cast<Extended>(value), ".");
 }
 
 }  // namespace
@@ -110,6 +133,31 @@ ReportTable reportTable(const BattleReport& report, ReportNumbers numbers) {
     return table;
 }
 
+ReportTable reportTypeTable(const BattleReport& report) {
+    ReportTable table;
+    table.header = {"Раунд",     "Сторона",    "Тип",          "выстрелы", "повторы",  "на купол",
+                    "без урона", "урон щитам", "урон корпусу", "потеряно", "уничтожил"};
+    for (const RoundReport& round : report.rounds) {
+        for (std::size_t side = 0; side < 2; ++side) {
+            const SideRound& s = round.sides[side];
+            for (int t = 1; t <= kTypeCount; ++t) {
+                const auto i = static_cast<std::size_t>(t);
+                if (s.present[i] == 0)
+                    continue;
+                const TypeRound& type = s.byType[i];
+                table.rows.push_back({std::to_string(round.round), kSideNames[side],
+                                      codeOf(t, side), std::to_string(type.shots),
+                                      std::to_string(type.repeats), std::to_string(type.domeDrawn),
+                                      std::to_string(type.noHullDamage),
+                                      std::to_string(std::llrint(type.shieldDamage)),
+                                      std::to_string(std::llrint(type.hullDamage)),
+                                      std::to_string(s.destroyed[i]), destroyedText(type, side)});
+            }
+        }
+    }
+    return table;
+}
+
 std::string tabSeparated(const ReportTable& table) {
     std::string text;
     auto addLine = [&text](const std::vector<std::string>& cells) {
@@ -145,7 +193,30 @@ std::string reportJson(const BattleReport& report) {
             json += ",\"dome_drawn\":" + std::to_string(s.domeDrawn);
             json += ",\"no_hull_damage\":" + std::to_string(s.noHullDamage);
             json += ",\"lost_t\":" + std::to_string(s.lostT);
-            json += ",\"lost_k\":" + std::to_string(s.lostK) + "}";
+            json += ",\"lost_k\":" + std::to_string(s.lostK);
+            json += ",\"by_type\":{";
+            bool first = true;
+            for (const int t : types[side]) {
+                const auto i = static_cast<std::size_t>(t);
+                if (s.present[i] == 0)
+                    continue;
+                const TypeRound& type = s.byType[i];
+                json += (first ? "\"" : ",\"") + codeOf(t, side) + "\":{";
+                first = false;
+                json += "\"shots\":" + std::to_string(type.shots);
+                json += ",\"repeats\":" + std::to_string(type.repeats);
+                json += ",\"dome_drawn\":" + std::to_string(type.domeDrawn);
+                json += ",\"no_hull_damage\":" + std::to_string(type.noHullDamage);
+                json += ",\"shield_damage\":" + damageNumber(type.shieldDamage);
+                json += ",\"hull_damage\":" + damageNumber(type.hullDamage);
+                json += ",\"lost\":" + std::to_string(s.destroyed[i]);
+                std::vector<int> enemies;
+                for (int e = 1; e <= kTypeCount; ++e)
+                    if (type.destroyed[static_cast<std::size_t>(e)] != 0)
+                        enemies.push_back(e);
+                json += ",\"destroyed\":" + countsJson(type.destroyed, enemies, side ^ 1) + "}";
+            }
+            json += "}}";
         }
         json += "}";
     }

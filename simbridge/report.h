@@ -49,12 +49,21 @@ enum class ReportNumbers { Plain, Grouped };
 
 ReportTable reportTable(const BattleReport& report, ReportNumbers numbers = ReportNumbers::Plain);
 
+// What each unit type did, a row per round, side and type present at the round's start: the
+// round, "Атк" or "Обр", the type's code as the page's keys write it, its shots, of those the
+// rapid-fire repeats, those a dome drew onto itself and those that did no hull damage, the
+// shield and hull points they took (to whole points, halves to even), its own units destroyed in
+// the round, and the units it destroyed ("3 RB2 + 1 LP2", empty for none).
+ReportTable reportTypeTable(const BattleReport& report);
+
 // The table as tab-separated lines, the header first, each line ending in "\n" (UTF-8).
 std::string tabSeparated(const ReportTable& table);
 
 // The report as one JSON object on one line: seed, battle, rounds fought, outcome, and per round
 // each side's units present and destroyed by code (the types the side had), its shots, the
-// shots drawn by a dome, those without hull damage, and its losses.
+// shots drawn by a dome, those without hull damage, and its losses; then under "by_type", for
+// each of its types present, what reportTypeTable() gives (damage unrounded, the units it
+// destroyed by code).
 std::string reportJson(const BattleReport& report);
 
 }  // namespace tavrel

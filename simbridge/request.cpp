@@ -21,25 +21,38 @@ RequestReading readRequest(std::string_view address) {
 }
 
 FoughtRequest fightRequest(const RequestOrder& order, BatchControl* control) {
-    if (order.runs < 1)
+    if (!order.precision && order.runs < 1)
         throw std::invalid_argument("a request fights at least one battle");
+    if (order.precision && !validGoal(*order.precision))
+        throw std::invalid_argument("a precision of 0.1 to 10 points and at least one battle");
     if (order.keepStatistics && order.firstBattle != 0)
         throw std::invalid_argument("statistics are of a batch fought from its first battle");
 
     FoughtRequest fought;
     fought.setup = order.setup;
     fought.seed = order.seed;
-    fought.threads = chooseThreads(order.threads, order.runs, order.setup);
+    const std::int64_t most = order.precision ? order.precision->mostBattles : order.runs;
+    fought.threads = chooseThreads(order.threads, most, order.setup);
     std::optional<BattleSample> sample;
-    if (order.keepStatistics)
-        sample.emplace(order.setup, order.runs);
 
-    // The battles are one block of the seed's batch. Any split of a batch into blocks, each
-    // fought by runBatch and merged, adds up to the same figures, so a rule that decides after
-    // whole blocks how many to fight keeps the result independent of the threads too.
-    const RunRange battles{order.firstBattle, order.firstBattle + order.runs};
-    const BatchResult batch = runBatch(order.setup, battles, fought.threads, order.seed,
-                                       sample ? &*sample : nullptr, control);
+    // The battles are blocks of the seed's batch, each fought by runBatch and merged: any split
+    // of a batch into blocks adds up to the same figures, so a rule that decides after whole
+    // blocks how many to fight keeps the result independent of the threads too.
+    BatchResult batch;
+    std::int64_t block = order.precision ? nextBlock(Tally{}, *order.precision) : order.runs;
+    while (block > 0) {
+        const std::int64_t done = batch.tally.runs;
+        if (order.keepStatistics && !sample)
+            sample.emplace(order.setup, block);
+        else if (sample)
+            sample->grow(done + block);
+        const RunRange battles{order.firstBattle + done, order.firstBattle + done + block};
+        batch.merge(runBatch(order.setup, battles, fought.threads, order.seed,
+                             sample ? &*sample : nullptr, control, order.countByType));
+        if (batch.stopped)
+            break;
+        block = order.precision ? nextBlock(batch.tally, *order.precision) : 0;
+    }
     fought.tally = batch.tally;
     fought.shots = batch.shots;
     fought.draws = batch.draws;
@@ -47,6 +60,10 @@ FoughtRequest fightRequest(const RequestOrder& order, BatchControl* control) {
     if (fought.stopped)
         return fought;
 
+    if (order.precision)
+        fought.precision = precisionOf(fought.tally, *order.precision);
+    if (batch.byType)
+        fought.byType = std::make_shared<const TypeTotals>(*batch.byType);
     fought.figures = computeFigures(order.setup, fought.tally);
     fought.statements = pageStatements(fought.figures, order.decimalSeparator);
     if (sample)

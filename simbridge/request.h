@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "simbridge/batch.h"
 #include "simbridge/figures.h"
+#include "simbridge/precision.h"
 #include "simbridge/request_setup.h"
 #include "simbridge/statistics.h"
 
@@ -41,6 +43,9 @@ struct RequestOrder {
     // start; the command line's --battle K fights battle K - 1 alone.
     std::int32_t runs = 1;
     std::int64_t firstBattle = 0;
+    // When set, runs is not read: the battles are fought in blocks until the goal is reached or
+    // its most battles are fought (nextBlock), from firstBattle on.
+    std::optional<PrecisionGoal> precision;
     // Threads to fight on; 0 lets chooseThreads() pick them. The results are the same for any.
     unsigned threads = 0;
     std::uint64_t seed = 0;
@@ -48,6 +53,9 @@ struct RequestOrder {
     std::string decimalSeparator = ".";
     // Keep every battle's values for the statistics; a batch from its start only.
     bool keepStatistics = true;
+    // Count what each unit type did (TypeTotals). The battles then take the engine's plain path,
+    // with the same results.
+    bool countByType = false;
 };
 
 // A request fought: what was fought and everything that came of it.
@@ -61,6 +69,10 @@ struct FoughtRequest {
     std::uint64_t shots = 0;                             // fired in all the battles
     std::uint64_t draws = 0;                             // random draws made in all the battles
     unsigned threads = 0;                                // the threads they were fought on
+    // Of a request that counted it: what each unit type did, summed over its battles.
+    std::shared_ptr<const TypeTotals> byType;
+    // Of a request to a precision: what its battles reached.
+    std::optional<PrecisionReached> precision;
     // The control's stop ended the request early: only the tally, shots and draws are set, and
     // they are incomplete.
     bool stopped = false;
@@ -68,9 +80,9 @@ struct FoughtRequest {
 
 // Fights the order's battles and works out their figures, statements and statistics. control,
 // when given, shows the progress to another thread and takes its stop. The result depends on
-// the order's set-up, battles and seed only. Throws std::invalid_argument for fewer than one
-// battle or statistics of a batch not fought from its start; an exception from a battle (memory
-// exhausted, for example) leaves here.
+// the order's set-up, battles (or precision) and seed only. Throws std::invalid_argument for
+// fewer than one battle, a precision goal that validGoal() refuses, or statistics of a batch not
+// fought from its start; an exception from a battle (memory exhausted, for example) leaves here.
 FoughtRequest fightRequest(const RequestOrder& order, BatchControl* control = nullptr);
 
 }  // namespace tavrel

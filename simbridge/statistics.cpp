@@ -170,6 +170,13 @@ BattleSample::BattleSample(const BattleSetup& setup, std::int64_t battles) : m_s
     m_survivors.resize(static_cast<std::size_t>(battles) * m_columns.size());
 }
 
+void BattleSample::grow(std::int64_t battles) {
+    if (battles < size())
+        throw std::invalid_argument("a sample does not shrink");
+    m_battles.resize(static_cast<std::size_t>(battles));
+    m_survivors.resize(static_cast<std::size_t>(battles) * m_columns.size());
+}
+
 void BattleSample::record(std::int64_t battle, std::int32_t rounds, std::int32_t outcome,
                           const ShipCounts& left1, const ShipCounts& left2) {
     Battle& b = m_battles.at(static_cast<std::size_t>(battle));

@@ -24,6 +24,10 @@ class BattleSample {
     // Room for battles battles of the setup; survivors are kept for the types it holds.
     BattleSample(const BattleSetup& setup, std::int64_t battles);
 
+    // Room for battles battles in all, at least as many as there is; the battles recorded keep
+    // their values. Not while a batch records into the sample.
+    void grow(std::int64_t battles);
+
     // The battle's rounds, outcome (positive: attacker won, negative: defender won, 0 a draw)
     // and survivors by type.
     void record(std::int64_t battle, std::int32_t rounds, std::int32_t outcome,

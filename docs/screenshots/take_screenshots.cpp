@@ -1,7 +1,8 @@
 // Takes the pictures of the README: the simulator after a battle, the planner's answer for its
 // defender, the calculator with a worked example, the statistics of a thousand battles beside
-// the simulator, and the round-by-round report of the worst of them. Run under a real or virtual
-// display wide enough for the page and the statistics side by side (docs/DEVELOPING.md):
+// the simulator, the round-by-round report of the worst of them, a sweep of the assault ships
+// and the technology grid of the defender. Run under a real or virtual display wide enough for
+// the page and the statistics side by side (docs/DEVELOPING.md):
 //   xvfb-run -s "-screen 0 1600x900x24" build/<dir>/docs/screenshots/take_screenshots docs
 #include <QApplication>
 #include <QCheckBox>
@@ -21,11 +22,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/analysiscontrols.h"
+#include "app/analysisrunner.h"
 #include "app/battlereportwindow.h"
+#include "app/gridwindow.h"
 #include "app/mainwindow.h"
 #include "app/plannerpanel.h"
 #include "app/settings.h"
 #include "app/statisticspanel.h"
+#include "app/sweepwindow.h"
 #include "browser/webbrowser.h"
 #include "browser/webengine.h"
 #include "site/standinsite.h"
@@ -46,6 +51,21 @@ constexpr char kBattleScript[] = R"JS(
   set('RB2', 400); set('IKL2', 150); set('GRO2', 20); set('LP2', 6);
   set('FP2', 30); set('MK2', 1); set('BK2', 1); set('I2', 100);
   document.getElementById('fight').click();
+  return 0;
+})()
+)JS";
+
+// A small battle whose outcome turns from the defender's to the attacker's between 20 and 32
+// assault ships, and over the defender's weapons and shields around level 5 at 30 of them.
+constexpr char kSweepScript[] = R"JS(
+(function () {
+  var set = function (id, v) { var e = document.getElementById(id); if (e) e.value = String(v); };
+  var all = document.forms[0].elements;
+  for (var i = 0; i < all.length; i++) if (all[i].tagName === 'INPUT' && all[i].name) all[i].value = '0';
+  set('attack', 5); set('shield', 5); set('br', 5);
+  set('attack2', 5); set('shield2', 5); set('br2', 5);
+  set('I', 20); set('SHT', %1);
+  set('RB2', 30); set('IKL2', 10); set('LP2', 1); set('MK2', 1);
   return 0;
 })()
 )JS";
@@ -171,5 +191,33 @@ int main(int argc, char** argv) {
     reports.first()->move(60, 60);
     waitFor([] { return false; }, 1000);
     ok = save(reports.first(), out.filePath(QStringLiteral("report.png"))) && ok;
+    reports.first()->close();
+
+    evaluate(simulator->page(), QString::fromLatin1(kSweepScript).arg(20));
+    window->sweepAction->trigger();
+    SweepWindow* sweep = window->sweepWindow;
+    waitFor([&] { return sweep->isVisible(); });
+    sweep->move(60, 40);
+    sweep->chooseKey("SHT");
+    sweep->fromBox->setValue(10);
+    sweep->toBox->setValue(40);
+    sweep->stepBox->setValue(1);
+    sweep->fightBar->runsBox->setValue(500);
+    sweep->fightBar->startButton->click();
+    waitFor([&] { return !window->sweeps().running() && sweep->sweep() != nullptr; });
+    waitFor([] { return false; }, 1500);  // let the chart paint
+    ok = save(sweep, out.filePath(QStringLiteral("sweep.png"))) && ok;
+    sweep->close();
+
+    evaluate(simulator->page(), QString::fromLatin1(kSweepScript).arg(30));
+    window->gridAction->trigger();
+    GridWindow* grid = window->gridWindow;
+    waitFor([&] { return grid->isVisible(); });
+    grid->move(60, 40);
+    grid->fightBar->runsBox->setValue(500);
+    grid->fightBar->startButton->click();
+    waitFor([&] { return !window->grids().running() && grid->grid() != nullptr; });
+    waitFor([] { return false; }, 1000);
+    ok = save(grid, out.filePath(QStringLiteral("grid.png"))) && ok;
     return ok ? 0 : 1;
 }

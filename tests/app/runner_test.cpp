@@ -109,6 +109,7 @@ class RunnerTest : public QObject {
     void destroyedWhileRunning();
     void firstSeedIsUsedOnce();
     void statusShowsAndHidesTheRequestWidgets();
+    void progressToAPrecision();
     void stoppedMessageGoesAfterAWhile();
     void countersKeepTheProgressBarInPlace();
     void runsAreKeptBetweenStarts_data();
@@ -362,6 +363,36 @@ void RunnerTest::statusShowsAndHidesTheRequestWidgets() {
     QCOMPARE(w.bar.currentMessage(), QStringLiteral("Загрузка страницы"));
 }
 
+// A request to a precision counts its battles towards it: how many it takes is known only at the
+// end, the most is what the progress measures against.
+void RunnerTest::progressToAPrecision() {
+    RequestStatusBar w;
+    w.bar.show();
+    QProgressBar* progress = w.progress;
+    QPushButton* stop = w.stop;
+    SimulationRunner runner;
+    runner.setThreads(2);
+    RunStatus status({&w.bar, w.progress, w.elapsed, w.shots, w.stop, w.runs}, runner);
+    QSignalSpy reports(&runner, &SimulationRunner::progressed);
+    runner.setPrecision(PrecisionGoal{0.1, 5'000'000, kPrecisionBlock});
+    runner.start(setupOf(kLongBatch), 3, 1, QStringLiteral("."));
+    WAIT_VERIFY(!reports.isEmpty() &&
+                reports.last().first().value<SimulationRunner::Progress>().battlesDone > 0);
+    const auto last = reports.last().first().value<SimulationRunner::Progress>();
+    QCOMPARE(last.battles, std::int64_t{5'000'000});
+    QCOMPARE(last.precision, std::optional<double>(0.1));
+    QVERIFY2(progress->format().contains(QStringLiteral(" боёв до точности ±0")),
+             qPrintable(progress->format()));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!runner.running());
+    // Back to a count: the next request shows battles of its count.
+    runner.setPrecision(std::nullopt);
+    runner.start(setupOf(kLongBatch), kLongRuns, 1, QStringLiteral("."));
+    WAIT_VERIFY(progress->isVisible() && progress->format().endsWith(QStringLiteral(" боёв")) &&
+                progress->format().contains(QStringLiteral(" из ")));
+    runner.stop();
+}
+
 // «Расчёт прерван» describes the moment of the stop: with no new request to take it away, it
 // goes by itself.
 void RunnerTest::stoppedMessageGoesAfterAWhile() {
@@ -396,8 +427,12 @@ void RunnerTest::countersKeepTheProgressBarInPlace() {
     RunStatus status({&w.bar, w.progress, w.elapsed, w.shots, w.stop, w.runs}, runner);
 
     const auto show = [&](std::uint64_t shotCount, std::int64_t ms) {
-        status.showProgress(
-            {.battlesDone = 3, .battles = 1000, .shots = shotCount, .round = 0, .elapsedMs = ms});
+        status.showProgress({.battlesDone = 3,
+                             .battles = 1000,
+                             .shots = shotCount,
+                             .round = 0,
+                             .elapsedMs = ms,
+                             .precision = std::nullopt});
         w.bar.layout()->activate();
         QCoreApplication::processEvents();
         return w.progress->geometry();

@@ -91,6 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
+// --until, --max-runs, --sweep and --grid, read; the ranges' own rules are the analysis
+// library's tests.
+TEST(ParseAnalyses, PrecisionSweepAndGrid) {
+    const auto until = parse({"--until", "0.1", "--max-runs=5000", "q"});
+    ASSERT_TRUE(std::holds_alternative<Options>(until)) << std::get<UsageError>(until).message;
+    EXPECT_EQ(std::get<Options>(until).until, 0.1);
+    EXPECT_EQ(std::get<Options>(until).maxRuns, 5000);
+    EXPECT_EQ(std::get<Options>(parse({"--until=10", "q"})).until, 10.0);
+
+    const auto sweep = parse({"--sweep", "rr=0:50:10", "--runs", "20", "q"});
+    ASSERT_TRUE(std::holds_alternative<Options>(sweep)) << std::get<UsageError>(sweep).message;
+    const Options& s = std::get<Options>(sweep);
+    ASSERT_TRUE(s.sweep);
+    EXPECT_EQ(s.sweep->key.name, "RR");
+    EXPECT_EQ(s.sweep->values().size(), 6u);
+    EXPECT_TRUE(s.runsGiven);
+    EXPECT_FALSE(std::get<Options>(parse({"--sweep", "rr=0:50:10", "q"})).runsGiven);
+
+    const auto grid = parse({"--grid=attack2=1:3,shield2=2:4", "--until", "2", "q"});
+    ASSERT_TRUE(std::holds_alternative<Options>(grid)) << std::get<UsageError>(grid).message;
+    ASSERT_TRUE(std::get<Options>(grid).grid);
+    EXPECT_EQ((*std::get<Options>(grid).grid)[1].key.name, "shield2");
+}
+
 struct BadCase {
     const char* name;
     std::vector<std::string> args;
@@ -138,7 +162,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BattleWithoutSeed",{"--battle", "3", "q"},               "--battle needs --seed"},
         BadCase{"ReportWithoutBattle", {"--seed", "1", "--report", "q"},   "--report needs --battle"},
         BadCase{"ReportWithValue",  {"--seed", "1", "--battle", "2", "--report=1", "q"}, "--report takes no value"},
-        BadCase{"BattlePastRuns",   {"--seed", "1", "--runs", "4", "--battle", "5", "q"}, "not one of the --runs 4"}),
+        BadCase{"BattlePastRuns",   {"--seed", "1", "--runs", "4", "--battle", "5", "q"}, "not one of the --runs 4"},
+        BadCase{"UntilBelowRange",  {"--until", "0.09", "q"},            "--until wants a precision from 0.1 to 10"},
+        BadCase{"UntilAboveRange",  {"--until=10.5", "q"},               "not '10.5'"},
+        BadCase{"UntilExponent",    {"--until", "1e0", "q"},             "not '1e0'"},
+        BadCase{"UntilTrailingDot", {"--until", "1.", "q"},              "not '1.'"},
+        BadCase{"UntilSigned",      {"--until", "+1", "q"},              "not '+1'"},
+        BadCase{"UntilAndRuns",     {"--until", "1", "--runs", "5", "q"}, "--runs or --until"},
+        BadCase{"MaxRunsAlone",     {"--max-runs", "5", "q"},            "--max-runs needs --until"},
+        BadCase{"MaxRunsZero",      {"--until", "1", "--max-runs", "0", "q"}, "--max-runs wants"},
+        BadCase{"UntilOneBattle",   {"--seed", "1", "--battle", "2", "--until", "1", "q"}, "--battle is one battle"},
+        BadCase{"SweepAndGrid",     {"--sweep", "I=1:2:1", "--grid", "attack=1:2,shield=1:2", "q"}, "one at a time"},
+        BadCase{"SweepOneBattle",   {"--seed", "1", "--battle", "2", "--sweep", "I=1:2:1", "q"}, "--battle is one battle"},
+        BadCase{"SweepBadRange",    {"--sweep", "I=9:1:1", "q"},         "--sweep: FROM 9 is above TO 1"},
+        BadCase{"ByTypeWithValue",  {"--by-type=1", "--json", "q"},      "--by-type takes no value"},
+        BadCase{"ByTypeAlone",      {"--by-type", "q"},                  "--by-type needs --json or --report"},
+        BadCase{"GridBadRange",     {"--grid=attack=1:2", "q"},          "--grid: wants KEY1=FROM:TO,KEY2=FROM:TO"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 

@@ -141,6 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"BadThreads",       {"--threads", "0", "sim=1"},                          2, "--threads"},
         StatusCase{"BadSeed",          {"--seed", "-1", "sim=1"},                            2, "--seed"},
         StatusCase{"TwoAddresses",     {"sim=1", "sim=1&SH=1"},                              2, "more than one ADDRESS"},
+        StatusCase{"SweepUnknownCode", {"--sweep", "XYZ=1:5:1", "sim=1&SH=5"},               2, "unknown unit code or level key 'XYZ'"},
+        StatusCase{"SweepUnknownLevel",{"--sweep", "armour2=1:5:1", "sim=1&SH=5"},           2, "'armour2'"},
+        StatusCase{"SweepFromAboveTo", {"--sweep", "I=10:5:1", "sim=1&SH=5"},                2, "FROM 10 is above TO 5"},
+        StatusCase{"SweepStepZero",    {"--sweep", "I=0:5:0", "sim=1&SH=5"},                 2, "STEP of 0"},
+        StatusCase{"SweepTooManyPoints",{"--sweep", "I=0:2010:10", "sim=1&SH=5"},            2, "202 points"},
+        StatusCase{"GridUnknownKey",   {"--grid", "attack2=1:2,armour=1:2", "sim=1&SH=5"},   2, "'armour'"},
+        StatusCase{"GridUnitCode",     {"--grid", "attack2=1:2,RB2=1:2", "sim=1&SH=5"},      2, "'RB2' is a unit code"},
+        StatusCase{"GridFromAboveTo",  {"--grid", "attack2=3:2,shield2=1:2", "sim=1&SH=5"},  2, "FROM 3 is above TO 2"},
+        StatusCase{"GridTooManyValues",{"--grid", "attack2=0:30,shield2=1:2", "sim=1&SH=5"}, 2, "31 values of attack2"},
+        StatusCase{"UntilTooFine",     {"--until", "0.05", "sim=1&SH=5"},                    2, "from 0.1 to 10"},
+        StatusCase{"UntilTooCoarse",   {"--until", "12", "sim=1&SH=5"},                      2, "from 0.1 to 10"},
+        StatusCase{"UntilNotANumber",  {"--until", "half", "sim=1&SH=5"},                    2, "'half'"},
+        StatusCase{"ByTypeAlone",      {"--by-type", "sim=1&SH=5"},                          2, "--by-type needs --json or --report"},
+        StatusCase{"SweepTooLarge",    {"--sweep", "I2=0:60000000:30000000", "sim=1&SH=5"},  1, "60\u00A0000\u00A0005"},
         StatusCase{"PlanAnswered",     {"--plan", "--use", "I=30", "--seed", "1", "RB2=4&LP2=1"}, 0, ""},
         StatusCase{"PlanUnreachable",  {"--plan", "--use", "I=3", "--seed", "1", "LP2=9"},   0, ""},
         StatusCase{"PlanNoUse",        {"--plan", "RB2=1"},                                  2, "no unit type given"},
@@ -148,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"PlanLeastAboveMost",{"--plan", "--use", "I=4:3", "RB2=1"},               2, "the least (4) is above the most (3)"},
         StatusCase{"PlanChanceOutside",{"--plan", "--win", "100", "--use", "I=3", "RB2=1"},  2, "--win wants a chance"},
         StatusCase{"PlanOverTheLimit", {"--plan", "--use", "I=30000000,KORV=20000000", "RB2=2"}, 2, "50000002 units"},
-        StatusCase{"PlanNoRoomLeft",   {"--plan", "--use", "I,KORV=3", "RB2=49999998"},      2, "50000001 units"}),
+        StatusCase{"PlanNoRoomLeft",   {"--plan", "--use", "I,KORV=3", "RB2=49999998"},      2, "50000001 units"},
+        StatusCase{"PlanWithASweep",   {"--plan", "--use", "I=3", "--sweep", "I2=1:2:1", "RB2=1"}, 2, "no --until, --sweep, --grid or --by-type"}),
     [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
@@ -425,6 +440,207 @@ TEST(Program, ThreadsFollowTheAllowedProcessors) {
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_NE(one.err.find("\nthreads: 1\n"), std::string::npos) << one.err;
     EXPECT_EQ(one.out, two.out);
+}
+
+// ---- Precision, sweeps and grids ----------------------------------------------------------------
+
+// The text of the JSON value after "NAME": up to the end of its object or array, or to the next
+// member.
+std::string memberText(const std::string& json, const std::string& name) {
+    const std::size_t at = json.find("\"" + name + "\":");
+    if (at == std::string::npos)
+        return "";
+    std::size_t from = at + name.size() + 3, to = from;
+    for (int depth = 0; to < json.size(); ++to) {
+        const char c = json[to];
+        if (c == '{' || c == '[')
+            ++depth;
+        if ((c == '}' || c == ']') && depth-- == 0)
+            break;
+        if (c == ',' && depth == 0)
+            break;
+    }
+    return json.substr(from, to - from);
+}
+
+// The objects of a JSON array of objects, each without its braces.
+std::vector<std::string> objectsOf(const std::string& array) {
+    std::vector<std::string> objects;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        if (array[i] == '{' && depth++ == 0)
+            start = i + 1;
+        if (array[i] == '}' && --depth == 0)
+            objects.push_back(array.substr(start, i - start));
+    }
+    return objects;
+}
+
+TEST(Program, UntilStopsAtTheSameBattlesWhateverTheThreads) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const Outcome one = runProgram({"--until", "4", "--seed", "3", "--threads", "1", address});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(lines(one.out).size(), 59u);
+    // The battles and the precision go to standard error.
+    EXPECT_TRUE(one.err.starts_with("battles: ")) << one.err;
+    EXPECT_NE(one.err.find("precision +-4 reached"), std::string::npos) << one.err;
+    const Outcome many = runProgram({"--until", "4", "--seed", "3", "--threads", "6", address});
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.err, one.err);
+
+    const Outcome json = runProgram({"--json", "--until", "4", "--seed", "3", address});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::string precision = memberText(json.out, "precision");
+    const double battles = member(precision, "battles");
+    EXPECT_GT(battles, 100);
+    EXPECT_EQ(member(json.out, "battles"), battles);
+    EXPECT_NE(precision.find("\"reached\":true,\"most_reached\":false"), std::string::npos)
+        << precision;
+    EXPECT_LE(member(precision, "loos_half"), 4);
+    EXPECT_EQ(member(precision, "goal"), 4);
+    EXPECT_EQ(member(precision, "most"), 1000000);
+    // Everything else is what a count of as many battles prints.
+    const std::string count = std::to_string(static_cast<long long>(battles));
+    const Outcome counted = runProgram({"--json", "--runs", count, "--seed", "3", address});
+    EXPECT_EQ(json.out, counted.out.substr(0, counted.out.size() - 2) +
+                            ",\"precision\":" + precision + "}\n");
+}
+
+TEST(Program, UntilSaysWhenTheMostEndedIt) {
+    const Outcome o =
+        runProgram({"--json", "--until", "0.1", "--max-runs", "250", "--seed", "3", "sim=1&SH=5"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(
+        memberText(o.out, "precision"),
+        "{\"goal\":0.1,\"most\":250,\"battles\":250,\"win_half\":" + memberText(o.out, "win_half") +
+            ",\"loos_half\":" + memberText(o.out, "loos_half") + ",\"draw_half\":" +
+            memberText(o.out, "draw_half") + ",\"reached\":false,\"most_reached\":true}");
+    // All 250 battles won: every half-width is 50 x 3.8415 / 253.8415 points.
+    EXPECT_NEAR(member(o.out, "win_half"), 0.7567, 1e-4);
+    const Outcome text = runProgram({"--until", "0.1", "--max-runs", "250", "sim=1&SH=5"});
+    EXPECT_NE(text.err.find("not reached"), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("the most, 250 battles"), std::string::npos) << text.err;
+}
+
+// Every point of a sweep is the request of its set-up fought alone with the seed printed beside
+// it; the table and the JSON show the same points, whatever the threads.
+TEST(Program, SweepPointsAreRequestsOfTheirSeeds) {
+    const std::string address = "sim=1&I=25&SH=4&I2=25&SH2=4&RB2=1";
+    const std::vector<std::string> sweep{"--sweep", "I2=15:35:10", "--runs", "120",
+                                         "--seed",  "9",           address};
+    std::vector<std::string> jsonArgs{"--json", "--threads", "5"};
+    jsonArgs.insert(jsonArgs.end(), sweep.begin(), sweep.end());
+    const Outcome json = runProgram(jsonArgs);
+    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_TRUE(json.out.starts_with("[{\"value\":15,\"steps\":")) << json.out;
+    const std::vector<std::string> points = objectsOf(json.out);
+    ASSERT_EQ(points.size(), 3u);
+    const Outcome table = runProgram(sweep);
+    ASSERT_EQ(table.status, 0) << table.err;
+    const std::vector<std::string> rows = lines(table.out);
+    ASSERT_EQ(rows.size(), 5u) << table.out;
+    EXPECT_EQ(rows[0], "sweep of I2 from 15 to 35 step 10: 120 battles a value, seed 9");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string value = std::to_string(15 + 10 * i);
+        const std::string prefix = "\"value\":" + value + ",";
+        ASSERT_TRUE(points[i].starts_with(prefix)) << points[i];
+        const std::string seed = memberText(points[i], "seed");
+        std::string pointAddress = address;
+        pointAddress += "&I2=";
+        pointAddress += value;
+        const Outcome alone = runProgram({"--json", "--runs", "120", "--seed", seed, pointAddress});
+        EXPECT_EQ("{" + points[i].substr(prefix.size()) + "}\n", alone.out) << value;
+        // The table's line: the value, the seed, the battles, then the outcomes.
+        EXPECT_TRUE(rows[i + 2].starts_with(value + " ")) << rows[i + 2];
+        EXPECT_NE(rows[i + 2].find(" " + seed + "      120  "), std::string::npos) << rows[i + 2];
+    }
+    jsonArgs[2] = "1";
+    EXPECT_EQ(runProgram(jsonArgs).out, json.out);
+    EXPECT_NE(memberText(points[0], "win"), memberText(points[2], "win"));
+}
+
+TEST(Program, GridCellsAreRequestsOfTheirSeeds) {
+    const std::string address = "sim=1&I=30&SH=4&I2=25&SH2=4&RB2=1";
+    const Outcome json = runProgram(
+        {"--json", "--grid", "attack2=0:1,shield2=1:2", "--runs", "100", "--seed", "4", address});
+    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_TRUE(json.out.starts_with("{\"rows\":\"attack2\",\"columns\":\"shield2\",\"cells\":["))
+        << json.out;
+    const std::vector<std::string> cells = objectsOf(memberText(json.out, "cells"));
+    ASSERT_EQ(cells.size(), 4u);
+    double least = 101, most = -1;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string values = "\"attack2\":" + std::to_string(i / 2) +
+                                   ",\"shield2\":" + std::to_string(1 + i % 2) + ",";
+        ASSERT_TRUE(cells[i].starts_with(values)) << cells[i];
+        const Outcome alone =
+            runProgram({"--json", "--runs", "100", "--seed", memberText(cells[i], "seed"),
+                        address + "&attack2=" + std::to_string(i / 2) +
+                            "&shield2=" + std::to_string(1 + i % 2)});
+        EXPECT_EQ("{" + cells[i].substr(values.size()) + "}\n", alone.out) << i;
+        least = std::min(least, member(cells[i], "win"));
+        most = std::max(most, member(cells[i], "win"));
+    }
+    // The worst and the best cell for the attacker, by its share of wins.
+    EXPECT_NEAR(member(memberText(json.out, "worst"), "win"), least, 0.5);
+    EXPECT_NEAR(member(memberText(json.out, "best"), "win"), most, 0.5);
+    EXPECT_LT(least, most);
+    const Outcome table =
+        runProgram({"--grid", "attack2=0:1,shield2=1:2", "--runs", "100", "--seed", "4", address});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("\nattack2 \\ shield2  "), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\nworst: attack2="), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\nseeds\n"), std::string::npos) << table.out;
+}
+
+// --by-type adds what each unit type did to the same battles, the same for any threads: means
+// per battle whose sums hold the battles' own.
+TEST(Program, ByTypeAddsToTheSameBattles) {
+    const std::string address = "sim=1&I=40&KORV=6&I2=20&RB2=30&LP2=1&MK2=1";
+    const Outcome plain = runProgram({"--json", "--runs", "50", "--seed", "2", address});
+    const Outcome counted = runProgram({"--json", "--by-type", "--stats", "--runs", "50", "--seed",
+                                        "2", "--threads", "1", address});
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    const std::size_t at = counted.out.find(",\"by_type\":");
+    ASSERT_NE(at, std::string::npos) << counted.out;
+    EXPECT_EQ(counted.out.substr(0, at) + "}\n", plain.out);
+    const std::string byType = memberText(counted.out, "by_type");
+    const std::string attacker = memberText(byType, "attacker");
+    const std::string defender = memberText(byType, "defender");
+    // The types present, each side's under its own codes.
+    EXPECT_TRUE(attacker.starts_with("{\"I\":{\"shots\":")) << attacker;
+    EXPECT_NE(attacker.find("\"KORV\":{"), std::string::npos) << attacker;
+    EXPECT_NE(defender.find("\"MK2\":{"), std::string::npos) << defender;
+    EXPECT_EQ(defender.find("\"SH2\":"), std::string::npos) << defender;
+    // Shots of every type add up to the battles' shots; the attacker's types destroyed what the
+    // defender lost.
+    double shots = 0;
+    for (const std::string& side : {attacker, defender})
+        for (const char* code : {"I", "KORV", "I2", "RB2", "LP2", "MK2"})
+            if (side.find(std::string("\"") + code + "\":{") != std::string::npos)
+                shots += member(memberText(side, code), "shots");
+    const std::size_t shotsAt = counted.err.find("shots: ");
+    ASSERT_NE(shotsAt, std::string::npos) << counted.err;
+    EXPECT_NEAR(shots * 50, std::stod(counted.err.substr(shotsAt + 7)), 1e-6);
+    const double rbLost = member(memberText(defender, "RB2"), "lost");
+    const double rbDestroyed = member(memberText(memberText(attacker, "I"), "destroyed"), "RB2") +
+                               member(memberText(memberText(attacker, "KORV"), "destroyed"), "RB2");
+    EXPECT_NEAR(rbLost, rbDestroyed, 1e-9);
+    EXPECT_NEAR(rbLost, 30 - member(memberText(memberText(plain.out, "survivors"), "RB2"), "mean"),
+                1e-9);
+
+    const Outcome many = runProgram(
+        {"--json", "--by-type", "--runs", "50", "--seed", "2", "--threads", "6", address});
+    EXPECT_EQ(many.out, counted.out);
+
+    // The report per type of one of those battles.
+    const Outcome report =
+        runProgram({"--seed", "2", "--battle", "7", "--report", "--by-type", address});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.out,
+              tabSeparated(reportTypeTable(reportBattle(setupFromAddress(address), 2, 7))));
+    EXPECT_TRUE(report.out.starts_with("Раунд\tСторона\tТип\tвыстрелы\t")) << report.out;
 }
 
 // ---- Output that is lost ---------------------------------------------------------------------

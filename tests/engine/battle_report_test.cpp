@@ -78,6 +78,102 @@ TEST(RoundReports, ScriptedBattleRowByRow) {
     }
 }
 
+// What each unit type did in the same battle, worked out by hand (levels 0). Round 1: the dome
+// (attack 1) takes 1 of the collector's shield of 10; the turret (attack 3000) takes the
+// fighter's shield of 10 and its hull of 400; the collector's shot, drawn onto the dome, takes 1
+// of its shield of 2000. Round 2, the shields whole again: the dome takes 1 of the collector's
+// shield; the turret takes what is left of it, 9 (a hundredth of 10 rounds to no gain after the
+// hit), and the collector's hull of 1600.
+TEST(RoundReports, ScriptedBattleByType) {
+    Battle battle;
+    battle.attackerCounts[3] = 1;
+    battle.attackerCounts[8] = 1;
+    battle.defenderCounts[22] = 1;
+    battle.defenderCounts[21] = 1;
+    Recorder recorder;
+    battle.observe(&recorder);
+    DrawScript draws({1});
+    BattleProbe::simulate(battle, draws);
+    ASSERT_EQ(recorder.rounds.size(), 2u);
+
+    struct Row {
+        std::int32_t round;
+        int side, type;
+        std::uint64_t shots, repeats, domeDrawn, noHullDamage;
+        double shieldDamage, hullDamage;
+        Counts destroyed;
+    };
+    const std::vector<Row> rows = {
+        {1, 1, 8, 1, 0, 1, 1, 1, 0, counts({})},
+        {1, 1, 3, 0, 0, 0, 0, 0, 0, counts({})},
+        {1, 2, 22, 1, 0, 0, 1, 1, 0, counts({})},
+        {1, 2, 21, 1, 0, 0, 0, 10, 400, counts({{3, 1}})},
+        {2, 1, 8, 0, 0, 0, 0, 0, 0, counts({})},
+        {2, 2, 22, 1, 0, 0, 1, 1, 0, counts({})},
+        {2, 2, 21, 1, 0, 0, 0, 9, 1600, counts({{8, 1}})},
+    };
+    for (const Row& row : rows) {
+        const TypeRound& t = recorder.rounds[static_cast<std::size_t>(row.round - 1)]
+                                 .sides[static_cast<std::size_t>(row.side - 1)]
+                                 .byType[static_cast<std::size_t>(row.type)];
+        const std::string where = "round " + std::to_string(row.round) + " side " +
+                                  std::to_string(row.side) + " type " + std::to_string(row.type);
+        EXPECT_EQ(t.shots, row.shots) << where;
+        EXPECT_EQ(t.repeats, row.repeats) << where;
+        EXPECT_EQ(t.domeDrawn, row.domeDrawn) << where;
+        EXPECT_EQ(t.noHullDamage, row.noHullDamage) << where;
+        EXPECT_DOUBLE_EQ(t.shieldDamage, row.shieldDamage) << where;
+        EXPECT_DOUBLE_EQ(t.hullDamage, row.hullDamage) << where;
+        EXPECT_EQ(t.destroyed, row.destroyed) << where;
+    }
+}
+
+// Rapid fire and an explosion, by hand (levels 0). Side 1: an assault ship (5: attack 400,
+// shield 50, hull 2700, rapid fire 10 against rocket launchers) and a cargo ship (2: shield 25,
+// hull 1200); side 2: three rocket launchers (16: attack 80, shield 20, hull 200) and a gauss
+// cannon (19: attack 1100). The defences fire first: every draw 0 sends each shot to the
+// assault ship, the first unit, whose shield takes 50 of the first shot and nothing of the
+// others (a shield worn to 0 stays 0), its hull 30 + 80 + 80; the cannon's draw 1 picks the
+// cargo ship and leaves it 125 of its hull, 10 % of it, and the explosion draw 49 (the test's
+// 50) blows it up: the rest of its hull counts as taken. Then the assault ship destroys a
+// launcher with each shot, the first one and two rapid-fire repeats (draws of 0 against the
+// rapid fire's 10), and the third repeat hits the gauss cannon (shield 200, hull 3500), against
+// which it has no rapid fire.
+TEST(RoundReports, RapidFireRepeatsAndAnExplosionByType) {
+    Battle battle;
+    battle.attackerCounts[5] = 1;
+    battle.attackerCounts[2] = 1;
+    battle.defenderCounts[16] = 3;
+    battle.defenderCounts[19] = 1;
+    Recorder recorder;
+    battle.observe(&recorder);
+    // Draws in turn: the launchers' targets and explosion tests, the cannon's target and its
+    // test; every later draw 0.
+    DrawScript draws({0, 0, 0, 0, 0, 0, 1, 49});
+    BattleProbe::simulate(battle, draws);
+    ASSERT_FALSE(recorder.rounds.empty());
+    const auto& sides = recorder.rounds[0].sides;
+    const TypeRound& launchers = sides[1].byType[16];
+    EXPECT_EQ(launchers.shots, 3u);
+    EXPECT_EQ(launchers.repeats, 0u);
+    EXPECT_DOUBLE_EQ(launchers.shieldDamage, 50);
+    EXPECT_DOUBLE_EQ(launchers.hullDamage, 190);
+    EXPECT_EQ(launchers.destroyed, counts({}));
+    const TypeRound& cannon = sides[1].byType[19];
+    EXPECT_EQ(cannon.shots, 1u);
+    EXPECT_DOUBLE_EQ(cannon.shieldDamage, 25);
+    EXPECT_DOUBLE_EQ(cannon.hullDamage, 1200);
+    EXPECT_EQ(cannon.destroyed, counts({{2, 1}}));
+    const TypeRound& assault = sides[0].byType[5];
+    EXPECT_EQ(assault.shots, 4u);
+    EXPECT_EQ(assault.repeats, 3u);
+    EXPECT_EQ(assault.destroyed, counts({{16, 3}}));
+    EXPECT_DOUBLE_EQ(assault.shieldDamage, 3 * 20 + 200);
+    EXPECT_DOUBLE_EQ(assault.hullDamage, 3 * 200 + 200);
+    EXPECT_EQ(sides[0].destroyed, counts({{2, 1}}));
+    EXPECT_EQ(sides[1].destroyed, counts({{16, 3}}));
+}
+
 struct Generated {
     std::string name;
     Counts ships1, ships2;
@@ -88,6 +184,38 @@ void PrintTo(const Generated& g, std::ostream* os) {
 }
 
 class RoundReportSums : public testing::TestWithParam<Generated> {};
+
+// A side's types add up to the side in one round: the shots and their kinds, and the units each
+// type destroyed to the other side's losses. Returns the hulls the side's shots took.
+double expectTypesAddUp(const RoundReport& round, std::size_t s) {
+    const SideRound& side = round.sides[s];
+    const SideRound& other = round.sides[s ^ 1];
+    std::uint64_t shots = 0, domeDrawn = 0, noHullDamage = 0;
+    double hullDamage = 0;
+    Counts destroyed{};
+    for (std::size_t t = 1; t <= kTypeCount; ++t) {
+        const TypeRound& type = side.byType[t];
+        shots += type.shots;
+        domeDrawn += type.domeDrawn;
+        noHullDamage += type.noHullDamage;
+        hullDamage += type.hullDamage;
+        EXPECT_LE(type.repeats, type.shots) << "type " << t;
+        EXPECT_GE(type.shieldDamage, 0) << "type " << t;
+        for (std::size_t e = 1; e <= kTypeCount; ++e)
+            destroyed[e] += type.destroyed[e];
+        // Only a type present fires.
+        if (side.present[t] == 0) {
+            EXPECT_EQ(type.shots, 0u) << "type " << t;
+        }
+    }
+    const std::string where =
+        "round " + std::to_string(round.round) + " side " + std::to_string(s + 1);
+    EXPECT_EQ(shots, side.shots) << where;
+    EXPECT_EQ(domeDrawn, side.domeDrawn) << where;
+    EXPECT_EQ(noHullDamage, side.noHullDamage) << where;
+    EXPECT_EQ(destroyed, other.destroyed) << where;
+    return hullDamage;
+}
 
 // Battles that without an observer take the lean path, the general look-ahead, the dome skip
 // and turns taken in one speed group.
@@ -119,11 +247,13 @@ TEST_P(RoundReportSums, RoundsAddUpToTheBattle) {
 
     ASSERT_EQ(recorder.rounds.size(), static_cast<std::size_t>(r.rounds));
     std::uint64_t shots = 0;
+    std::array<double, 2> hullTaken{}, hullLost{};  // by each side's shots, of each side
     for (std::size_t s = 0; s < 2; ++s) {
         const Counts& start = s == 0 ? g.ships1 : g.ships2;
         const Counts end = observed.survivors(static_cast<int>(s + 1));
         Counts lost{};
         std::int64_t lostT = 0, lostK = 0;
+        double hullDamage = 0;
         for (std::size_t i = 0; i < recorder.rounds.size(); ++i) {
             const SideRound& row = recorder.rounds[i].sides[s];
             // A round starts with the units the round before ended with.
@@ -138,6 +268,7 @@ TEST_P(RoundReportSums, RoundsAddUpToTheBattle) {
                 lost[t] += row.destroyed[t];
             EXPECT_LE(row.domeDrawn, row.shots);
             EXPECT_LE(row.noHullDamage, row.shots);
+            hullDamage += expectTypesAddUp(recorder.rounds[i], s);
             lostT += row.lostT;
             lostK += row.lostK;
             shots += row.shots;
@@ -150,7 +281,14 @@ TEST_P(RoundReportSums, RoundsAddUpToTheBattle) {
         }
         EXPECT_EQ(lostT, costT) << "side " << s + 1;
         EXPECT_EQ(lostK, costK) << "side " << s + 1;
+        hullTaken[s] = hullDamage;
+        for (std::size_t t = 1; t <= kTypeCount; ++t)
+            hullLost[s] += (start[t] - end[t]) * static_cast<double>(unitStats[t].hull);
     }
+    // Each side's shots took the whole hull of every unit of the other destroyed (levels 0), and
+    // some of the survivors'.
+    for (std::size_t s = 0; s < 2; ++s)
+        EXPECT_GE(hullTaken[s ^ 1] * (1 + 1e-12), hullLost[s]) << "side " << s + 1;
     EXPECT_EQ(shots, observed.shots());
 }
 

@@ -33,6 +33,20 @@ BattleReport twoRounds() {
     first.sides[1].shots = 3;
     first.sides[1].domeDrawn = 1;
     first.sides[1].lostT = 2000;
+    // The KLS fired all the attacker's shots, the RB2 all the defender's.
+    TypeRound& kls = first.sides[0].byType[13];
+    kls.shots = 9;
+    kls.repeats = 4;
+    kls.noHullDamage = 4;
+    kls.shieldDamage = 60.5;
+    kls.hullDamage = 200;
+    kls.destroyed[16] = 1;
+    TypeRound& rb = first.sides[1].byType[16];
+    rb.shots = 3;
+    rb.domeDrawn = 1;
+    rb.shieldDamage = 20;
+    rb.hullDamage = 2000;
+    rb.destroyed[1] = 5;
     RoundReport second;
     second.round = 2;
     second.sides[0].present[13] = 2;
@@ -60,6 +74,23 @@ TEST(ReportTable, ARowPerRoundAndColumnsPerSideAndType) {
          "0"},
         // A type gone at the round's start keeps its columns, so every row has the same ones.
         {"2", "0", "0", "2", "0", "2", "0", "0", "0", "0", "2", "1", "2", "0", "0", "2000", "0"}};
+    EXPECT_EQ(table.rows, rows);
+}
+
+// A row per round, side and type present at the round's start.
+TEST(ReportTypeTable, ARowPerRoundSideAndType) {
+    const ReportTable table = reportTypeTable(twoRounds());
+    EXPECT_EQ(table.header,
+              (std::vector<std::string>{"Раунд", "Сторона", "Тип", "выстрелы", "повторы",
+                                        "на купол", "без урона", "урон щитам", "урон корпусу",
+                                        "потеряно", "уничтожил"}));
+    const std::vector<std::vector<std::string>> rows{
+        {"1", "Атк", "SH", "0", "0", "0", "0", "0", "0", "5", ""},
+        // 60.5 rounds to even.
+        {"1", "Атк", "KLS", "9", "4", "0", "4", "60", "200", "0", "1 RB2"},
+        {"1", "Обр", "RB2", "3", "0", "1", "0", "20", "2000", "1", "5 SH"},
+        {"2", "Атк", "KLS", "0", "0", "0", "0", "0", "0", "0", ""},
+        {"2", "Обр", "RB2", "0", "0", "0", "0", "0", "0", "1", ""}};
     EXPECT_EQ(table.rows, rows);
 }
 
@@ -98,14 +129,21 @@ TEST(ReportTable, TabSeparatedLinesHeaderFirst) {
 TEST(ReportJson, EveryRoundAndSide) {
     BattleReport report = twoRounds();
     report.rounds.resize(1);
-    EXPECT_EQ(reportJson(report),
-              "{\"seed\":12,\"battle\":7,\"rounds_fought\":2,\"outcome\":0,\"rounds\":[{"
-              "\"round\":1,"
-              "\"attacker\":{\"present\":{\"SH\":5,\"KLS\":2},\"destroyed\":{\"SH\":5,\"KLS\":0},"
-              "\"shots\":9,\"dome_drawn\":0,\"no_hull_damage\":4,\"lost_t\":10000,"
-              "\"lost_k\":10000},"
-              "\"defender\":{\"present\":{\"RB2\":3},\"destroyed\":{\"RB2\":1},\"shots\":3,"
-              "\"dome_drawn\":1,\"no_hull_damage\":0,\"lost_t\":2000,\"lost_k\":0}}]}");
+    EXPECT_EQ(
+        reportJson(report),
+        "{\"seed\":12,\"battle\":7,\"rounds_fought\":2,\"outcome\":0,\"rounds\":[{"
+        "\"round\":1,"
+        "\"attacker\":{\"present\":{\"SH\":5,\"KLS\":2},\"destroyed\":{\"SH\":5,\"KLS\":0},"
+        "\"shots\":9,\"dome_drawn\":0,\"no_hull_damage\":4,\"lost_t\":10000,"
+        "\"lost_k\":10000,\"by_type\":{"
+        "\"SH\":{\"shots\":0,\"repeats\":0,\"dome_drawn\":0,\"no_hull_damage\":0,"
+        "\"shield_damage\":0,\"hull_damage\":0,\"lost\":5,\"destroyed\":{}},"
+        "\"KLS\":{\"shots\":9,\"repeats\":4,\"dome_drawn\":0,\"no_hull_damage\":4,"
+        "\"shield_damage\":60.5,\"hull_damage\":200,\"lost\":0,\"destroyed\":{\"RB2\":1}}}},"
+        "\"defender\":{\"present\":{\"RB2\":3},\"destroyed\":{\"RB2\":1},\"shots\":3,"
+        "\"dome_drawn\":1,\"no_hull_damage\":0,\"lost_t\":2000,\"lost_k\":0,\"by_type\":{"
+        "\"RB2\":{\"shots\":3,\"repeats\":0,\"dome_drawn\":1,\"no_hull_damage\":0,"
+        "\"shield_damage\":20,\"hull_damage\":2000,\"lost\":1,\"destroyed\":{\"SH\":5}}}}}]}");
 }
 
 // A battle reported again is battle K of its batch: its rounds follow on from each other, and
