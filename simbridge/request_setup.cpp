@@ -43,7 +43,7 @@ std::string negativeCountRefusal(const BattleSetup& setup) {
             const std::string_view name = unitName[t];
             fields += name.empty() ? key : std::string(name) + " (" + key + ")";
             fields +=
-                " = " + std::to_string(counts[t]) + (side == 1 ? " у атакующего" : " у защитника");
+                " = " + groupedInteger(counts[t]) + (side == 1 ? " у атакующего" : " у защитника");
         }
     }
     if (negative == 0)

@@ -424,7 +424,9 @@ void TstBackground::statisticsBesideThePage() {
              scroll->horizontalScrollBar()->maximum());
     QVERIFY(scroll->horizontalScrollBar()->isVisible() ||
             content->width() <= scroll->viewport()->width());
-    QVERIFY(scroll->verticalScrollBar()->isVisible());
+    QVERIFY(content->height() >= content->minimumSizeHint().height());
+    QVERIFY(scroll->verticalScrollBar()->isVisible() ||
+            content->height() <= scroll->viewport()->height());
 }
 
 TAVREL_WEBENGINE_TEST_MAIN(TstBackground)

@@ -24,6 +24,7 @@
 
 #include "app/plannerpanel.h"
 #include "simbridge/page_query.h"
+#include "tests/support/grouped.h"
 
 using namespace Qt::StringLiterals;
 using namespace tavrel;
@@ -270,7 +271,7 @@ void PlannerPanelTest::aBadQuestionSaysWhy() {
     ask(*panel, "RB2=49999990", {{3, 0, 20}});
     QTest::mouseClick(panel->findButton(), Qt::LeftButton);
     QVERIFY(!panel->runner().running());
-    QVERIFY2(panel->progressLabel()->text().contains(u"50 000 010"_s),
+    QVERIFY2(panel->progressLabel()->text().contains(fixtures::grouped(u"50 000 010"_s)),
              qPrintable(panel->progressLabel()->text()));
 }
 

@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NegativeCase{"Attacker",            "&sim=1&SHT=-50&I2=3",               {"Штурмовик (SHT) = -50 у атакующего", "Исправьте это поле "}, {"I2"}},
         NegativeCase{"Defender",            "&sim=1&I=5&RB2=-1",                 {"RB2 = -1 у защитника"}, {"I ="}},
-        NegativeCase{"Lowest",              "&sim=1&LP2=-2147483648",            {"LP2 = -2147483648"}, {}},
+        NegativeCase{"Lowest",              "&sim=1&LP2=-2147483648",            {"LP2 = -2\u00A0147\u00A0483\u00A0648"}, {}},
         NegativeCase{"BothAndEnormous",     "&sim=1&SH=-1&I2=60000000&MK2=-3",   {"Шатл (SH) = -1", "MK2 = -3", "Исправьте эти поля "}, {"60000000"}},
         NegativeCase{"LastValueCounts",     "&sim=1&KLS=5&KLS=-5",               {"(KLS) = -5"}, {}},
         NegativeCase{"FirstFiveAndTheRest", "&sim=1&SH=-1&TR=-2&I=-3&SHT=-4&KORV=-5&FR=-6&PP=-7",
