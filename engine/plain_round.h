@@ -171,7 +171,8 @@ template <std::size_t F>
 
 template <class Real, class Draws, bool Observed>
 template <std::size_t F>
-bool PlainRound<Real, Draws, Observed>::rest(std::uint32_t group, std::uint32_t end) {
+[[gnu::always_inline]] inline bool PlainRound<Real, Draws, Observed>::rest(std::uint32_t group,
+                                                                           std::uint32_t end) {
     Battle& b = m_battle;
     if constexpr (kGenerator && !Observed) {
         const bool more = b.template fireAlone<Real>(F, group, end, m_draws.pause());
@@ -190,8 +191,11 @@ bool PlainRound<Real, Draws, Observed>::rest(std::uint32_t group, std::uint32_t 
     return true;
 }
 
+// Inlined into fightRound, as rest() is into it, so that the cursor, a local there, is reached
+// directly rather than through the round's reference to it, and stays in registers across the
+// draws of both sides' turns.
 template <class Real, class Draws, bool Observed>
-void PlainRound<Real, Draws, Observed>::fight() {
+[[gnu::always_inline]] inline void PlainRound<Real, Draws, Observed>::fight() {
     Battle& b = m_battle;
     for (SideUnits& sd : b.m_sides) {
         for (CombatGroup& g : sd.groups)
