@@ -278,7 +278,8 @@ void PlannerPanel::buildAnswer(QWidget* column) {
     m_recheckTable = makeTable(QStringLiteral("recheckTable"),
                                {QStringLiteral("Среднее, доля"), QStringLiteral("95 %")}, column);
     layout->addWidget(m_recheckTable);
-    layout->addWidget(new QLabel(QStringLiteral("<b>Шанс и цена</b>"), column));
+    layout->addWidget(
+        new QLabel(QStringLiteral("<b>Шанс и цена</b> (шансы — из боёв поиска)"), column));
     m_frontierTable = makeTable(
         QStringLiteral("frontierTable"),
         {QStringLiteral("Флот"), QStringLiteral("Стоимость"), QStringLiteral("Потери")}, column);
@@ -390,12 +391,20 @@ void PlannerPanel::showAnswer(std::shared_ptr<const PlanAnswer> answer) {
         QStringLiteral("шанс не ниже %1, %2")
             .arg(percent(m_asked.winPercent),
                  m_asked.objective == PlanObjective::Cost ? kLeastCost : kLeastLoss);
-    QString text =
-        a.reached ? QStringLiteral("<b>Лучший флот</b> (%1): %2").arg(aim, fleetText(best.fleet))
-                  : QStringLiteral(
-                        "<b>Такого флота нет</b> (%1) в пределах «не "
-                        "больше». Самый большой найденный шанс: %2")
-                        .arg(aim, fleetText(best.fleet));
+    QString text;
+    if (a.reached && a.confirmed)
+        text = QStringLiteral("<b>Лучший флот</b> (%1): %2").arg(aim, fleetText(best.fleet));
+    else if (a.reached)
+        text = QStringLiteral(
+                   "<b>Не подтверждено</b> (%1): в поиске шанс держался, но проверка на новых "
+                   "боях не подтвердила его ни у одного из %2 лучших флотов. Лучший флот поиска: "
+                   "%3")
+                   .arg(aim, QString::number(a.rechecks.size()), fleetText(best.fleet));
+    else
+        text = QStringLiteral(
+                   "<b>Такого флота нет</b> (%1) в пределах «не "
+                   "больше». Самый большой найденный шанс: %2")
+                   .arg(aim, fleetText(best.fleet));
     text += QStringLiteral("<br>Стоимость: %1 + %2 = %3")
                 .arg(groupThousands(best.cost.first), groupThousands(best.cost.second),
                      groupThousands(best.cost.total()));
@@ -408,6 +417,14 @@ void PlannerPanel::showAnswer(std::shared_ptr<const PlanAnswer> answer) {
                      groupThousands(a.battles), QString::number(m_asked.seed));
     text += QStringLiteral("<br>Проверка на новых боях: %1, начальное число %2.")
                 .arg(groupThousands(a.recheck.tally.runs), QString::number(a.recheckSeed));
+    if (a.confirmed && a.rechecks.size() > 1) {
+        QStringList dropped;
+        for (std::size_t i = 0; i + 1 < a.rechecks.size(); ++i)
+            dropped << QStringLiteral("%1 (не ниже %2)")
+                           .arg(fleetText(a.rechecks[i].fleet), percent(a.rechecks[i].wins.low));
+        text += QStringLiteral("<br>Проверка не подтвердила: %1.")
+                    .arg(dropped.join(QStringLiteral("; ")));
+    }
     m_answerLabel->setText(text);
     m_searchCommand->setText(commandLine(planArguments(m_asked)));
     m_searchCommand->setCursorPosition(0);

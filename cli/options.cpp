@@ -421,24 +421,31 @@ PLANNER
     loss is their mean. For the same ADDRESS, choices and S the answer is the
     same whatever --threads is.
 
-    It prints whether some fleet within the maxima holds P; the best such
-    fleet (else the fleet of the highest chance found) as the page's query
-    items, its cost, and its figures from a re-check of 10000 battles on the
-    seed S + 1, as tavrel-battle --runs 10000 --seed S+1 prints them for the
-    whole set-up shown; the frontier, the best fleet found for 50, 80, 90, 95
-    and 99 % and for P, with its cost and mean loss; and the candidates tried
-    and the battles fought. The re-check of a fleet found at the edge of P
-    may come out a little below it: its interval is shown.
+    The answer is the best fleet whose chance holds P in the search and
+    whose re-check of 10000 fresh battles confirms it by the same rule (the
+    interval's lower bound reaches P). The search's best is re-checked on
+    seed S + 1; should it not confirm, the next best fleets that held are
+    re-checked in turn, on seeds S + 2, S + 3, ..., up to 8 fleets. It prints
+    whether some fleet holds P and is confirmed; that fleet (else the
+    search's best, or the fleet of the highest chance found where none
+    holds) as the page's query items, its cost, and its re-check's figures,
+    as tavrel-battle --runs 10000 --seed SEED prints them for the whole
+    set-up shown; each re-check that did not confirm, with its seed; the
+    frontier, the best fleet found for 50, 80, 90, 95 and 99 % and for P,
+    with its cost, mean loss and chance from the search; and the candidates
+    tried and the battles fought.
 
-    With --json it prints one object: reached (true or false), target (P),
-    minimize, fleet (the attacker's query items), query (the whole set-up,
-    for tavrel-battle and the page), cost_t, cost_k, then the re-check's
-    figures and statistics under the names of --runs --json, but for their
-    battles and seed, which are recheck_battles and recheck_seed; frontier,
-    an array of {"win", "fleet", "cost_t", "cost_k", "loss_mean", "win_low"}
-    for each chance some fleet reached; candidates, battles (fought by the
-    search) and seed (S). --stats adds the search's time, its candidates
-    and battles per second, and the threads to standard error.
+    With --json it prints one object: reached (true or false), confirmed (true
+    or false), target (P), minimize, fleet (the attacker's query items), query
+    (the whole set-up, for tavrel-battle and the page), cost_t, cost_k, then
+    the re-check's figures and statistics under the names of --runs --json,
+    but for their battles and seed, which are recheck_battles and
+    recheck_seed; frontier, an array of {"win", "fleet", "cost_t", "cost_k",
+    "loss_mean", "win_low"} for each chance some fleet reached; candidates,
+    battles (fought by the search), seed (S), and rechecks, an array of
+    {"fleet", "seed", "battles", "win", "win_low", "win_high", "confirms"} in
+    the order fought. --stats adds the search's time, its candidates and
+    battles per second, and the threads to standard error.
 
 EXIT STATUS
     0  The battle was fought and its results printed; with --plan, the

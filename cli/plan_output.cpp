@@ -74,9 +74,16 @@ std::string planText(const PlanQuestion& question, const PlanAnswer& answer) {
     const std::string objective =
         question.objective == PlanObjective::Cost ? "the least cost" : "the least mean loss";
     std::string out;
-    if (answer.reached)
-        out += printed("reached: yes, the best fleet whose chance holds %g %% at %s\n",
-                       question.winPercent, objective.c_str());
+    if (answer.reached && answer.confirmed)
+        out += printed(
+            "reached: yes, the best fleet whose chance holds %g %% at %s and whose "
+            "re-check confirms it\n",
+            question.winPercent, objective.c_str());
+    else if (answer.reached)
+        out += printed(
+            "reached: not confirmed, some fleets hold %g %% in the search but the "
+            "re-checks of the %zu best do not confirm it; the best of the search\n",
+            question.winPercent, answer.rechecks.size());
     else
         out += printed(
             "reached: no, no fleet within the maxima holds %g %%; the fleet of the "
@@ -111,7 +118,15 @@ std::string planText(const PlanQuestion& question, const PlanAnswer& answer) {
                        st->collectors.mean, static_cast<long long>(st->collectors95));
     }
 
-    out += "frontier, " + objective + " found for each chance:\n";
+    for (const PlanRecheck& tried : answer.rechecks) {
+        if (!answer.reached || tried.confirms)
+            continue;
+        out += printed(
+            "not confirmed: %s  %.2f %% wins (%.2f - %.2f) in %lld battles on seed %llu\n",
+            fleetQuery(tried.fleet).c_str(), tried.wins.percent, tried.wins.low, tried.wins.high,
+            static_cast<long long>(tried.battles), static_cast<unsigned long long>(tried.seed));
+    }
+    out += "frontier, " + objective + " found for each chance (its chances the search's):\n";
     for (const FrontierPoint& point : answer.frontier) {
         if (!point.reached) {
             out += printed("    %5g %%  not reached\n", point.winPercent);
@@ -131,6 +146,7 @@ std::string planText(const PlanQuestion& question, const PlanAnswer& answer) {
 std::string planJson(const PlanQuestion& question, const PlanAnswer& answer) {
     std::string json = "{";
     addField(json, "reached", answer.reached ? "true" : "false");
+    addField(json, "confirmed", answer.confirmed ? "true" : "false");
     addField(json, "target", jsonNumber(question.winPercent));
     addField(json, "minimize", text(objectiveName(question.objective)));
     addField(json, "fleet", text(fleetQuery(answer.best.fleet)));
@@ -154,9 +170,25 @@ std::string planJson(const PlanQuestion& question, const PlanAnswer& answer) {
         frontier += entry + "}";
     }
     addField(json, "frontier", frontier + "]");
+    std::string rechecks = "[";
+    for (const PlanRecheck& recheck : answer.rechecks) {
+        std::string entry = "{";
+        addField(entry, "fleet", text(fleetQuery(recheck.fleet)));
+        addField(entry, "seed", std::to_string(recheck.seed));
+        addField(entry, "battles", std::to_string(recheck.battles));
+        addField(entry, "win", jsonNumber(recheck.wins.percent));
+        addField(entry, "win_low", jsonNumber(recheck.wins.low));
+        addField(entry, "win_high", jsonNumber(recheck.wins.high));
+        addField(entry, "confirms", recheck.confirms ? "true" : "false");
+        if (rechecks.size() > 1)
+            rechecks += ',';
+        rechecks += entry + "}";
+    }
     addField(json, "candidates", std::to_string(answer.candidates.size()));
     addField(json, "battles", std::to_string(answer.battles));
     addField(json, "seed", std::to_string(question.seed));
+    // Last, so that the top level's names come first.
+    addField(json, "rechecks", rechecks + "]");
     return json + "}";
 }
 

@@ -449,11 +449,12 @@ std::string answerQuery(const PlanQuestion& question, const PlanAnswer& answer) 
     return "sim=1&" + setupQuery(setup);
 }
 
-std::uint64_t recheckSeed(std::uint64_t seed) {
-    return seed + 1;
+std::uint64_t recheckSeed(std::uint64_t seed, int attempt) {
+    return seed + 1 + static_cast<std::uint64_t>(attempt);
 }
 
-PlanAnswer findPlan(const PlanQuestion& question, BatchControl* control, PlanProgress* progress) {
+PlanAnswer findPlan(const PlanQuestion& question, BatchControl* control, PlanProgress* progress,
+                    const RecheckFight& fight) {
     if (checkQuestion(question))
         throw std::invalid_argument("the question cannot be answered: see checkQuestion");
     PlanAnswer answer;
@@ -507,6 +508,61 @@ PlanAnswer findPlan(const PlanQuestion& question, BatchControl* control, PlanPro
                 if (!best || likelier(trial, *best))
                     best = &trial;
         }
+
+        // The fleets to re-check, best first: the one found, then, should its re-check not
+        // confirm it, every other whose chance held, once every fleet tried is judged.
+        std::vector<const Trial*> queue{best};
+        auto fillQueue = [&] {
+            std::vector<ShipCounts> open;
+            for (const Trial& trial : book.trials())
+                if (judge(trial, question.winPercent, question.objective) == Verdict::Open)
+                    open.push_back(trial.fleet);
+            book.judgeAll(open, question.winPercent);
+            for (const Trial& trial : book.trials())
+                if (&trial != best &&
+                    judge(trial, question.winPercent, question.objective) == Verdict::Holds)
+                    queue.push_back(&trial);
+            std::sort(queue.begin() + 1, queue.end(), [&](const Trial* a, const Trial* b) {
+                return better(*a, *b, question.objective);
+            });
+        };
+        const RecheckFight& fightOne = fight ? fight : RecheckFight(fightRequest);
+        FoughtRequest first;
+        for (std::size_t i = 0; i < queue.size() && i < static_cast<std::size_t>(kMostRechecks);
+             ++i) {
+            RequestOrder order;
+            order.setup = question.setup;
+            order.setup.attackerCounts = queue[i]->fleet;
+            order.runs = question.recheckBattles;
+            order.seed = recheckSeed(question.seed, static_cast<int>(i));
+            order.threads = question.threads;
+            FoughtRequest fought = fightOne(order, control);
+            if (fought.stopped)
+                return stoppedAnswer();
+            PlanRecheck recheck;
+            recheck.fleet = queue[i]->fleet;
+            recheck.seed = order.seed;
+            recheck.battles = fought.tally.runs;
+            recheck.wins = wilsonShare(fought.tally.attackerWins, fought.tally.runs);
+            recheck.confirms = answer.reached && recheck.wins.low >= question.winPercent;
+            answer.rechecks.push_back(recheck);
+            if (recheck.confirms) {
+                best = queue[i];
+                answer.confirmed = true;
+                answer.recheckSeed = order.seed;
+                answer.recheck = std::move(fought);
+                break;
+            }
+            if (i == 0) {
+                first = std::move(fought);
+                if (answer.reached)
+                    fillQueue();
+            }
+        }
+        if (!answer.confirmed) {
+            answer.recheckSeed = answer.rechecks.front().seed;
+            answer.recheck = std::move(first);
+        }
         answer.best = answer.reached
                           ? candidateAt(*best, rule(*best, question.winPercent, question.objective),
                                         question.objective)
@@ -514,17 +570,13 @@ PlanAnswer findPlan(const PlanQuestion& question, BatchControl* control, PlanPro
         for (const Trial& trial : book.trials())
             answer.candidates.push_back(candidateOf(trial));
         answer.battles = book.battles();
-
-        RequestOrder order;
-        order.setup = question.setup;
-        order.setup.attackerCounts = best->fleet;
-        order.runs = question.recheckBattles;
-        order.seed = recheckSeed(question.seed);
-        order.threads = question.threads;
-        answer.recheckSeed = order.seed;
-        answer.recheck = fightRequest(order, control);
-        if (answer.recheck.stopped)
-            return stoppedAnswer();
+        answer.seed = question.seed;
+        // The frontier's chances are the search's; at the question's own chance it shows the
+        // answer.
+        if (answer.confirmed)
+            for (FrontierPoint& point : answer.frontier)
+                if (point.winPercent == question.winPercent)
+                    point.fleet = answer.best;
     } catch (const PlanStopped&) {
         return stoppedAnswer();
     }

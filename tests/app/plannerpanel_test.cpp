@@ -146,7 +146,7 @@ void PlannerPanelTest::searchRunsOffTheGuiThread() {
     const auto answer = panel->answer();
     QVERIFY(answer && answer->reached);
     PlanQuestion same = panel->question();
-    same.seed = answer->recheckSeed - 1;
+    same.seed = answer->seed;
     const PlanAnswer core = findPlan(same);
     QCOMPARE(fleetQuery(answer->best.fleet), fleetQuery(core.best.fleet));
     QCOMPARE(answer->battles, core.battles);

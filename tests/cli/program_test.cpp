@@ -790,6 +790,12 @@ TEST(Program, PlanRecheckIsTheRunsOfItsSetUp) {
     EXPECT_EQ(battles, 10000);
     EXPECT_NE(seed, 5u);
     EXPECT_EQ(member(plan.out, "seed"), 5);
+    // The re-check shown is the one that confirmed the chance, the last of those fought.
+    EXPECT_NE(plan.out.find("\"confirmed\":true"), std::string::npos) << plan.out;
+    EXPECT_NE(plan.out.find("\"seed\":" + std::to_string(seed) + ",\"battles\":10000,"),
+              std::string::npos)
+        << plan.out;
+    EXPECT_NE(plan.out.find("\"confirms\":true}]}"), std::string::npos) << plan.out;
 
     const Outcome runs = runProgram(
         {"--runs", std::to_string(battles), "--seed", std::to_string(seed), "--json", query});

@@ -93,10 +93,12 @@ TEST_P(EnumeratedOptimum, SearchFindsTheBestOfTheGrid) {
     ASSERT_GT(holding, 0);
     ASSERT_LT(holding, static_cast<int>(grid.size()));
 
+    // The search's own best is the first fleet re-checked, whatever its re-check shows.
     const PlanAnswer answer = findPlan(q);
     ASSERT_TRUE(answer.reached);
-    EXPECT_EQ(fleetQuery(answer.best.fleet), fleetQuery(optimum->fleet));
-    EXPECT_EQ(answer.best.cost.total(), optimum->cost.total());
+    ASSERT_FALSE(answer.rechecks.empty());
+    EXPECT_EQ(fleetQuery(answer.rechecks.front().fleet), fleetQuery(optimum->fleet));
+    EXPECT_EQ(fleetCost(answer.rechecks.front().fleet).total(), optimum->cost.total());
     // It did not try the whole grid.
     EXPECT_LT(answer.candidates.size(), grid.size());
 }
@@ -150,6 +152,88 @@ TEST(FindPlan, RecheckIsTheRequestsRoad) {
     EXPECT_EQ(answer.recheck.statistics->seed, answer.recheckSeed);
 }
 
+// The re-check of order as tavrel-battle --runs order.runs --seed order.seed fights it.
+FoughtRequest fought(const PlanQuestion& q, const ShipCounts& fleet, std::int64_t runs,
+                     std::uint64_t seed) {
+    RequestOrder order;
+    order.setup = q.setup;
+    order.setup.attackerCounts = fleet;
+    order.runs = static_cast<std::int32_t>(runs);
+    order.seed = seed;
+    return fightRequest(order);
+}
+
+// The first re-check is fought on one battle, too few to confirm any chance: the next best fleet
+// whose chance held is re-checked on its own seed, and the first that confirms is the answer.
+TEST(FindPlan, ARecheckThatDoesNotConfirmPassesToTheNextFleet) {
+    PlanQuestion q = question("RB2=4&LP2=1", {{3, 0, 30}, {4, 0, 15}}, 90);
+    q.recheckBattles = 2000;
+    const PlanAnswer plain = findPlan(q);
+    std::vector<RequestOrder> orders;
+    const PlanAnswer answer =
+        findPlan(q, nullptr, nullptr, [&](RequestOrder order, BatchControl* control) {
+            if (orders.empty())
+                order.runs = 1;
+            orders.push_back(order);
+            return fightRequest(order, control);
+        });
+    ASSERT_TRUE(answer.reached);
+    ASSERT_TRUE(answer.confirmed);
+    ASSERT_GE(answer.rechecks.size(), 2u);
+    ASSERT_EQ(orders.size(), answer.rechecks.size());
+    EXPECT_EQ(answer.rechecks.front().fleet, plain.rechecks.front().fleet);
+    EXPECT_FALSE(answer.rechecks.front().confirms);
+    EXPECT_EQ(answer.rechecks.front().battles, 1);
+    for (std::size_t i = 0; i < answer.rechecks.size(); ++i) {
+        const PlanRecheck& recheck = answer.rechecks[i];
+        EXPECT_EQ(recheck.seed, recheckSeed(kSeed, static_cast<int>(i))) << i;
+        EXPECT_NE(recheck.seed, kSeed) << i;
+        EXPECT_EQ(recheck.fleet, orders[i].setup.attackerCounts) << i;
+        EXPECT_EQ(recheck.confirms, i + 1 == answer.rechecks.size()) << i;
+        EXPECT_EQ(recheck.confirms, recheck.wins.low >= q.winPercent) << i;
+        // Each fleet is the next by the objective: never cheaper than the one before.
+        if (i > 0) {
+            EXPECT_GE(fleetCost(recheck.fleet).total(),
+                      fleetCost(answer.rechecks[i - 1].fleet).total())
+                << i;
+        }
+        // Each re-check shown is the command line's.
+        const FoughtRequest again = fought(q, recheck.fleet, recheck.battles, recheck.seed);
+        EXPECT_EQ(recheck.wins.count, again.tally.attackerWins) << i;
+    }
+    // The answer is the fleet confirmed, with that re-check's figures and seed.
+    EXPECT_EQ(answer.best.fleet, answer.rechecks.back().fleet);
+    EXPECT_NE(answer.best.fleet, answer.rechecks.front().fleet);
+    EXPECT_EQ(answer.recheckSeed, answer.rechecks.back().seed);
+    const FoughtRequest again =
+        fought(q, answer.best.fleet, answer.recheck.tally.runs, answer.recheckSeed);
+    EXPECT_EQ(answer.recheck.tally.runs, q.recheckBattles);
+    EXPECT_EQ(answer.recheck.statements, again.statements);
+    EXPECT_GE(answer.recheck.statistics->attackerWins.low, q.winPercent);
+    for (const FrontierPoint& point : answer.frontier) {
+        if (point.winPercent == q.winPercent) {
+            EXPECT_EQ(point.fleet.fleet, answer.best.fleet);
+        }
+    }
+}
+
+// Twenty battles that are all won leave a lower bound under 84 %: no re-check confirms 95 %. The
+// answer says so and shows the search's best with its own re-check.
+TEST(FindPlan, NoRecheckConfirmsTheChance) {
+    PlanQuestion q = question("IKL2=6&MK2=1", {{3, 0, 40}, {5, 0, 8}});
+    q.recheckBattles = 20;
+    const PlanAnswer answer = findPlan(q);
+    ASSERT_TRUE(answer.reached);
+    EXPECT_FALSE(answer.confirmed);
+    ASSERT_EQ(answer.rechecks.size(), static_cast<std::size_t>(kMostRechecks));
+    for (const PlanRecheck& recheck : answer.rechecks)
+        EXPECT_FALSE(recheck.confirms);
+    EXPECT_EQ(answer.best.fleet, answer.rechecks.front().fleet);
+    EXPECT_EQ(answer.recheckSeed, recheckSeed(kSeed));
+    EXPECT_EQ(answer.recheck.setup.attackerCounts, answer.best.fleet);
+    EXPECT_EQ(answer.recheck.tally.attackerWins, answer.rechecks.front().wins.count);
+}
+
 TEST(FindPlan, SameAnswerOnAnyThreads) {
     PlanQuestion q = question("SHT2=3&KORV2=1", {{1, 0, 10}, {3, 0, 12}, {5, 0, 6}}, 90);
     q.threads = 1;
@@ -168,6 +252,11 @@ TEST(FindPlan, SameAnswerOnAnyThreads) {
     for (std::size_t i = 0; i < one.frontier.size(); ++i)
         EXPECT_EQ(one.frontier[i].fleet.fleet, many.frontier[i].fleet.fleet) << i;
     EXPECT_EQ(one.recheck.statements, many.recheck.statements);
+    ASSERT_EQ(one.rechecks.size(), many.rechecks.size());
+    for (std::size_t i = 0; i < one.rechecks.size(); ++i) {
+        EXPECT_EQ(one.rechecks[i].fleet, many.rechecks[i].fleet) << i;
+        EXPECT_EQ(one.rechecks[i].wins.count, many.rechecks[i].wins.count) << i;
+    }
 }
 
 TEST(FindPlan, TheFrontierRisesWithTheChance) {
@@ -276,12 +365,15 @@ TEST(FindPlan, ProgressCountsTheSearch) {
     EXPECT_EQ(progress.candidates.load(), static_cast<std::int64_t>(answer.candidates.size()));
     EXPECT_EQ(progress.battles.load(), answer.battles);
     // The control counts the re-check too.
-    EXPECT_EQ(control.battlesDone.load(), answer.battles + q.recheckBattles);
+    std::int64_t rechecked = 0;
+    for (const PlanRecheck& recheck : answer.rechecks)
+        rechecked += recheck.battles;
+    EXPECT_EQ(control.battlesDone.load(), answer.battles + rechecked);
     const PlanProgress::Best best = progress.best();
     ASSERT_TRUE(best.found);
     EXPECT_GE(best.chance.low, q.winPercent);
     // The best shown is never worse than the answer, which may come from a later stage.
-    EXPECT_GE(best.cost.total(), answer.best.cost.total());
+    EXPECT_GE(best.cost.total(), fleetCost(answer.rechecks.front().fleet).total());
 }
 
 TEST(FindPlan, StopsSoonAfterTheStop) {
