@@ -75,7 +75,7 @@ PointFightBar::PointFightBar(AnalysisRunner& runner, QWidget* parent) : QWidget(
     runsBox->setObjectName(QStringLiteral("pointRunsBox"));
     runsBox->setRange(1, 1'000'000);
     runsBox->setValue(1000);
-    runsBox->setGroupSeparatorShown(true);
+    groupLikeFigures(*runsBox);
     runsLabel->setBuddy(runsBox);
     precisionCheck = new QCheckBox(QStringLiteral("до точности ±"), this);
     precisionCheck->setObjectName(QStringLiteral("pointPrecisionCheck"));

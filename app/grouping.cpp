@@ -1,5 +1,8 @@
 #include "app/grouping.h"
 
+#include <QLocale>
+#include <QSpinBox>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +32,12 @@ QString groupDecimal(double value, int decimals, const QString& separator) {
         text += separator + digits;
     }
     return text;
+}
+
+void groupLikeFigures(QSpinBox& box) {
+    // Russian groups its digits with the no-break space, the figures' own separator.
+    box.setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    box.setGroupSeparatorShown(true);
 }
 
 }  // namespace tavrel

@@ -24,7 +24,7 @@ PrecisionChoice::PrecisionChoice(const Widgets& widgets, QObject* parent)
            "±X процентных пунктов"));
     QSpinBox* most = m_widgets.most;
     most->setRange(kLeastMost, kMostMost);
-    most->setGroupSeparatorShown(true);
+    groupLikeFigures(*most);
     most->setPrefix(tr("не больше "));
     most->setSuffix(tr(" боёв"));
     most->setToolTip(tr("Сколько боёв самое большее, если точность так и не достигнута"));

@@ -35,6 +35,9 @@ void setWebEngineVerbose(bool verbose) {
         putChromiumSwitchFirst("--enable-logging=stderr");
         return;
     }
+    // Chromium writes its errors to the terminal even without the log switch (a GPU context that
+    // the display refuses at start, which the engine then works around): only fatal ones stay.
+    putChromiumSwitchFirst("--log-level=3");
     // QT_LOGGING_RULES is read after the rules set here, so a user's rule for the category wins.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }

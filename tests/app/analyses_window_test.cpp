@@ -36,6 +36,7 @@
 #include "simbridge/page_query.h"
 #include "simbridge/request.h"
 #include "tests/browser/webtesting.h"
+#include "tests/support/grouped.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/window.h"
 
@@ -157,6 +158,7 @@ void TstAnalysesWindow::precisionIsSaidAndKept() {
     QVERIFY(!m_form->runsSpinBox->isEnabled());
     m_form->precisionSpinBox->setValue(4);
     m_form->precisionMostSpinBox->setValue(5000);
+    QCOMPARE(m_form->precisionMostSpinBox->text(), fixtures::grouped(u"не больше 5 000 боёв"_s));
     QVERIFY(fight(kEven, 1));
 
     const HistoryEntry fought = m_form->history().store().entries().first();

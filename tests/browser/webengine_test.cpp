@@ -13,6 +13,8 @@ class WebEngineTest : public QObject {
 
   private slots:
     void quietLeavesOutTheReportOnly();
+    void usersChromiumSwitchesWin_data();
+    void usersChromiumSwitchesWin();
 };
 
 void WebEngineTest::quietLeavesOutTheReportOnly() {
@@ -33,6 +35,29 @@ void WebEngineTest::quietLeavesOutTheReportOnly() {
         QVERIFY2(category->isInfoEnabled(), category->categoryName());
         QVERIFY2(category->isWarningEnabled(), category->categoryName());
     }
+}
+
+void WebEngineTest::usersChromiumSwitchesWin_data() {
+    QTest::addColumn<bool>("verbose");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("given");
+    QTest::newRow("quiet") << false << QByteArray() << QByteArray("--log-level=3");
+    QTest::newRow("quiet, the user's level last")
+        << false << QByteArray("--log-level=0") << QByteArray("--log-level=3 --log-level=0");
+    QTest::newRow("verbose") << true << QByteArray() << QByteArray("--enable-logging=stderr");
+    QTest::newRow("verbose, the user's switch last")
+        << true << QByteArray("--enable-logging=none")
+        << QByteArray("--enable-logging=stderr --enable-logging=none");
+}
+
+// Of a switch given twice Chromium takes the last: the user's come after the program's own.
+void WebEngineTest::usersChromiumSwitchesWin() {
+    QFETCH(bool, verbose);
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, given);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", user);
+    setWebEngineVerbose(verbose);
+    QCOMPARE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), given);
 }
 
 QTEST_GUILESS_MAIN(WebEngineTest)
