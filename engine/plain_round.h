@@ -103,9 +103,37 @@ class PlainRound {
     bool hit(const CombatGroup& shooter, std::uint32_t group, std::uint32_t slot, bool domePick,
              bool repeat);
 
+    // Draws the next shot's target ahead, on the guess that the other side fires it from the
+    // word after this shot's explosion draw and rapid-fire draw (if it earns one), while this
+    // shot's hit on group `group` of the other side is worked out: that hit cannot change the
+    // side the next shot aims at. A side behind domes, or a word that a draw could reject, makes
+    // no guess.
+    template <std::size_t F>
+    [[gnu::always_inline]] void guessNext(const CombatGroup& shooter, std::uint32_t group) {
+        const SideUnits& own = m_battle.m_sides[F];
+        const std::uint32_t n = own.living.total();
+        if (n == 0 || own.domeGroups)
+            return;
+        const std::uint32_t skip = shooter.rapidOn[group] >= 2 ? 2 : 1;
+        const std::uint64_t m = static_cast<std::uint64_t>(m_draws.peek(skip)) * n;
+        if (static_cast<std::uint32_t>(m) < n) [[unlikely]]
+            return;
+        m_ahead.slot = own.slotOf(static_cast<std::uint32_t>(m >> 32), m_ahead.group);
+        m_ahead.position = m_draws.position() + skip;
+        m_ahead.side = F;
+    }
+
+    static constexpr std::uint64_t kNoGuess = ~std::uint64_t{0};
+    struct Ahead {
+        std::uint64_t position = kNoGuess;  // the word the guess drew from
+        std::uint32_t slot = 0, group = 0;
+        std::size_t side = 0;  // the side the guess aims at
+    };
+
     Battle& m_battle;
     Draws& m_draws;
     std::array<UnitOf<Real>*, 2> m_cells{};
+    Ahead m_ahead;
 };
 
 template <class Real, class Draws, bool Observed>
@@ -161,9 +189,26 @@ template <std::size_t F>
             return false;
         std::uint32_t targetGroup = 0;
         bool domePick = false;
-        const std::uint32_t slot = target(def, m_cells[F ^ 1], targetGroup, domePick);
-        if (slot == kNoTarget)
-            return false;
+        std::uint32_t slot = 0;
+        if constexpr (kGenerator && !Observed) {
+            // The target drawn ahead by the shot before, when its guess at this draw's word
+            // came true: nothing has touched this side since.
+            if (m_ahead.position == m_draws.position() && m_ahead.side == (F ^ 1)) {
+                m_draws.takePeeked();
+                slot = m_ahead.slot;
+                targetGroup = m_ahead.group;
+            } else {
+                slot = target(def, m_cells[F ^ 1], targetGroup, domePick);
+            }
+            m_ahead.position = kNoGuess;
+            if (slot == kNoTarget)
+                return false;
+            guessNext<F>(shooter, targetGroup);
+        } else {
+            slot = target(def, m_cells[F ^ 1], targetGroup, domePick);
+            if (slot == kNoTarget)
+                return false;
+        }
         ++b.m_shots;
         if constexpr (requires { m_draws.shot(1, std::size_t{}, std::size_t{}); }) {
             // The shooter stands first among its group's units still to fire.
@@ -181,6 +226,7 @@ template <std::size_t F>
                                                                            std::uint32_t end) {
     Battle& b = m_battle;
     if constexpr (kGenerator && !Observed) {
+        m_ahead.position = kNoGuess;
         const bool more = b.template fireAlone<Real>(F, group, end, m_draws.pause());
         m_draws.resume();
         return more;
