@@ -9,29 +9,13 @@
 
 #include "tests/support/levels.h"
 #include "tests/support/naming.h"
+#include "tests/support/setups.h"
 
 namespace tavrel {
 namespace {
 
-// A set-up written as the levels of both sides and a few (type, count) pairs per side.
-struct Units {
-    int type;
-    std::int32_t count;
-};
-
-BattleSetup makeSetup(Technology tech1, Technology tech2, std::vector<Units> side1,
-                      std::vector<Units> side2) {
-    BattleSetup setup;
-    setup.tech.attacker = tech1;
-    setup.tech.defender = tech2;
-    for (const Units& u : side1)
-        setup.attackerCounts[u.type] = u.count;
-    for (const Units& u : side2)
-        setup.defenderCounts[u.type] = u.count;
-    return setup;
-}
-
 using fixtures::combatLevels;
+using fixtures::makeSetup;
 
 // text with the space between two groups of a number's digits ("1 500 000") made the no-break
 // space that the texts for people group their numbers with.
