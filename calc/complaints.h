@@ -41,7 +41,8 @@ struct SideInputs {
 // coordinate part a whole number of any size, and at least one unit type must be ticked.
 std::vector<Complaint> sideComplaints(const SideInputs& in);
 
-// Complaints about the enemy's arrival, a time of day: hours 0-23, minutes and seconds 0-59.
+// Complaints about the enemy's arrival, a time of day: hours from 0 to 23, minutes and seconds from
+// 0 to 59.
 std::vector<Complaint> arrivalComplaints(const Triple& arrival);
 
 // One side's flight time: the field texts of computeFlightTime when nothing is complained about,

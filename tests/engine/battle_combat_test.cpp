@@ -473,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"ShieldGainsItsHundredth",  5,    500,    7500,  500,       7500,    0},
         // 0.3 - 1000 takes more bits than double has: 0.3 - 1000 + 1000 is not 0.3 in double.
         HitCase{"HullThatIsNotWhole",       1000, 1000,   0.3,   1000,      20,      0},
-        // 90 - 1.8 + 1, rounded once, and not after each step.
+        // 90 less 1.8 plus 1, rounded once, and not after each step.
         HitCase{"AttackThatIsNotWhole",     1.8,  90,     4860,  90,        4860,    0},
         HitCase{"ShieldThatIsNotWhole",     144,  16.2,   720,   18,        720,     0},
         HitCase{"ExplodesBelowItsShare",    144,  18,     360,   18,        720,     49},

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SpreadTest, ::testing::Values(
     SpreadCase{"EqualAtTheBottom", {kLeast, kLeast}, 1,
                {-9223372036854775808.0, 0, -9223372036854775808.0, -9223372036854775808.0,
                 -9223372036854775808.0, -9223372036854775808.0, -9223372036854775808.0}},
-    // Mean -1/2, sd (2^64 - 1) / sqrt(2), percentiles 5 % and 95 % of the way across 2^64 - 1.
+    // Mean -1/2, spread (2^64 less 1) over sqrt(2), percentiles 5 % and 95 % of the way across.
     SpreadCase{"BothEnds", {kLeast, kMost}, 1,
                {-0.5, 1.3043817825332783e19, -8.301034833169298e18, -0.5, 8.301034833169298e18,
                 -9223372036854775808.0, 9223372036854775807.0}}),
