@@ -584,7 +584,7 @@ void MainWindow::pasteBattleLink() {
 }
 
 // What the simulator page makes of its navigations: a battle to fight in the background, a
-// refusal to show, or a page left, whose figures on their way belong to the document left.
+// refusal to show, or a page left, whose figures on their way belong to the page left.
 void MainWindow::connectSimulatorPage() {
     connect(m_simulatorPage, &SimulatorPage::battleSubmitted, this,
             [this](const BattleSetup& setup) {

@@ -14,8 +14,8 @@ namespace {
 
 const QString kObjectName = QStringLiteral("pageResults");
 
-// Reads the figures' state at the start and after every change of the document, and reports it
-// when it differs from the last report. @IDS@ is the list of the figure elements' ids.
+// Reads the figures' state at the start and after every change of the page's content, and reports
+// it when it differs from the last report. @IDS@ is the list of the figure elements' ids.
 constexpr char kWatchScript[] = R"JS(
 (function () {
   var ids = @IDS@;

@@ -25,7 +25,7 @@ class SimulatorPage : public WebPage {
     void battleSubmitted(const BattleSetup& setup);
     // The page asked for a battle that is not fought; message says why. The page stays as it is.
     void refused(const QString& message);
-    // The page is going elsewhere: figures still on their way belong to the document it leaves.
+    // The page is going elsewhere: figures still on their way belong to the page it leaves.
     void leftPage();
     // The address could not be read; the navigation goes on to it, right after leftPage().
     void readFailed(const QString& message);

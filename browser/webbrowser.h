@@ -50,7 +50,7 @@ class WebBrowser : public QWebEngineView {
     void runScripts(const QStringList& statements, std::function<void(const QString& error)> done);
 
     // For each name, the value of the last INPUT element named exactly so among the elements of
-    // the document's first form; empty when there is no document, no form or no such input, and
+    // the page's first form; empty when no page is loaded, it has no form or no such input, and
     // all empty when the page's renderer dies before it answers. done is called later, like the
     // answer of runScripts.
     void readFields(const QStringList& names, std::function<void(const QStringList& values)> done);
